@@ -1,0 +1,47 @@
+# Every target installs what is missing first, so a fresh clone needs nothing else.
+BUILD        ?= build
+BUILD_SAN    ?= build-sanitize
+BUILD_FUZZ   ?= build-fuzz
+BUILD_BENCH  ?= build-bench
+FUZZ_SECONDS ?= 60
+JOBS         ?= $(shell nproc)
+WERROR       ?= $(or $(VELMO_WERROR),OFF)
+
+CONFIGURE = cmake -G Ninja -DVELMO_WERROR=$(WERROR)
+
+.PHONY: deps build test test-sanitize bench fuzz run clean
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	@[ -f $(BUILD)/build.ninja ] || $(CONFIGURE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	@cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-sanitize: deps
+	@[ -f $(BUILD_SAN)/build.ninja ] || $(CONFIGURE) -S . -B $(BUILD_SAN) -DCMAKE_BUILD_TYPE=Debug -DVELMO_SANITIZE=ON
+	@cmake --build $(BUILD_SAN) -j $(JOBS)
+	@cd $(BUILD_SAN) && ctest --output-on-failure -j $(JOBS)
+
+bench: deps
+	@[ -f $(BUILD_BENCH)/build.ninja ] || $(CONFIGURE) -S . -B $(BUILD_BENCH) -DCMAKE_BUILD_TYPE=Release
+	@cmake --build $(BUILD_BENCH) -j $(JOBS)
+	@for b in $(BUILD_BENCH)/bench/bench_*; do echo "== $$b"; $$b; done
+
+fuzz: deps
+	@[ -f $(BUILD_FUZZ)/build.ninja ] || CC=clang CXX=clang++ $(CONFIGURE) -S . -B $(BUILD_FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_FUZZ=ON
+	@cmake --build $(BUILD_FUZZ) -j $(JOBS) --target fuzzers
+	@for f in $(BUILD_FUZZ)/fuzz/fuzz_*; do \
+	  name=$$(basename $$f); corpus=$(BUILD_FUZZ)/corpus/$$name; mkdir -p $$corpus; \
+	  echo "== $$name for $(FUZZ_SECONDS) s"; \
+	  $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $$corpus fuzz/corpus/$$name || exit 1; \
+	done
+
+run: build
+	@$(BUILD)/shell/Velmo
+
+clean:
+	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ) $(BUILD_BENCH)
