@@ -1,0 +1,67 @@
+#include "display/calculator_display.h"
+#include "display/display_panel.h"
+
+#include "currency/app_settings.h"
+#include "engine/calculator_engine.h"
+
+void DisplayPanel::PrepareCalculatorDisplay()
+{
+    if (skin == nullptr)
+        return;
+    const SkinButton& lcd = skin->buttons[DisplayEntry];
+    COLORREF background = GetPixel(stripDC, 0, SchemeTop());
+
+    COLORREF corners[4] = {
+        GetPixel(faceDC, lcd.left, lcd.top),
+        GetPixel(faceDC, lcd.right, lcd.top),
+        GetPixel(faceDC, lcd.right, lcd.bottom),
+        GetPixel(faceDC, lcd.left, lcd.bottom),
+    };
+    RECT area{lcd.left, lcd.top, lcd.right + 1, lcd.bottom + 1};
+    HBRUSH brush = CreateSolidBrush(background);
+    FillRect(faceDC, &area, brush);
+    DeleteObject(brush);
+    SetPixel(faceDC, lcd.left, lcd.top, corners[0]);
+    SetPixel(faceDC, lcd.right, lcd.top, corners[1]);
+    SetPixel(faceDC, lcd.right, lcd.bottom, corners[2]);
+    SetPixel(faceDC, lcd.left, lcd.bottom, corners[3]);
+}
+
+void DisplayPanel::PaintCalculatorDisplay(HWND window)
+{
+    if (skin == nullptr || engine == nullptr)
+        return;
+    const SkinButton& lcd = skin->buttons[DisplayEntry];
+    BitBlt(backDC, lcd.left, lcd.top, lcd.right - lcd.left + 1, lcd.bottom - lcd.top + 1, faceDC,
+           lcd.left, lcd.top, SRCCOPY);
+
+    SkinButton& exc = skin->buttons[ExcKeyEntry];
+    if (exc.enabled) {
+        exc.pressed = false;
+        exc.dirty = true;
+    }
+    DrawButtonFace(exc, backDC, faceDC, pressedFaceDC);
+
+    const DisplayNumber& shown = *engine->Current;
+    std::u16string padded = shown.PaddedText();
+    CalculatorView view;
+    view.paddedText = padded;
+    view.error = shown.Error != 0;
+    view.memoryFull = engine->MemoryFull != 0;
+    view.state = engine->State;
+    view.pendingOp = engine->PendingOp;
+    view.lastKey = engine->LastKey;
+    view.taxState = engine->TaxState;
+    view.scheme = settings->ScreenColor;
+    view.largeSkin = skin == &LargeSkin;
+    GlyphPlan plan = PlanCalculatorGlyphs(*skin, view);
+    for (int i = 0; i < plan.count; ++i) {
+        const GlyphCopy& c = plan.copies[i];
+        BitBlt(backDC, c.destX, c.destY, c.width, c.height, stripDC, c.sourceX, c.sourceY, SRCCOPY);
+    }
+
+    GetWindowRect(window, &lastPaintRect);
+    HDC windowDC = GetDC(window);
+    BitBlt(windowDC, 0, 0, skin->backBuffer.width, skin->backBuffer.height, backDC, 0, 0, SRCCOPY);
+    ReleaseDC(window, windowDC);
+}

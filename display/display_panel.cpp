@@ -1,0 +1,106 @@
+#include "display/display_panel.h"
+
+#include "currency/app_settings.h"
+
+void DisplayPanel::Bind(AppSettings& s, CalculatorEngine& e, Exchanger& x)
+{
+    settings = &s;
+    engine = &e;
+    exchanger = &x;
+}
+
+int DisplayPanel::SchemeTop() const
+{
+    int scheme = settings != nullptr ? settings->ScreenColor : 0;
+    // A scheme number from a damaged settings file must not read outside the
+    // strip.
+    if (scheme < 0 || scheme > 3)
+        scheme = 0;
+    return scheme * skin->schemeRowHeight;
+}
+
+COLORREF DisplayPanel::ExchangerSample(int n) const
+{
+    return GetPixel(stripDC, skin->glyphStrip.width - 2, SchemeTop() + n);
+}
+
+COLORREF DisplayPanel::ArrowColour(int phase) const
+{
+    return GetPixel(stripDC, skin->glyphStrip.width - 1, phase);
+}
+
+static void SelectSkinBitmaps(DisplayPanel& panel, SkinLayout& skin, bool saveOld)
+{
+    HGDIOBJ oldPressed = SelectObject(panel.pressedFaceDC, skin.pressedFace.handle);
+    HGDIOBJ oldFace = SelectObject(panel.faceDC, skin.face.handle);
+    HGDIOBJ oldStrip = SelectObject(panel.stripDC, skin.glyphStrip.handle);
+    HGDIOBJ oldBack = SelectObject(panel.backDC, skin.backBuffer.handle);
+    if (saveOld) {
+        panel.savedPressedFaceBitmap = oldPressed;
+        panel.savedFaceBitmap = oldFace;
+        panel.savedStripBitmap = oldStrip;
+        panel.savedBackBitmap = oldBack;
+    }
+}
+
+bool DisplayPanel::Attach(HWND window, SkinLayout* newSkin)
+{
+    if (!attached) {
+        skin = newSkin;
+        HDC windowDC = GetDC(window);
+        faceDC = CreateCompatibleDC(windowDC);
+        pressedFaceDC = CreateCompatibleDC(windowDC);
+        stripDC = CreateCompatibleDC(windowDC);
+        backDC = CreateCompatibleDC(windowDC);
+        ReleaseDC(window, windowDC);
+        SelectSkinBitmaps(*this, *skin, true);
+        PrepareExchangerDisplay();
+        PrepareCalculatorDisplay();
+        attached = true;
+        SetWindowPos(window, nullptr, settings->Left, settings->Top, skin->face.width,
+                     skin->face.height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+        return true;
+    }
+
+    skin = newSkin;
+    SelectSkinBitmaps(*this, *skin, false);
+    RECT old;
+    GetWindowRect(window, &old);
+    POINT at = SwitchedSkinPosition(old, skin->face.width, skin->face.height);
+    PrepareExchangerDisplay();
+    PrepareCalculatorDisplay();
+    SetWindowPos(window, nullptr, at.x, at.y, skin->face.width, skin->face.height,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    settings->Left = at.x;
+    settings->Top = at.y;
+    return true;
+}
+
+void DisplayPanel::Release()
+{
+    if (!attached)
+        return;
+    SelectObject(pressedFaceDC, savedPressedFaceBitmap);
+    SelectObject(faceDC, savedFaceBitmap);
+    SelectObject(stripDC, savedStripBitmap);
+    SelectObject(backDC, savedBackBitmap);
+    DeleteDC(pressedFaceDC);
+    DeleteDC(faceDC);
+    DeleteDC(stripDC);
+    DeleteDC(backDC);
+    faceDC = pressedFaceDC = stripDC = backDC = nullptr;
+    skin = nullptr;
+    attached = false;
+    keyTracking = false;
+    regionTracking = false;
+}
+
+void DisplayPanel::Present(HWND window)
+{
+    if (!visible || !attached)
+        return;
+    if (exchangerMode)
+        PaintExchangerDisplay(window);
+    else
+        PaintCalculatorDisplay(window);
+}

@@ -1,0 +1,109 @@
+#pragma once
+// The display object of the process: the four drawing surfaces of the attached
+// skin, what the stylus holds down on it, and the two ways the display shows
+// itself (calculator digits from the glyph strip, or the two-line exchanger).
+// Everything on the main window is drawn into the back buffer first and then
+// copied to the window whole.
+
+#include <cstdint>
+
+#include "platform/windows.h"
+#include "display/skin.h"
+
+struct AppSettings;
+struct CalculatorEngine;
+struct Exchanger;
+
+// Where the exchanger's areas of the button table start (amounts of lines 0
+// and 1, then symbols of lines 0 and 1), and the other fixed entries.
+constexpr int FirstKeyEntry = 0;
+constexpr int LastKeyEntry = 31;
+constexpr int ExcKeyEntry = 31;
+constexpr int DisplayEntry = 32;
+constexpr int FirstRegionEntry = 33;
+constexpr int LastRegionEntry = 36;
+constexpr int AmountEntry0 = 33;
+constexpr int SymbolEntry0 = 35;
+
+// Steps of the exchanger's source arrow colour cycle.
+constexpr std::int32_t ArrowPhases = 9;
+
+// Copies a button's look (up or pressed) into the back buffer when it is
+// dirty; true if it copied.
+bool DrawButtonFace(SkinButton& button, HDC backDC, HDC faceDC, HDC pressedFaceDC);
+
+// Loads the four bitmaps of a skin (the back buffer from the face again) in
+// the display's pixel format; false at the first that does not load.
+bool LoadSkinBitmaps(SkinLayout& skin, HINSTANCE instance, HWND window, int faceId, int pressedId,
+                     int stripId);
+
+// Deletes a skin's bitmaps, back buffer first.
+void DeleteSkinBitmaps(SkinLayout& skin);
+
+// A font by face name, character height in pixels and weight; the caller
+// deletes it.
+HFONT CreateDisplayFont(LPCWSTR faceName, int height, int weight);
+
+// Where a window goes when it changes to a skin of another size: its
+// bottom-right corner stays, but it never ends up out of reach.
+POINT SwitchedSkinPosition(const RECT& oldWindow, int newWidth, int newHeight);
+
+struct DisplayPanel {
+    HDC faceDC = nullptr;
+    HDC pressedFaceDC = nullptr;
+    HDC stripDC = nullptr;
+    HDC backDC = nullptr;
+    HGDIOBJ savedFaceBitmap = nullptr;
+    HGDIOBJ savedPressedFaceBitmap = nullptr;
+    HGDIOBJ savedStripBitmap = nullptr;
+    HGDIOBJ savedBackBitmap = nullptr;
+    SkinLayout* skin = nullptr;
+    bool attached = false;
+    bool keyTracking = false;
+    std::int32_t trackedKey = 0;
+    bool regionTracking = false;
+    std::int32_t trackedRegion = 0;
+    bool exchangerMode = false;
+    bool visible = true;
+
+    // What the display shows; the program binds its process-wide objects
+    // before the main window exists.
+    AppSettings* settings = nullptr;
+    CalculatorEngine* engine = nullptr;
+    Exchanger* exchanger = nullptr;
+
+    // The exchanger arrow's colour step, and the window's screen rectangle at
+    // the last full paint (the arrow is drawn between paints).
+    std::int32_t arrowPhase = 0;
+    RECT lastPaintRect{0, 0, 0, 0};
+
+    void Bind(AppSettings& s, CalculatorEngine& e, Exchanger& x);
+
+    bool Attach(HWND window, SkinLayout* newSkin);
+    void Release();
+
+    bool PressButton(HWND window, int x, int y);
+    bool TrackButton(HWND window, int x, int y);
+    bool ReleaseButton(HWND window, int x, int y, std::int32_t& code);
+    bool HitDisplay(int x, int y) const;
+    bool PressRegion(int x, int y, std::int32_t& region);
+    bool ReleaseRegion(int x, int y, std::int32_t& region);
+
+    void PrepareCalculatorDisplay();
+    void PaintCalculatorDisplay(HWND window);
+    void PrepareExchangerDisplay();
+    void PaintExchangerDisplay(HWND window);
+    void DrawSourceArrow(HWND window);
+    void AdvanceSourceArrow(HWND window);
+
+    // Composes whichever display the mode asks for and copies it to the
+    // window; nothing while the window is hidden.
+    void Present(HWND window);
+
+    // The colour sample n (0-8) of the exchanger display, the arrow colour of
+    // a phase, and the current scheme's display background, as the attached
+    // skin's strip holds them.
+    COLORREF ExchangerSample(int n) const;
+    COLORREF ArrowColour(int phase) const;
+    int SchemeTop() const;
+};
