@@ -227,6 +227,10 @@ bool PressTax(CalculatorEngine& e, std::int32_t key) {
             e.Current = &e.Y;
             e.TaxBase = e.X;
             e.HasSecondOperand = 1;
+        } else if (e.Current == &e.Y) {
+            // Tax on the second operand while it is typed or recalled: it stays
+            // the second operand of the pending operation.
+            e.TaxBase = e.Y;
         } else {
             e.TaxBase = *e.Current;
             e.PendingOp = 0;

@@ -155,6 +155,11 @@ const SequenceCase kSequences[] = {
     {"100+T=", "205", 0, StateResult, '+', TaxStateNone, 0},
     // The taxed second operand is applied by the next operator too.
     {"100+T*2=", "410", 0, StateResult, '*', TaxStateNone, 0},
+    {"5+100T", "105", 0, StateFunction, '+', TaxStateGross, 0},
+    {"5+100T=", "110", 0, StateResult, '+', TaxStateNone, 0},
+    {"5+100TT+", "10", 0, StateOperator, '+', TaxStateNone, 0},
+    {"5+100U", "95.2380952381", 0, StateFunction, '+', TaxStateNet, 0},  // 95.238095238095...
+    {"2+3=100T=", "105", 0, StateResult, 0, TaxStateNone, 0},
     {"999999999999T", "1.05000000000", 1, StateError, 0, TaxStateNone, 0},
     {"999999999999TC", "1.05000000000", 0, StateResult, 0, TaxStateNone, 0},
     // Entry, backspace, sign and clear.
