@@ -4,7 +4,9 @@
 
 namespace {
 
-bool IsDigitKey(std::int32_t key) { return (key >= '0' && key <= '9') || key == '.'; }
+bool IsDigitKey(std::int32_t key) {
+    return (key >= '0' && key <= '9') || key == '.';
+}
 
 bool IsOperatorKey(std::int32_t key) {
     return key == '+' || key == '-' || key == '*' || key == '/';
@@ -268,7 +270,9 @@ bool PressTax(CalculatorEngine& e, std::int32_t key) {
 
 } // namespace
 
-CalculatorEngine::CalculatorEngine(const double& taxRate) : TaxRateSource(&taxRate) { Reset(); }
+CalculatorEngine::CalculatorEngine(const double& taxRate) : TaxRateSource(&taxRate) {
+    Reset();
+}
 
 CalculatorEngine::CalculatorEngine(const CalculatorEngine& other)
     : State(other.State), PendingOp(other.PendingOp), TaxState(other.TaxState), X(other.X),

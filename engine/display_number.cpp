@@ -34,7 +34,9 @@ int CountDigits(const char16_t* s) {
     return n;
 }
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
 
 bool IsSpace(char16_t c) {
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
@@ -145,7 +147,9 @@ void DisplayNumber::Clear() {
     Error = 0;
 }
 
-void DisplayNumber::SetFromDouble(double x) { Format(*this, x, -1); }
+void DisplayNumber::SetFromDouble(double x) {
+    Format(*this, x, -1);
+}
 
 void DisplayNumber::SetFromDoubleFixed(double x, int decimals) {
     Format(*this, x, decimals < 0 ? 0 : decimals);
@@ -300,7 +304,9 @@ bool DisplayNumber::IsZero() const {
     return true;
 }
 
-bool DisplayNumber::IsPlainZero() const { return Digits[0] == u'0' && Digits[1] == 0; }
+bool DisplayNumber::IsPlainZero() const {
+    return Digits[0] == u'0' && Digits[1] == 0;
+}
 
 std::u16string DisplayNumber::SignedText() const {
     std::u16string s;
@@ -314,7 +320,9 @@ std::u16string DisplayNumber::SignedText() const {
     return s;
 }
 
-double DisplayNumber::ToDouble() const { return ReadNumber(SignedText()); }
+double DisplayNumber::ToDouble() const {
+    return ReadNumber(SignedText());
+}
 
 std::u16string DisplayNumber::PaddedText() const {
     const std::u16string s = SignedText();
@@ -339,4 +347,6 @@ int DisplayNumber::DecimalCount() const {
     return point == std::u16string::npos ? 0 : static_cast<int>(s.size() - point - 1);
 }
 
-int DisplayNumber::DigitCount() const { return CountDigits(Digits); }
+int DisplayNumber::DigitCount() const {
+    return CountDigits(Digits);
+}

@@ -29,8 +29,8 @@ struct DisplayNumber {
     // at least one digit, zero-terminated. A final '.' and trailing zeros after
     // the point are kept as entered.
     char16_t Digits[DigitsSize] = {u'0'};
-    std::int32_t Sign = 1;   // +1 or -1
-    std::uint8_t Error = 0;  // out of range, or the operation that produced it failed
+    std::int32_t Sign = 1;  // +1 or -1
+    std::uint8_t Error = 0; // out of range, or the operation that produced it failed
 
     // "0", Sign +1, Error 0.
     void Clear();

@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "engine/calculator_engine.h"
@@ -16,7 +16,7 @@ namespace {
 // A typical short session of twenty keys: an entry with a decimal point,
 // three operators, a percentage, the memory and a tax cycle.
 constexpr std::array<std::int32_t, 20> kSession = {
-    '1', '2', '.', '5', '+', '7', '*', '3', '=', KeyMemoryAdd,
+    '1', '2', '.', '5', '+', '7', '*', '3',       '=',       KeyMemoryAdd,
     '2', '0', '0', '-', '1', '5', '%', KeyTaxAdd, KeyTaxAdd, KeyMemoryRecall,
 };
 

@@ -67,13 +67,15 @@ const BinaryCase kBinary[] = {
     {"36307167873 +15%", PercentAdd, "36307167873", 1, "15", 1, "41753243054", 1, true},
 };
 
-void PrintTo(const BinaryCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BinaryCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Binary : public ::testing::TestWithParam<BinaryCase> {};
 
 TEST_P(Binary, StoresTheRoundedResult) {
     const BinaryCase& c = GetParam();
-    DisplayNumber a = MakeNumber(c.a, c.aSign, 1);  // an old Error does not survive
+    DisplayNumber a = MakeNumber(c.a, c.aSign, 1); // an old Error does not survive
     const DisplayNumber b = MakeNumber(c.b, c.bSign);
     EXPECT_EQ(c.op(a, b), c.ok);
     EXPECT_EQ(DigitsOf(a), c.digits);
@@ -113,7 +115,9 @@ const TaxCase kTax[] = {
     {"tax in 30475.391 at 26.9%", TaxOfGross, "30475.391", 26.9, "6460.11046415"},
 };
 
-void PrintTo(const TaxCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TaxCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Tax : public ::testing::TestWithParam<TaxCase> {};
 

@@ -63,7 +63,7 @@ protected:
 
 struct SequenceCase {
     const char* keys;
-    const char* shown;  // SignedText of Current
+    const char* shown; // SignedText of Current
     int error;
     std::int32_t state;
     std::int32_t pendingOp;
@@ -71,7 +71,9 @@ struct SequenceCase {
     int memoryFull;
 };
 
-void PrintTo(const SequenceCase& c, std::ostream* os) { *os << '"' << c.keys << '"'; }
+void PrintTo(const SequenceCase& c, std::ostream* os) {
+    *os << '"' << c.keys << '"';
+}
 
 // With a tax rate of 5, from a fresh engine.
 const SequenceCase kSequences[] = {
@@ -114,7 +116,7 @@ const SequenceCase kSequences[] = {
     {"!R", "0", 0, StateStart, 0, 0, 0},
     {"9R", "3", 0, StateFunction, 0, 0, 0},
     {"9R4", "4", 0, StateEntering, 0, 0, 0},
-    {"2+3=R", "2.2360679775", 0, StateResult, '+', 0, 0},  // 2.23606797749979
+    {"2+3=R", "2.2360679775", 0, StateResult, '+', 0, 0}, // 2.23606797749979
     {"2+3=R=", "5.2360679775", 0, StateResult, '+', 0, 0},
     {"5+9R=", "8", 0, StateResult, '+', 0, 0},
     // Memory.
@@ -144,10 +146,10 @@ const SequenceCase kSequences[] = {
     {"105U", "100", 0, StateFunction, 0, TaxStateNet, 0},
     {"105UU", "5", 0, StateFunction, 0, TaxStateOfGross, 0},
     {"105UUU", "100", 0, StateFunction, 0, TaxStateNet, 0},
-    {"100TU", "100", 0, StateFunction, 0, TaxStateNet, 0},  // 105 without its tax
+    {"100TU", "100", 0, StateFunction, 0, TaxStateNet, 0}, // 105 without its tax
     {"100T+", "105", 0, StateOperator, '+', TaxStateNone, 0},
     {"100T!%", "105", 0, StateFunction, 0, TaxStateNone, 0},
-    {"100TST", "-110.25", 0, StateFunction, 0, TaxStateGross, 0},  // a new cycle on -105
+    {"100TST", "-110.25", 0, StateFunction, 0, TaxStateGross, 0}, // a new cycle on -105
     {"!T", "0", 0, StateStart, 0, 0, 0},
     {"2+3=T", "5.25", 0, StateResult, 0, TaxStateGross, 0},
     {"2+3=TT", "0.25", 0, StateResult, 0, TaxStateOfNet, 0},
@@ -158,7 +160,7 @@ const SequenceCase kSequences[] = {
     {"5+100T", "105", 0, StateFunction, '+', TaxStateGross, 0},
     {"5+100T=", "110", 0, StateResult, '+', TaxStateNone, 0},
     {"5+100TT+", "10", 0, StateOperator, '+', TaxStateNone, 0},
-    {"5+100U", "95.2380952381", 0, StateFunction, '+', TaxStateNet, 0},  // 95.238095238095...
+    {"5+100U", "95.2380952381", 0, StateFunction, '+', TaxStateNet, 0}, // 95.238095238095...
     {"2+3=100T=", "105", 0, StateResult, 0, TaxStateNone, 0},
     {"999999999999T", "1.05000000000", 1, StateError, 0, TaxStateNone, 0},
     {"999999999999TC", "1.05000000000", 0, StateResult, 0, TaxStateNone, 0},

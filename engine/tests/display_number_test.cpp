@@ -25,7 +25,9 @@ struct FormatCase {
     int error;
 };
 
-void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.input << " -> " << c.digits; }
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << c.input << " -> " << c.digits;
+}
 
 // Texts worked out by hand from the decimal expansion of each double; where a
 // value lies close to a rounding boundary the expansion is noted.
@@ -49,11 +51,11 @@ const FormatCase kFreeForm[] = {
     {1.0, "1", 1, 0},
     {1.5, "1.5", 1, 0},
     {0.1, "0.1", 1, 0},
-    {0.1 + 0.2, "0.3", 1, 0},  // 0.30000000000000004
+    {0.1 + 0.2, "0.3", 1, 0}, // 0.30000000000000004
     {1.0 / 3.0, "0.33333333333", 1, 0},
     {2.0 / 3.0, "0.66666666667", 1, 0},
     {-1234.5, "1234.5", -1, 0},
-    {100.0, "100", 1, 0},  // no point, so no zeros are trimmed
+    {100.0, "100", 1, 0}, // no point, so no zeros are trimmed
     {1020.0, "1020", 1, 0},
     {0.999999999994, "0.99999999999", 1, 0},
     // The fraction rounds up to a whole unit and carries into the integer part.
@@ -62,25 +64,25 @@ const FormatCase kFreeForm[] = {
     {-9.9999999999996, "10", -1, 0},
     {9.99999999999, "9.99999999999", 1, 0},
     {99999999999.96, "100000000000", 1, 0},  // the carry makes twelve digits
-    {12345678901.26, "12345678901.3", 1, 0},  // 12345678901.2600002...
+    {12345678901.26, "12345678901.3", 1, 0}, // 12345678901.2600002...
     {123456789012.0, "123456789012", 1, 0},
     // The twelve-digit boundary.
     {999999999999.4, "999999999999", 1, 0},
     {-999999999999.4, "999999999999", -1, 0},
-    {999999999999.5, "1.00000000000", 1, 1},  // 0.99999999999949995... after scaling
+    {999999999999.5, "1.00000000000", 1, 1}, // 0.99999999999949995... after scaling
     {-999999999999.5, "1.00000000000", -1, 1},
     // Above it: the mantissa with twelve digits and the error mark.
     {1000000000000.0, "1.00000000000", 1, 1},
-    {1234567890123.0, "1.23456789012", 1, 1},  // 1.23456789012299994...
+    {1234567890123.0, "1.23456789012", 1, 1}, // 1.23456789012299994...
     {-1234567890123.0, "1.23456789012", -1, 1},
-    {9999989000001.0, "9.99998900000", 1, 1},  // 9.99998900000099943...
-    {9999999999990.0, "9.99999999999", 1, 1},  // 9.99999999998999911...
-    {1999999999998.0, "2.00000000000", 1, 1},  // 1.99999999999800004...
-    {5e22, "50000000000.0", 1, 1},             // 49999999999.9999923...
-    {1e23, "100000000000", 1, 1},              // 99999999999.9999847... carries to 12 digits
-    {2.5e30, "25000000000.0", 1, 1},           // scaled by 0.1 eight times
+    {9999989000001.0, "9.99998900000", 1, 1}, // 9.99998900000099943...
+    {9999999999990.0, "9.99999999999", 1, 1}, // 9.99999999998999911...
+    {1999999999998.0, "2.00000000000", 1, 1}, // 1.99999999999800004...
+    {5e22, "50000000000.0", 1, 1},            // 49999999999.9999923...
+    {1e23, "100000000000", 1, 1},             // 99999999999.9999847... carries to 12 digits
+    {2.5e30, "25000000000.0", 1, 1},          // scaled by 0.1 eight times
     {1e30, "10000000000.0", 1, 1},
-    {DBL_MAX, "17976931348.6", 1, 1},  // 286 scalings: 17976931348.62344
+    {DBL_MAX, "17976931348.6", 1, 1}, // 286 scalings: 17976931348.62344
     {-DBL_MAX, "17976931348.6", -1, 1},
     // An infinity cannot be scaled into range: 0 with the error mark.
     {std::numeric_limits<double>::infinity(), "0", 1, 1},
@@ -91,7 +93,7 @@ class FreeForm : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(FreeForm, ShowsTwelveSignificantDigits) {
     const FormatCase& c = GetParam();
-    DisplayNumber n = MakeNumber("77.7", -1, 1);  // left over from before
+    DisplayNumber n = MakeNumber("77.7", -1, 1); // left over from before
     n.SetFromDouble(c.input);
     EXPECT_EQ(DigitsOf(n), c.digits);
     EXPECT_EQ(n.Sign, c.sign);
@@ -114,22 +116,22 @@ void PrintTo(const FixedCase& c, std::ostream* os) {
 
 const FixedCase kFixedForm[] = {
     {12.5, 2, "12.50", 1, 0},
-    {12.7, 0, "13", 1, 0},  // carry with no decimals at all
+    {12.7, 0, "13", 1, 0}, // carry with no decimals at all
     {12.3, 0, "12", 1, 0},
     {123456789012.345, 2, "123456789012", 1, 0},
-    {1234567890.5678, 4, "1234567890.57", 1, 0},  // only two decimals fit
-    {1.005, 2, "1.00", 1, 0},                     // 1.00499999999999989...
-    {2.675, 2, "2.67", 1, 0},                     // 2.67499999999999982...
+    {1234567890.5678, 4, "1234567890.57", 1, 0}, // only two decimals fit
+    {1.005, 2, "1.00", 1, 0},                    // 1.00499999999999989...
+    {2.675, 2, "2.67", 1, 0},                    // 2.67499999999999982...
     {9.999, 2, "10.00", 1, 0},
     {0.6, 0, "1", 1, 0},
-    {99999999999.96, 2, "100000000000", 1, 0},  // one decimal before the carry, none after
+    {99999999999.96, 2, "100000000000", 1, 0}, // one decimal before the carry, none after
     {-3.14159, 4, "3.1416", -1, 0},
     {1.0 / 3.0, 4, "0.3333", 1, 0},
-    {1.0 / 3.0, 20, "0.33333333333", 1, 0},  // never more than twelve digits
+    {1.0 / 3.0, 20, "0.33333333333", 1, 0}, // never more than twelve digits
     {0.0, 2, "0", 1, 0},
     {0.000000000005, 4, "0", 1, 0},
     {std::numeric_limits<double>::quiet_NaN(), 2, "0", 1, 0},
-    {12.7, -3, "13", 1, 0},  // a negative count means none
+    {12.7, -3, "13", 1, 0}, // a negative count means none
     // The exponent form does not change with the decimals asked for.
     {1234567890123.0, 2, "1.23456789012", 1, 1},
     {999999999999.5, 0, "1.00000000000", 1, 1},
@@ -157,7 +159,9 @@ struct ParseCase {
     int error;
 };
 
-void PrintTo(const ParseCase& c, std::ostream* os) { *os << '"' << Narrow(c.text) << '"'; }
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << '"' << Narrow(c.text) << '"';
+}
 
 const ParseCase kParse[] = {
     {u"  -12.50xyz", true, "12.50", -1, 0},
@@ -169,7 +173,7 @@ const ParseCase kParse[] = {
     {u"1234567890123", false, "0", 1, 1},
     {u"999999999999.5", false, "0", 1, 1},
     {u"-999999999999.5", false, "0", 1, 1},
-    {u"12345678901234567", false, "0", 1, 1},  // the digits do not even fit
+    {u"12345678901234567", false, "0", 1, 1}, // the digits do not even fit
     {u"0.1234567890123", true, "0.12345678901", 1, 0},
     {u"999999999999.4", true, "999999999999", 1, 0},
     {u"-.", true, "0", 1, 0},
@@ -212,20 +216,14 @@ void PrintTo(const ExtractCase& c, std::ostream* os) {
 }
 
 const ExtractCase kExtract[] = {
-    {u"12abc", 16, true, "12"},
-    {u"1e5", 16, true, "1"},
-    {u".5", 16, true, "0.5"},
-    {u"-.", 16, true, "-0."},
-    {u"  +3.25  ", 16, true, "3.25"},
-    {u"- 5", 16, false, ""},
-    {u"x1", 16, false, ""},
-    {u"123", 3, true, "123"},
-    {u"1234", 3, false, ""},       // an integer digit that does not fit fails
-    {u"-123", 3, false, ""},
-    {u"12.345", 4, true, "12.3"},  // decimals are cut off
-    {u"123.4", 3, true, "123"},    // even the point
-    {u".5", 2, true, "0."},
-    {u".5", 1, false, ""},
+    {u"12abc", 16, true, "12"},       {u"1e5", 16, true, "1"},
+    {u".5", 16, true, "0.5"},         {u"-.", 16, true, "-0."},
+    {u"  +3.25  ", 16, true, "3.25"}, {u"- 5", 16, false, ""},
+    {u"x1", 16, false, ""},           {u"123", 3, true, "123"},
+    {u"1234", 3, false, ""}, // an integer digit that does not fit fails
+    {u"-123", 3, false, ""},          {u"12.345", 4, true, "12.3"}, // decimals are cut off
+    {u"123.4", 3, true, "123"},                                     // even the point
+    {u".5", 2, true, "0."},           {u".5", 1, false, ""},
 };
 
 class Extract : public ::testing::TestWithParam<ExtractCase> {};
@@ -266,7 +264,7 @@ const EntryCase kEntry[] = {
     {"0.00000000012", 1, "!3", "0.00000000012", 1},
     {"123.", 1, "b", "12", 1},
     {"0.5", 1, "b", "0.", 1},
-    {"0.5", -1, "b", "0.", -1},  // shown as -0.
+    {"0.5", -1, "b", "0.", -1}, // shown as -0.
     {"5.", 1, "b", "0", 1},
     {"5", 1, "b", "0", 1},
     {"5", -1, "b", "0", 1},
