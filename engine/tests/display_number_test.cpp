@@ -7,10 +7,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <limits>
+#include <random>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <unistd.h>
 
@@ -456,6 +459,90 @@ TEST_F(DisplayNumberLocale, IgnoresTheProcessLocale) {
     EXPECT_TRUE(n.Parse(u"3.25"));
     EXPECT_EQ(n.ToDouble(), 3.25);
     EXPECT_EQ(MakeNumber("0.1").ToDouble(), 0.1);
+}
+
+} // namespace
+
+namespace {
+
+// Doubles from every corner: raw bit patterns (NaN, infinities, subnormals
+// included) and decimal-looking values of every magnitude.
+std::vector<double> SampleDoubles() {
+    std::vector<double> values;
+    std::mt19937_64 random(20261222);
+    for (int i = 0; i < 20000; ++i) {
+        const std::uint64_t bits = random();
+        double x;
+        std::memcpy(&x, &bits, sizeof x);
+        values.push_back(x);
+    }
+    std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-14, 14);
+    for (int i = 0; i < 20000; ++i) {
+        values.push_back(mantissa(random) * std::pow(10.0, exponent(random)));
+    }
+    return values;
+}
+
+void ExpectWellFormed(const DisplayNumber& n) {
+    std::size_t length = 0;
+    int points = 0;
+    while (length < DigitsSize && n.Digits[length] != 0) {
+        const char16_t c = n.Digits[length];
+        EXPECT_TRUE((c >= u'0' && c <= u'9') || c == u'.');
+        points += c == u'.';
+        ++length;
+    }
+    ASSERT_LT(length, static_cast<std::size_t>(DigitsSize)) << "Digits is not terminated";
+    EXPECT_GE(length, 1u);
+    EXPECT_LE(points, 1);
+    EXPECT_NE(n.Digits[0], u'.');
+    EXPECT_LE(n.DigitCount(), DigitCapacity);
+    EXPECT_TRUE(n.Sign == 1 || n.Sign == -1);
+    EXPECT_EQ(n.PaddedText().size(), static_cast<std::size_t>(PaddedWidth));
+}
+
+TEST(DisplayNumberRange, EveryDoubleGivesAWellFormedNumber) {
+    for (double x : SampleDoubles()) {
+        SCOPED_TRACE(x);
+        for (int decimals : {-1, 0, 2, 4}) {
+            DisplayNumber n;
+            if (decimals < 0) {
+                n.SetFromDouble(x);
+            } else {
+                n.SetFromDoubleFixed(x, decimals);
+            }
+            ExpectWellFormed(n);
+            const double a = std::fabs(x);
+            const bool outOfRange = a >= OverflowThreshold;
+            EXPECT_EQ(n.Error, outOfRange ? 1 : 0);
+            if (outOfRange) {
+                if (!std::isinf(x)) {
+                    EXPECT_EQ(n.DigitCount(), DigitCapacity) << "the mantissa shows all digits";
+                }
+                continue;
+            }
+            if (!(a >= ZeroThreshold)) {
+                EXPECT_TRUE(n.IsPlainZero());
+                EXPECT_EQ(n.Sign, 1);
+                continue;
+            }
+            // The text is x rounded to its last decimal.
+            const double shown = n.ToDouble();
+            const double halfUnit = 0.5 * std::pow(10.0, -n.DecimalCount());
+            EXPECT_LE(std::fabs(shown - x), halfUnit * (1 + 1e-9) + a * 1e-15) << DigitsOf(n);
+            if (decimals > 0 && n.DigitCount() - n.DecimalCount() + decimals <= DigitCapacity) {
+                EXPECT_EQ(n.DecimalCount(), decimals) << DigitsOf(n);
+            }
+            // And what the display shows reads back as the same number.
+            DisplayNumber back;
+            EXPECT_TRUE(back.Parse(n.SignedText()));
+            if (!n.IsZero()) {
+                EXPECT_EQ(DigitsOf(back), Narrow(n.SignedText().substr(n.Sign < 0 ? 1 : 0)));
+                EXPECT_EQ(back.Sign, n.Sign);
+            }
+        }
+    }
 }
 
 } // namespace
