@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
@@ -203,6 +204,10 @@ int ModalDepth();
 Clock& CurrentClock();
 void SetClock(std::shared_ptr<Clock> clock);
 
+// When the next timer of this program is due, on that clock; none when no
+// timer is set.
+std::optional<std::uint64_t> NextTimerDeadline();
+
 // Ends every window of this program, empties the queue and forgets timers and
 // classes: a fresh start for the next test or after the device went away.
 void ResetWindowing();
@@ -217,11 +222,15 @@ void LeaveModal();
 } // namespace ce::detail
 
 template <typename Done> bool ce::RunModalLoop(Done done) {
-    detail::EnterModal();
+    struct Depth {
+        Depth() { detail::EnterModal(); }
+        ~Depth() { detail::LeaveModal(); }
+        Depth(const Depth&) = delete;
+        Depth& operator=(const Depth&) = delete;
+    } depth;
     bool quit = false;
     while (!done()) {
         if (!detail::ModalStep(quit)) break;
     }
-    detail::LeaveModal();
     return !quit;
 }

@@ -1,0 +1,518 @@
+#include "device/core/device.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace device {
+
+namespace {
+
+class HeapSurface final : public SurfaceBuffer {
+public:
+    HeapSurface(int width, int height)
+        : width_(std::max(width, 0)), height_(std::max(height, 0)),
+          pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0u) {}
+    ce::PixelView View() override {
+        return {pixels_.empty() ? nullptr : pixels_.data(), width_, height_, width_};
+    }
+
+private:
+    int width_;
+    int height_;
+    std::vector<std::uint32_t> pixels_;
+};
+
+std::uintptr_t MapKey(HWND hwnd) { return reinterpret_cast<std::uintptr_t>(hwnd); }
+
+bool Contains(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
+RECT Offset(RECT r, LONG dx, LONG dy) { return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
+
+LPARAM PointParam(int x, int y) {
+    return MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(x)), static_cast<WORD>(static_cast<SHORT>(y)));
+}
+
+} // namespace
+
+std::unique_ptr<SurfaceBuffer> AllocateHeapSurface(int width, int height) {
+    return std::make_unique<HeapSurface>(width, height);
+}
+
+bool RectEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+RECT RectIntersect(const RECT& a, const RECT& b) {
+    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+    if (RectEmpty(r)) return {0, 0, 0, 0};
+    return r;
+}
+
+RECT RectUnion(const RECT& a, const RECT& b) {
+    if (RectEmpty(a)) return RectEmpty(b) ? RECT{0, 0, 0, 0} : b;
+    if (RectEmpty(b)) return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+Device::Device(DeviceOptions options) : options_(std::move(options)) {
+    options_.width = std::max(options_.width, 1);
+    options_.height = std::max(options_.height, 1);
+    if (!options_.allocator) options_.allocator = AllocateHeapSurface;
+    screen_.assign(static_cast<std::size_t>(options_.width) * static_cast<std::size_t>(options_.height), 0u);
+    dirty_ = {0, 0, options_.width, options_.height};
+}
+
+Device::~Device() = default;
+
+std::uint32_t Device::Connect(ConnectionSink* sink, int pid) {
+    // Connection ids are never reused while one is alive, so a stale handle can
+    // never reach a newer program.
+    for (std::uint32_t tries = 0; tries <= ce::MaxConnectionId; ++tries) {
+        std::uint32_t id = nextConnection_;
+        nextConnection_ = nextConnection_ >= ce::MaxConnectionId ? 1 : nextConnection_ + 1;
+        if (!connections_.contains(id)) {
+            connections_[id] = Connection{sink, pid};
+            return id;
+        }
+    }
+    return 0;
+}
+
+void Device::Disconnect(std::uint32_t connection) {
+    std::vector<HWND> gone;
+    for (auto& [key, w] : windows_) {
+        if (w.connection == connection) gone.push_back(w.hwnd);
+        w.watchers.erase(connection);
+    }
+    for (HWND hwnd : gone) RemoveWindow(hwnd);
+    connections_.erase(connection);
+}
+
+Device::Window* Device::Find(HWND hwnd) {
+    auto it = windows_.find(MapKey(ce::PlainHandle(hwnd)));
+    return it == windows_.end() ? nullptr : &it->second;
+}
+
+const Device::Window* Device::Find(HWND hwnd) const {
+    auto it = windows_.find(MapKey(ce::PlainHandle(hwnd)));
+    return it == windows_.end() ? nullptr : &it->second;
+}
+
+bool Device::Deliver(std::uint32_t connection, const ce::Event& event) {
+    auto it = connections_.find(connection);
+    if (it == connections_.end() || it->second.sink == nullptr) return false;
+    return it->second.sink->Deliver(event);
+}
+
+ce::PixelView Device::CreateTopLevel(std::uint32_t connection, HWND hwnd, const ce::TopLevelAttributes& attributes) {
+    if (hwnd == nullptr || ce::ConnectionOf(hwnd) != connection || Find(hwnd) != nullptr ||
+        !connections_.contains(connection))
+        return {};
+    Window w;
+    w.hwnd = hwnd;
+    w.connection = connection;
+    w.attributes = attributes;
+    w.rect = attributes.rect;
+    if (w.rect.right < w.rect.left) w.rect.right = w.rect.left;
+    if (w.rect.bottom < w.rect.top) w.rect.bottom = w.rect.top;
+    w.topmost = (attributes.exStyle & WS_EX_TOPMOST) != 0;
+    w.surface = options_.allocator(w.rect.right - w.rect.left, w.rect.bottom - w.rect.top);
+    ce::PixelView view = w.surface->View();
+    bool visible = (attributes.style & WS_VISIBLE) != 0;
+    windows_.emplace(MapKey(hwnd), std::move(w));
+    stack_.push_back(hwnd);
+    Restack();
+    if (visible) ConfigureTopLevel(connection, hwnd, {}, nullptr, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+    return view;
+}
+
+void Device::RemoveWindow(HWND hwnd) {
+    Window* w = Find(hwnd);
+    if (w == nullptr) return;
+    if (w->visible) dirty_ = RectUnion(dirty_, w->rect);
+    HWND owner = w->attributes.owner;
+    windows_.erase(MapKey(hwnd));
+    std::erase(stack_, hwnd);
+    if (capture_ == hwnd) capture_ = nullptr;
+    if (penTarget_ == hwnd) penTarget_ = nullptr;
+    if (foreground_ == hwnd) {
+        foreground_ = nullptr;
+        // The owner takes over from a closing popup, as the user expects.
+        const Window* o = Find(owner);
+        if (o != nullptr && o->visible && Activatable(*o))
+            Activate(owner, WA_ACTIVE);
+        else
+            ActivateNextAfterLoss(hwnd);
+    }
+}
+
+void Device::DestroyTopLevel(std::uint32_t connection, HWND hwnd) {
+    Window* w = Find(hwnd);
+    if (w == nullptr || w->connection != connection) return;
+    RemoveWindow(w->hwnd);
+}
+
+bool Device::Activatable(const Window& w) const { return (w.attributes.exStyle & WS_EX_NOACTIVATE) == 0; }
+
+void Device::Activate(HWND hwnd, WORD how) {
+    if (hwnd == foreground_) return;
+    HWND old = foreground_;
+    foreground_ = hwnd;
+    if (hwnd != nullptr) Raise(hwnd);
+    if (const Window* o = Find(old))
+        Deliver(o->connection, {old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(hwnd), {}});
+    if (const Window* n = Find(hwnd))
+        Deliver(n->connection, {hwnd, WM_ACTIVATE, MAKEWPARAM(how, 0), reinterpret_cast<LPARAM>(old), {}});
+}
+
+void Device::ActivateNextAfterLoss(HWND lost) {
+    for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
+        const Window* w = Find(*it);
+        if (w != nullptr && *it != lost && w->visible && Activatable(*w)) {
+            Activate(*it, WA_ACTIVE);
+            return;
+        }
+    }
+    Activate(nullptr, WA_INACTIVE);
+}
+
+HWND Device::RootOf(const Window& w) const {
+    const Window* cur = &w;
+    for (int depth = 0; depth < 64; ++depth) {
+        const Window* o = Find(cur->attributes.owner);
+        if (o == nullptr) break;
+        cur = o;
+    }
+    return cur->hwnd;
+}
+
+bool Device::OwnedBy(const Window& w, HWND owner) const {
+    const Window* cur = &w;
+    for (int depth = 0; depth < 64; ++depth) {
+        if (cur->attributes.owner == nullptr) return false;
+        if (ce::PlainHandle(cur->attributes.owner) == owner) return true;
+        cur = Find(cur->attributes.owner);
+        if (cur == nullptr) return false;
+    }
+    return false;
+}
+
+void Device::Raise(HWND hwnd) {
+    auto it = std::find(stack_.begin(), stack_.end(), hwnd);
+    if (it == stack_.end()) return;
+    stack_.erase(it);
+    stack_.push_back(hwnd);
+    Restack();
+}
+
+// Puts the stack back in order: windows without an owner keep their relative
+// order, the topmost band above the rest, and every owned window right above
+// its owner (in the order the owned windows had among themselves).
+void Device::Restack() {
+    std::vector<HWND> roots;
+    std::unordered_map<std::uintptr_t, std::vector<HWND>> ownedBy;
+    for (HWND h : stack_) {
+        const Window* w = Find(h);
+        const Window* o = w ? Find(w->attributes.owner) : nullptr;
+        if (o != nullptr && o != w)
+            ownedBy[MapKey(o->hwnd)].push_back(h);
+        else
+            roots.push_back(h);
+    }
+    std::stable_partition(roots.begin(), roots.end(), [this](HWND h) { return !Find(h)->topmost; });
+    std::vector<HWND> order;
+    order.reserve(stack_.size());
+    std::function<void(HWND, int)> emit = [&](HWND h, int depth) {
+        order.push_back(h);
+        if (depth > 64) return;
+        auto it = ownedBy.find(MapKey(h));
+        if (it == ownedBy.end()) return;
+        std::vector<HWND> kids = std::move(it->second);
+        ownedBy.erase(it);
+        for (HWND k : kids) emit(k, depth + 1);
+    };
+    for (HWND h : roots) emit(h, 0);
+    // Owner cycles cannot be ordered: keep those windows on top rather than lose them.
+    for (auto& [key, kids] : ownedBy)
+        for (HWND k : kids)
+            if (std::find(order.begin(), order.end(), k) == order.end()) order.push_back(k);
+    if (order != stack_) {
+        for (HWND h : stack_)
+            if (const Window* w = Find(h); w && w->visible) dirty_ = RectUnion(dirty_, w->rect);
+        stack_ = std::move(order);
+    }
+}
+
+ce::Configured Device::ConfigureTopLevel(std::uint32_t, HWND hwnd, const RECT& rect, HWND insertAfter, UINT flags) {
+    Window* w = Find(hwnd);
+    if (w == nullptr) return {};
+    RECT oldRect = w->rect;
+    bool wasVisible = w->visible;
+    RECT r = w->rect;
+    if (!(flags & SWP_NOMOVE)) r = Offset(r, rect.left - r.left, rect.top - r.top);
+    if (!(flags & SWP_NOSIZE)) {
+        r.right = r.left + std::max<LONG>(rect.right - rect.left, 0);
+        r.bottom = r.top + std::max<LONG>(rect.bottom - rect.top, 0);
+    }
+    int oldW = oldRect.right - oldRect.left, oldH = oldRect.bottom - oldRect.top;
+    int newW = r.right - r.left, newH = r.bottom - r.top;
+    if (newW != oldW || newH != oldH) {
+        auto fresh = options_.allocator(newW, newH);
+        ce::PixelView from = w->surface->View(), to = fresh->View();
+        int cw = std::min(from.width, to.width), ch = std::min(from.height, to.height);
+        for (int y = 0; y < ch && cw > 0; ++y)
+            std::memcpy(to.row(y), from.row(y), static_cast<std::size_t>(cw) * sizeof(std::uint32_t));
+        w->surface = std::move(fresh);
+    }
+    w->rect = r;
+    if (!(flags & SWP_NOZORDER)) {
+        if (insertAfter == HWND_TOPMOST) {
+            w->topmost = true;
+            w->attributes.exStyle |= WS_EX_TOPMOST;
+            Raise(hwnd);
+        } else if (insertAfter == HWND_NOTOPMOST) {
+            w->topmost = false;
+            w->attributes.exStyle &= ~WS_EX_TOPMOST;
+            Raise(hwnd);
+        } else if (insertAfter == HWND_TOP) {
+            Raise(hwnd);
+        } else if (insertAfter == HWND_BOTTOM) {
+            std::erase(stack_, hwnd);
+            stack_.insert(stack_.begin(), hwnd);
+            Restack();
+        } else if (Find(insertAfter) != nullptr && ce::PlainHandle(insertAfter) != hwnd) {
+            std::erase(stack_, hwnd);
+            auto at = std::find(stack_.begin(), stack_.end(), ce::PlainHandle(insertAfter));
+            stack_.insert(at + 1, hwnd);
+            Restack();
+        }
+        w = Find(hwnd);
+    }
+    if (flags & SWP_SHOWWINDOW) w->visible = true;
+    if (flags & SWP_HIDEWINDOW) w->visible = false;
+    if (wasVisible) dirty_ = RectUnion(dirty_, oldRect);
+    if (w->visible) dirty_ = RectUnion(dirty_, w->rect);
+    if (wasVisible && !w->visible) {
+        if (capture_ == hwnd) capture_ = nullptr;
+        if (foreground_ == hwnd) ActivateNextAfterLoss(hwnd);
+    }
+    if ((flags & SWP_SHOWWINDOW) && !(flags & SWP_NOACTIVATE) && Activatable(*w)) Activate(hwnd, WA_ACTIVE);
+    w = Find(hwnd);
+    NotifyWatchers(*w, flags);
+    return {true, w->surface->View()};
+}
+
+void Device::NotifyWatchers(const Window& w, UINT flags) {
+    if (w.watchers.empty()) return;
+    ce::Event e{w.hwnd, WM_WINDOWPOSCHANGED, 0, 0, {}};
+    e.pos.hwnd = w.hwnd;
+    e.pos.x = w.rect.left;
+    e.pos.y = w.rect.top;
+    e.pos.cx = w.rect.right - w.rect.left;
+    e.pos.cy = w.rect.bottom - w.rect.top;
+    e.pos.flags = flags;
+    for (std::uint32_t c : w.watchers)
+        if (c != w.connection) Deliver(c, e);
+}
+
+void Device::SetTitle(HWND hwnd, std::u16string_view title) {
+    if (Window* w = Find(hwnd)) w->attributes.title = std::u16string(title);
+}
+
+void Device::SetExStyle(HWND hwnd, DWORD exStyle) {
+    Window* w = Find(hwnd);
+    if (w == nullptr) return;
+    w->attributes.exStyle = exStyle;
+    bool topmost = (exStyle & WS_EX_TOPMOST) != 0;
+    if (topmost != w->topmost) {
+        w->topmost = topmost;
+        Restack();
+    }
+}
+
+void Device::Damage(HWND hwnd, const RECT& surfaceRect) {
+    const Window* w = Find(hwnd);
+    if (w == nullptr || !w->visible) return;
+    RECT r = RectIntersect(Offset(surfaceRect, w->rect.left, w->rect.top), w->rect);
+    dirty_ = RectUnion(dirty_, r);
+}
+
+void Device::DamageScreen(const RECT& screenRect) { dirty_ = RectUnion(dirty_, screenRect); }
+
+ce::WindowInfo Device::InfoOf(const Window& w) const {
+    return {w.hwnd,
+            w.rect,
+            w.visible,
+            w.topmost,
+            w.attributes.style | (w.visible ? WS_VISIBLE : 0),
+            w.attributes.exStyle,
+            w.attributes.owner,
+            connections_.contains(w.connection) ? connections_.at(w.connection).pid : 0,
+            w.attributes.className,
+            w.attributes.title};
+}
+
+HWND Device::FindWindow(const std::optional<std::u16string>& className, const std::optional<std::u16string>& title) const {
+    for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
+        const Window* w = Find(*it);
+        if (className && w->attributes.className != *className) continue;
+        if (title && w->attributes.title != *title) continue;
+        return w->hwnd;
+    }
+    return nullptr;
+}
+
+std::optional<ce::WindowInfo> Device::GetWindowInfo(HWND hwnd) const {
+    const Window* w = Find(hwnd);
+    if (w == nullptr) return std::nullopt;
+    return InfoOf(*w);
+}
+
+std::vector<ce::WindowInfo> Device::ListWindows() const {
+    std::vector<ce::WindowInfo> out;
+    for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) out.push_back(InfoOf(*Find(*it)));
+    return out;
+}
+
+bool Device::SetForeground(HWND hwnd) {
+    bool withOwned = (reinterpret_cast<std::uintptr_t>(hwnd) & 1) != 0;
+    HWND h = ce::PlainHandle(hwnd);
+    Window* w = Find(h);
+    if (w == nullptr) return false;
+    Raise(h);
+    HWND target = Activatable(*w) && w->visible ? h : nullptr;
+    if (withOwned) {
+        // The last owned window on the stack is the one the user was working in.
+        for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
+            const Window* o = Find(*it);
+            if (o != nullptr && o->visible && Activatable(*o) && OwnedBy(*o, h)) {
+                target = *it;
+                break;
+            }
+        }
+    }
+    if (target != nullptr) Activate(target, WA_ACTIVE);
+    return true;
+}
+
+void Device::SetCapture(std::uint32_t connection, HWND hwnd) {
+    const Window* w = Find(hwnd);
+    if (w == nullptr || w->connection != connection) return;
+    capture_ = w->hwnd;
+}
+
+void Device::ReleaseCapture(std::uint32_t connection) {
+    const Window* w = Find(capture_);
+    if (w == nullptr || w->connection == connection) capture_ = nullptr;
+}
+
+bool Device::Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (hwnd == nullptr) return false;
+    // Child windows are known only to their program: the handle names it.
+    return Deliver(ce::ConnectionOf(hwnd), {hwnd, message, wParam, lParam, {}});
+}
+
+void Device::Watch(std::uint32_t connection, HWND hwnd, bool watch) {
+    Window* w = Find(hwnd);
+    if (w == nullptr) return;
+    if (watch)
+        w->watchers.insert(connection);
+    else
+        w->watchers.erase(connection);
+}
+
+HWND Device::WindowAt(int x, int y) const {
+    for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
+        const Window* w = Find(*it);
+        if (w->visible && Contains(w->rect, x, y)) return w->hwnd;
+    }
+    return nullptr;
+}
+
+void Device::SendStylus(HWND target, UINT message, int x, int y, WPARAM keys) {
+    const Window* w = Find(target);
+    if (w == nullptr) return;
+    Deliver(w->connection, {target, message, keys, PointParam(x - w->rect.left, y - w->rect.top), {}});
+}
+
+void Device::StylusDown(int x, int y) {
+    HWND target = capture_ != nullptr ? capture_ : WindowAt(x, y);
+    if (capture_ == nullptr) {
+        const Window* w = Find(target);
+        if (w == nullptr) {
+            // A tap on the desktop takes the activation from every window.
+            Activate(nullptr, WA_INACTIVE);
+            penTarget_ = nullptr;
+            return;
+        }
+        if (Activatable(*w) && target != foreground_) Activate(target, WA_CLICKACTIVE);
+    }
+    penTarget_ = target;
+    SendStylus(target, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+}
+
+void Device::StylusMove(int x, int y) {
+    HWND target = capture_ != nullptr ? capture_ : WindowAt(x, y);
+    SendStylus(target, WM_MOUSEMOVE, x, y, penTarget_ != nullptr ? MK_LBUTTON : 0);
+}
+
+void Device::StylusUp(int x, int y) {
+    HWND target = capture_ != nullptr ? capture_ : WindowAt(x, y);
+    penTarget_ = nullptr;
+    SendStylus(target, WM_LBUTTONUP, x, y, 0);
+}
+
+void Device::Key(UINT virtualKey, bool down) {
+    const Window* w = Find(foreground_);
+    if (w == nullptr) return;
+    Deliver(w->connection, {foreground_, down ? WM_KEYDOWN : WM_KEYUP, virtualKey, down ? 1 : static_cast<LPARAM>(0xC0000001), {}});
+}
+
+void Device::Type(std::u16string_view text) {
+    const Window* w = Find(foreground_);
+    if (w == nullptr) return;
+    for (char16_t c : text) Deliver(w->connection, {foreground_, WM_CHAR, c, 1, {}});
+}
+
+void Device::SetDesktopPainter(std::function<void(ce::PixelView, const RECT&)> painter) {
+    desktopPainter_ = std::move(painter);
+    dirty_ = {0, 0, options_.width, options_.height};
+}
+
+RECT Device::Compose() {
+    RECT area = RectIntersect(dirty_, {0, 0, options_.width, options_.height});
+    dirty_ = {0, 0, 0, 0};
+    if (RectEmpty(area)) return {0, 0, 0, 0};
+    ce::PixelView screen = Screen();
+    if (desktopPainter_) {
+        desktopPainter_(screen, area);
+    } else {
+        std::uint32_t colour = (GetRValue(options_.desktop) << 16) | (GetGValue(options_.desktop) << 8) |
+                               GetBValue(options_.desktop);
+        for (int y = area.top; y < area.bottom; ++y)
+            std::fill(screen.row(y) + area.left, screen.row(y) + area.right, colour);
+    }
+    for (HWND h : stack_) {
+        Window* w = Find(h);
+        if (!w->visible) continue;
+        ce::PixelView s = w->surface->View();
+        RECT surfaceOnScreen{w->rect.left, w->rect.top, w->rect.left + s.width, w->rect.top + s.height};
+        RECT part = RectIntersect(RectIntersect(area, w->rect), surfaceOnScreen);
+        if (RectEmpty(part)) continue;
+        std::size_t bytes = static_cast<std::size_t>(part.right - part.left) * sizeof(std::uint32_t);
+        for (int y = part.top; y < part.bottom; ++y)
+            std::memcpy(screen.row(y) + part.left, s.row(y - w->rect.top) + (part.left - w->rect.left), bytes);
+    }
+    return area;
+}
+
+std::uint32_t Device::ScreenPixel(int x, int y) {
+    Compose();
+    if (x < 0 || y < 0 || x >= options_.width || y >= options_.height) return 0;
+    return Screen().row(y)[x];
+}
+
+ce::PixelView Device::SurfaceOf(HWND hwnd) const {
+    const Window* w = Find(hwnd);
+    return w == nullptr ? ce::PixelView{} : w->surface->View();
+}
+
+} // namespace device

@@ -1,0 +1,158 @@
+#pragma once
+// The handheld itself: one 240 x 320 screen, the top-level windows of every
+// connected program with their surfaces, the stacking order (a topmost band,
+// owned windows kept above their owner), the foreground window, stylus capture,
+// the clipboard, and the composition of the surfaces onto the screen.
+//
+// Programs talk to it through their connection (a ce::DeviceLink on their side);
+// the presenter and automation feed it the stylus and keys. It runs on one
+// thread: whoever owns it calls it from that thread only.
+
+#include "platform/device_link.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace device {
+
+// Memory of one window's pixels. The socket server hands programs shared
+// memory; in one process a plain buffer will do.
+class SurfaceBuffer {
+public:
+    virtual ~SurfaceBuffer() = default;
+    virtual ce::PixelView View() = 0;
+};
+using SurfaceAllocator = std::function<std::unique_ptr<SurfaceBuffer>(int width, int height)>;
+std::unique_ptr<SurfaceBuffer> AllocateHeapSurface(int width, int height);
+
+// Where a connection's events go. False when its queue is full.
+class ConnectionSink {
+public:
+    virtual ~ConnectionSink() = default;
+    virtual bool Deliver(const ce::Event& event) = 0;
+};
+
+struct DeviceOptions {
+    int width = 240;
+    int height = 320;
+    std::u16string root;
+    SurfaceAllocator allocator; // empty: heap buffers
+    COLORREF desktop = RGB(255, 255, 255);
+};
+
+class Device {
+public:
+    explicit Device(DeviceOptions options = {});
+    ~Device();
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+
+    // Connections. A connection's windows go when it does.
+    std::uint32_t Connect(ConnectionSink* sink, int pid);
+    void Disconnect(std::uint32_t connection);
+
+    // Requests of a connection (see ce::DeviceLink for their meaning).
+    ce::PixelView CreateTopLevel(std::uint32_t connection, HWND hwnd, const ce::TopLevelAttributes& attributes);
+    void DestroyTopLevel(std::uint32_t connection, HWND hwnd);
+    ce::Configured ConfigureTopLevel(std::uint32_t connection, HWND hwnd, const RECT& rect, HWND insertAfter,
+                                     UINT flags);
+    void SetTitle(HWND hwnd, std::u16string_view title);
+    void SetExStyle(HWND hwnd, DWORD exStyle);
+    void Damage(HWND hwnd, const RECT& surfaceRect);
+    HWND FindWindow(const std::optional<std::u16string>& className, const std::optional<std::u16string>& title) const;
+    std::optional<ce::WindowInfo> GetWindowInfo(HWND hwnd) const;
+    std::vector<ce::WindowInfo> ListWindows() const; // top of the stack first
+    HWND Foreground() const { return foreground_; }
+    bool SetForeground(HWND hwnd);
+    void SetCapture(std::uint32_t connection, HWND hwnd);
+    void ReleaseCapture(std::uint32_t connection);
+    HWND Capture() const { return capture_; }
+    bool Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    void SetClipboardText(std::u16string_view text) { clipboard_ = std::u16string(text); }
+    std::optional<std::u16string> ClipboardText() const { return clipboard_; }
+    void Watch(std::uint32_t connection, HWND hwnd, bool watch);
+    const std::u16string& Root() const { return options_.root; }
+    SIZE ScreenSize() const { return {options_.width, options_.height}; }
+
+    // Input from the presenter or automation, in screen pixels.
+    void StylusDown(int x, int y);
+    void StylusMove(int x, int y);
+    void StylusUp(int x, int y);
+    void Key(UINT virtualKey, bool down);
+    void Type(std::u16string_view text);
+
+    // The screen. Compose brings the damaged part up to date and says which part
+    // that was (empty when nothing changed); ScreenPixel and the screenshots
+    // compose first.
+    RECT Compose();
+    ce::PixelView Screen() { return {screen_.data(), options_.width, options_.height, options_.width}; }
+    std::uint32_t ScreenPixel(int x, int y);
+    std::vector<unsigned char> ScreenshotPng();
+    bool SaveScreenshot(const std::string& path);
+    // Paints the desktop (below every window) into a part of the screen.
+    void SetDesktopPainter(std::function<void(ce::PixelView screen, const RECT& area)> painter);
+    void DamageScreen(const RECT& screenRect);
+
+    // The surface of a window (for tests and the presenter); empty if unknown.
+    ce::PixelView SurfaceOf(HWND hwnd) const;
+    // The top-level window under a screen point, or nullptr for the desktop.
+    HWND WindowAt(int x, int y) const;
+
+private:
+    struct Window {
+        HWND hwnd = nullptr;
+        std::uint32_t connection = 0;
+        ce::TopLevelAttributes attributes;
+        RECT rect{0, 0, 0, 0};
+        bool visible = false;
+        bool topmost = false;
+        std::unique_ptr<SurfaceBuffer> surface;
+        std::set<std::uint32_t> watchers;
+    };
+    struct Connection {
+        ConnectionSink* sink = nullptr;
+        int pid = 0;
+    };
+
+    Window* Find(HWND hwnd);
+    const Window* Find(HWND hwnd) const;
+    ce::WindowInfo InfoOf(const Window& w) const;
+    bool Deliver(std::uint32_t connection, const ce::Event& event);
+    bool Activatable(const Window& w) const;
+    void Activate(HWND hwnd, WORD how);
+    void ActivateNextAfterLoss(HWND lost);
+    void Raise(HWND hwnd);
+    void Restack();
+    bool OwnedBy(const Window& w, HWND owner) const;
+    HWND RootOf(const Window& w) const;
+    void SendStylus(HWND target, UINT message, int x, int y, WPARAM keys);
+    void NotifyWatchers(const Window& w, UINT flags);
+    void RemoveWindow(HWND hwnd);
+
+    DeviceOptions options_;
+    std::vector<std::uint32_t> screen_;
+    RECT dirty_{0, 0, 0, 0};
+    std::function<void(ce::PixelView, const RECT&)> desktopPainter_;
+    std::unordered_map<std::uint32_t, Connection> connections_;
+    std::uint32_t nextConnection_ = 1;
+    std::unordered_map<std::uintptr_t, Window> windows_;
+    std::vector<HWND> stack_; // bottom first
+    HWND foreground_ = nullptr;
+    HWND capture_ = nullptr;
+    HWND penTarget_ = nullptr;
+    std::optional<std::u16string> clipboard_;
+};
+
+// Rectangle helpers shared by the device and its tests.
+bool RectEmpty(const RECT& r);
+RECT RectIntersect(const RECT& a, const RECT& b);
+RECT RectUnion(const RECT& a, const RECT& b);
+
+} // namespace device

@@ -1,0 +1,5 @@
+#include "platform/window_internal.h"
+
+namespace ce::detail {
+void InstallMessageBoxPresenter() {}
+} // namespace ce::detail
