@@ -1,0 +1,72 @@
+// Paints the calculator's artwork into bitmap files: for each skin the face,
+// the face with every key pressed and the glyph strip, and the program icon.
+//
+//   skin-painter OUTPUT_DIR [--png]
+//
+// Files are named by resource identifier (104.bmp, 141.bmp, ..., 101-16.bmp,
+// 101-32.bmp). With --png a four-times enlarged PNG of each is written beside
+// it for looking at.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "display/skin_tables.h"
+#include "tools/skin-painter/canvas.h"
+#include "tools/skin-painter/face_painter.h"
+#include "tools/skin-painter/strip_painter.h"
+
+using namespace skinpaint;
+
+namespace {
+
+bool Save(Canvas& canvas, const std::string& dir, const std::string& name, int bits, bool png)
+{
+    std::string path = dir + "/" + name + ".bmp";
+    if (!WriteBmp(path, canvas.ToImage(), bits)) {
+        std::fprintf(stderr, "skin-painter: cannot write %s\n", path.c_str());
+        return false;
+    }
+    if (png && !canvas.WritePng((dir + "/" + name + ".png").c_str(), 4)) {
+        std::fprintf(stderr, "skin-painter: cannot write %s.png\n", name.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool PaintSkin(const SkinDefinition& skin, bool large, const std::string& dir, bool png)
+{
+    Canvas face(skin.faceWidth, skin.faceHeight, false);
+    PaintFace(face, skin, large, false);
+    Canvas pressed(skin.faceWidth, skin.faceHeight, false);
+    PaintFace(pressed, skin, large, true);
+    Canvas strip(skin.glyphStripWidth, skin.glyphStripHeight, false);
+    PaintGlyphStrip(strip, skin, large);
+    return Save(face, dir, std::to_string(skin.faceId), 24, png) &&
+           Save(pressed, dir, std::to_string(skin.pressedFaceId), 24, png) &&
+           Save(strip, dir, std::to_string(skin.glyphStripId), 24, png);
+}
+
+bool PaintProgramIcon(int size, const std::string& dir, bool png)
+{
+    Canvas icon(size, size, true);
+    cairo_set_antialias(icon.cr(), CAIRO_ANTIALIAS_GRAY);
+    DrawCalculatorEmblem(icon.cr(), 0, 0, size, false);
+    return Save(icon, dir, "101-" + std::to_string(size), 32, png);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2 || argc > 3 || (argc == 3 && std::strcmp(argv[2], "--png") != 0)) {
+        std::fprintf(stderr, "usage: skin-painter OUTPUT_DIR [--png]\n");
+        return 2;
+    }
+    const std::string dir = argv[1];
+    const bool png = argc == 3;
+    bool ok = PaintSkin(LargeSkinDefinition, true, dir, png) &&
+              PaintSkin(SmallSkinDefinition, false, dir, png) && PaintProgramIcon(16, dir, png) &&
+              PaintProgramIcon(32, dir, png);
+    return ok ? 0 : 1;
+}
