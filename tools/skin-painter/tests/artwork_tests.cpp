@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <ostream>
@@ -356,8 +357,8 @@ TEST(ProgramIcon, SquareWithClearCornersAndOpaqueMiddle)
 // Painting again gives the same bytes, so builds are reproducible.
 TEST(SkinPainter, OutputIsDeterministic)
 {
-    char pattern[] = "/tmp/skin-painter-XXXXXX";
-    const char* dir = mkdtemp(pattern);
+    std::string pattern = (std::filesystem::temp_directory_path() / "skin-painter-XXXXXX").string();
+    const char* dir = mkdtemp(pattern.data());
     ASSERT_NE(dir, nullptr);
     std::string command = std::string("\"") + SKIN_PAINTER_PATH + "\" " + dir;
     ASSERT_EQ(std::system(command.c_str()), 0);
