@@ -266,12 +266,22 @@ struct WindowInfoFields {
     bool Valid() const { return exists <= 1 && (!exists || window.Valid()); }
 };
 
-// The screenshot's pixels come as a memfd of width * height * 4 bytes.
+enum class ScreenshotSource : std::uint32_t { Screen = 0, Window = 1 };
+struct ScreenshotRequestFields {
+    ScreenshotSource source = ScreenshotSource::Screen; // Window: as the desktop window shows it
+    std::uint32_t reserved = 0;
+    bool Valid() const {
+        return (source == ScreenshotSource::Screen || source == ScreenshotSource::Window) && reserved == 0;
+    }
+};
+// With `ok`, the pixels come as a memfd of width * height * 4 bytes.
 struct ScreenshotFields {
+    std::int32_t ok = 0;
     std::int32_t width = 0;
     std::int32_t height = 0;
+    std::uint32_t reserved = 0;
     std::uint64_t frame = 0; // how many compositions the device has made
-    bool Valid() const { return width > 0 && height > 0 && ValidSurfaceSize(width, height); }
+    bool Valid() const { return ok <= 1 && ValidSurfaceSize(width, height) && (!ok || (width > 0 && height > 0)); }
 };
 
 struct NoTail {};
@@ -310,7 +320,7 @@ struct NoTail {};
     X(Stylus, Automation, StylusFields, NoTail, 0, None, Status)                                   \
     X(Key, Automation, KeyFields, NoTail, 0, None, Status)                                         \
     X(Type, Automation, NoFields, char16_t, 4096, None, Status)                                    \
-    X(Screenshot, Automation, NoFields, NoTail, 0, None, ScreenshotReply)                          \
+    X(Screenshot, Automation, ScreenshotRequestFields, NoTail, 0, None, ScreenshotReply)                   \
     X(Sip, Automation, SipFields, NoTail, 0, None, Status)                                         \
     X(Quit, Automation, NoFields, NoTail, 0, None, Status)                                         \
     /* From the device. */                                                                         \
@@ -319,7 +329,7 @@ struct NoTail {};
     X(Handle, Device, HandleFields, NoTail, 0, None, None)                                         \
     X(WindowInfo, Device, WindowInfoFields, NoTail, 0, None, None)                                 \
     X(ClipboardText, Device, StatusFields, char16_t, 60000, None, None)                              \
-    X(ScreenshotReply, Device, ScreenshotFields, NoTail, 0, Required, None)                        \
+    X(ScreenshotReply, Device, ScreenshotFields, NoTail, 0, Optional, None)                        \
     X(WindowList, Device, NoFields, WindowRecord, 256, None, None)                                 \
     X(Event, Device, EventFields, NoTail, 0, None, None)                                           \
     X(WindowsChanged, Device, NoFields, NoTail, 0, None, None)

@@ -1,7 +1,10 @@
 #include "platform/device_socket.h"
 
+#include "platform/messages.h"
+
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -15,6 +18,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace ce::wire {
 
@@ -299,6 +303,7 @@ std::unique_ptr<DeviceConnection> DeviceConnection::Connect(const std::string& p
     auto w = welcome->frame.As<WelcomeFields>();
     c->connectionId_ = w.connectionId;
     c->deviceRoot_ = welcome->frame.TailText();
+    c->screen_ = {w.screenWidth, w.screenHeight};
     return c;
 }
 
@@ -406,3 +411,286 @@ void DeviceConnection::Wake() {
 }
 
 } // namespace ce::wire
+
+// ---- The link --------------------------------------------------------------
+
+namespace ce {
+
+namespace {
+
+using namespace wire;
+
+std::uint64_t H(HWND h) { return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(h)); }
+HWND FromH(std::uint64_t h) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(h)); }
+RECT FromWire(const WireRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+LONG Clamp(LONG v) { return v < -kMaxCoordinate ? -kMaxCoordinate : (v > kMaxCoordinate ? kMaxCoordinate : v); }
+// A rectangle the device will accept: coordinates in range, never inverted,
+// and no larger than a surface may be.
+WireRect Sanitize(const RECT& r) {
+    WireRect w{Clamp(r.left), Clamp(r.top), Clamp(r.right), Clamp(r.bottom)};
+    if (w.right < w.left)
+        w.right = w.left;
+    if (w.bottom < w.top)
+        w.bottom = w.top;
+    if (w.right - w.left > kMaxSurfaceSide)
+        w.right = w.left + kMaxSurfaceSide;
+    if (w.bottom - w.top > kMaxSurfaceSide)
+        w.bottom = w.top + kMaxSurfaceSide;
+    return w;
+}
+
+WindowInfo FromRecord(const WindowRecord& r) {
+    WindowInfo info;
+    info.hwnd = FromH(r.hwnd);
+    info.rect = FromWire(r.rect);
+    info.visible = r.visible != 0;
+    info.topmost = r.topmost != 0;
+    info.style = r.style;
+    info.exStyle = r.exStyle;
+    info.owner = FromH(r.owner);
+    info.pid = r.pid;
+    info.className = std::u16string(r.className.view());
+    info.title = std::u16string(r.title.view());
+    return info;
+}
+
+class SocketLink final : public DeviceLink {
+public:
+    explicit SocketLink(std::unique_ptr<DeviceConnection> c) : c_(std::move(c)) {}
+
+    std::uint32_t ConnectionId() const override { return c_->connectionId(); }
+
+    PixelView CreateTopLevel(HWND hwnd, const TopLevelAttributes& a) override {
+        CreateTopLevelFields f;
+        f.hwnd = H(hwnd);
+        f.owner = H(PlainHandle(a.owner));
+        f.rect = Sanitize(a.rect);
+        f.style = a.style;
+        f.exStyle = a.exStyle;
+        f.className.assign(a.className);
+        f.title.assign(a.title);
+        auto reply = c_->Request<Kind::CreateTopLevel>(f);
+        return Adopt(hwnd, reply, f.rect.width(), f.rect.height());
+    }
+
+    void DestroyTopLevel(HWND hwnd) override {
+        c_->Send<Kind::DestroyTopLevel>(HwndFields{H(hwnd)});
+        surfaces_.erase(H(hwnd));
+    }
+
+    Configured ConfigureTopLevel(HWND hwnd, const RECT& rect, HWND insertAfter, UINT flags) override {
+        ConfigureFields f;
+        f.hwnd = H(hwnd);
+        f.insertAfter = H(insertAfter);
+        f.rect = Sanitize(rect);
+        f.flags = flags & 0xFFFFu;
+        auto reply = c_->Request<Kind::ConfigureTopLevel>(f);
+        if (!reply)
+            return Lost(hwnd);
+        auto s = reply->frame.As<SurfaceFields>();
+        if (!s.ok)
+            return {};
+        if (s.hasSurface) {
+            PixelView v = Adopt(hwnd, reply, s.width, s.height);
+            return {true, v};
+        }
+        auto it = surfaces_.find(H(hwnd));
+        return {true, it == surfaces_.end() ? PixelView{} : it->second.view()};
+    }
+
+    void SetTitle(HWND hwnd, std::u16string_view title) override {
+        TitleFields f;
+        f.hwnd = H(hwnd);
+        f.title.assign(title);
+        c_->Send<Kind::SetTitle>(f);
+    }
+    void SetExStyle(HWND hwnd, DWORD exStyle) override {
+        ExStyleFields f;
+        f.hwnd = H(hwnd);
+        f.exStyle = exStyle;
+        c_->Send<Kind::SetExStyle>(f);
+    }
+    void Damage(HWND hwnd, const RECT& r) override {
+        DamageFields f;
+        f.hwnd = H(hwnd);
+        f.rect = Sanitize(r);
+        if (f.rect.width() > 0 && f.rect.height() > 0)
+            c_->Send<Kind::Damage>(f);
+    }
+
+    HWND FindWindow(const std::optional<std::u16string>& className,
+                    const std::optional<std::u16string>& title) override {
+        // A name longer than any the device can hold matches no window.
+        if ((className && !ClassName::Fits(*className)) || (title && !WindowTitle::Fits(*title)))
+            return nullptr;
+        FindWindowFields f;
+        f.hasClass = className.has_value();
+        f.hasTitle = title.has_value();
+        if (className)
+            f.className.assign(*className);
+        if (title)
+            f.title.assign(*title);
+        auto reply = c_->Request<Kind::FindWindow>(f);
+        return reply ? FromH(reply->frame.As<HandleFields>().hwnd) : nullptr;
+    }
+
+    std::optional<WindowInfo> GetWindowInfo(HWND hwnd) override {
+        auto reply = c_->Request<Kind::GetWindowInfo>(HwndFields{H(PlainHandle(hwnd))});
+        if (!reply)
+            return std::nullopt;
+        auto f = reply->frame.As<WindowInfoFields>();
+        if (!f.exists)
+            return std::nullopt;
+        return FromRecord(f.window);
+    }
+
+    std::vector<WindowInfo> ListWindows() override {
+        std::vector<WindowInfo> out;
+        auto reply = c_->Request<Kind::ListWindows>(NoFields{});
+        if (!reply)
+            return out;
+        for (std::size_t i = 0; i < reply->frame.tailCount; ++i)
+            out.push_back(FromRecord(reply->frame.TailAt<WindowRecord>(i)));
+        return out;
+    }
+
+    HWND GetForeground() override {
+        auto reply = c_->Request<Kind::GetForeground>(NoFields{});
+        return reply ? FromH(reply->frame.As<HandleFields>().hwnd) : nullptr;
+    }
+    bool SetForeground(HWND hwnd) override {
+        auto reply = c_->Request<Kind::SetForeground>(ForegroundFields{H(hwnd)});
+        return reply && reply->frame.As<StatusFields>().ok;
+    }
+    void SetCapture(HWND hwnd) override {
+        c_->Request<Kind::SetCapture>(HwndFields{H(PlainHandle(hwnd))});
+    }
+    void ReleaseCapture() override { c_->Request<Kind::ReleaseCapture>(NoFields{}); }
+    HWND GetCapture() override {
+        auto reply = c_->Request<Kind::GetCapture>(NoFields{});
+        return reply ? FromH(reply->frame.As<HandleFields>().hwnd) : nullptr;
+    }
+
+    bool Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override {
+        PostFields f;
+        f.hwnd = H(hwnd);
+        f.message = message;
+        f.wParam = wParam;
+        f.lParam = lParam;
+        if (f.hwnd == 0)
+            return false;
+        auto reply = c_->Request<Kind::Post>(f);
+        return reply && reply->frame.As<StatusFields>().ok;
+    }
+
+    void SetClipboardText(std::u16string_view text) override {
+        // The device keeps at most this much; the rest would not survive anyway.
+        constexpr std::size_t limit = 60000;
+        std::span<const char16_t> t(text.data(), text.size() < limit ? text.size() : limit);
+        c_->Request<Kind::SetClipboard>(NoFields{}, t);
+    }
+    std::optional<std::u16string> GetClipboardText() override {
+        auto reply = c_->Request<Kind::GetClipboard>(NoFields{});
+        if (!reply || !reply->frame.As<StatusFields>().ok)
+            return std::nullopt;
+        return reply->frame.TailText();
+    }
+
+    void Watch(HWND hwnd, bool watch) override {
+        WatchFields f;
+        f.hwnd = H(PlainHandle(hwnd));
+        f.watch = watch ? 1 : 0;
+        c_->Request<Kind::Watch>(f);
+    }
+
+    std::u16string DeviceRoot() override { return c_->deviceRoot(); }
+    SIZE ScreenSize() override { return c_->screenSize(); }
+
+    std::vector<Event> WaitForEvents(int timeoutMs) override {
+        std::vector<Event> out;
+        if (!c_->alive()) {
+            if (!toldQuit_) {
+                toldQuit_ = true;
+                std::fprintf(stderr, "the device went away; this program ends\n");
+                out.push_back(Event{nullptr, WM_QUIT, 0, 0, {}});
+                return out;
+            }
+            // No device: nothing will ever come but the program's own timers.
+            if (timeoutMs > 0)
+                ::usleep(static_cast<useconds_t>(timeoutMs) * 1000u);
+            else if (timeoutMs < 0)
+                ::pause();
+            return out;
+        }
+        for (Message& m : c_->WaitForEvents(timeoutMs)) {
+            if (m.frame.kind != Kind::Event)
+                continue;
+            auto e = m.frame.As<EventFields>();
+            Event ev;
+            ev.hwnd = FromH(e.hwnd);
+            ev.message = e.message;
+            ev.wParam = static_cast<WPARAM>(e.wParam);
+            ev.lParam = static_cast<LPARAM>(e.lParam);
+            ev.pos.hwnd = ev.hwnd;
+            ev.pos.hwndInsertAfter = FromH(e.posInsertAfter);
+            ev.pos.x = e.posX;
+            ev.pos.y = e.posY;
+            ev.pos.cx = e.posCx;
+            ev.pos.cy = e.posCy;
+            ev.pos.flags = e.posFlags;
+            out.push_back(ev);
+        }
+        return out;
+    }
+    void Wake() override { c_->Wake(); }
+
+private:
+    // Takes the surface a reply brought. A window the device could not give a
+    // surface still paints, into memory only this program sees.
+    PixelView Adopt(HWND hwnd, std::optional<Message>& reply, int width, int height) {
+        std::optional<SharedSurface> s;
+        if (reply) {
+            auto f = reply->frame.As<SurfaceFields>();
+            if (f.ok && f.hasSurface && reply->fd.valid())
+                s = SharedSurface::Map(reply->fd.release(), f.width, f.height);
+        }
+        if (!s)
+            s = SharedSurface::Create(width, height);
+        if (!s) {
+            surfaces_.erase(H(hwnd));
+            return {};
+        }
+        PixelView v = s->view();
+        surfaces_[H(hwnd)] = std::move(*s);
+        return v;
+    }
+    Configured Lost(HWND hwnd) {
+        auto it = surfaces_.find(H(hwnd));
+        return {false, it == surfaces_.end() ? PixelView{} : it->second.view()};
+    }
+
+    std::unique_ptr<DeviceConnection> c_;
+    std::unordered_map<std::uint64_t, SharedSurface> surfaces_;
+    bool toldQuit_ = false;
+};
+
+} // namespace
+
+std::shared_ptr<DeviceLink> MakeSocketLink(std::unique_ptr<wire::DeviceConnection> connection) {
+    if (!connection)
+        return nullptr;
+    return std::make_shared<SocketLink>(std::move(connection));
+}
+
+std::shared_ptr<DeviceLink> ConnectToDevice() {
+    std::string error;
+    auto c = wire::DeviceConnection::ConnectOrStart(wire::Role::Program, &error);
+    if (!c) {
+        std::fprintf(stderr, "no device: %s\n", error.c_str());
+        return nullptr;
+    }
+    return MakeSocketLink(std::move(c));
+}
+
+} // namespace ce

@@ -127,6 +127,7 @@ public:
 
     std::uint32_t connectionId() const { return connectionId_; }
     const std::u16string& deviceRoot() const { return deviceRoot_; }
+    SIZE screenSize() const { return screen_; }
     // False once the device closed the connection (or broke the protocol).
     bool alive() const { return alive_; }
 
@@ -177,8 +178,20 @@ private:
     std::uint32_t sequence_ = 0;
     std::uint32_t connectionId_ = 0;
     std::u16string deviceRoot_;
+    SIZE screen_{kScreenWidth, kScreenHeight};
     bool alive_ = false;
     std::deque<Message> events_;
 };
 
 } // namespace ce::wire
+
+#include "platform/device_link.h"
+
+namespace ce {
+
+// A DeviceLink over a connection to ce-device (see ConnectToDevice for the
+// usual way to get one). When the device goes away the program is told once
+// with WM_QUIT, and from then on runs with no screen.
+std::shared_ptr<DeviceLink> MakeSocketLink(std::unique_ptr<wire::DeviceConnection> connection);
+
+} // namespace ce

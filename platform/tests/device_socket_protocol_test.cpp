@@ -208,14 +208,13 @@ TEST(DeviceProtocol, MalformedDatagramsAreRefusedWithTheirReason) {
              return Encode<Kind::Key>(1, k);
          },
          FrameError::BadFields},
-        {"screenshot without its pixels", Sender::Device, 0,
+        {"screenshot from an unknown source", Sender::Automation, 0,
          [] {
-             ScreenshotFields s;
-             s.width = 240;
-             s.height = 320;
-             return Encode<Kind::ScreenshotReply>(1, s);
+             ScreenshotRequestFields s;
+             s.source = static_cast<ScreenshotSource>(7);
+             return Encode<Kind::Screenshot>(1, s);
          },
-         FrameError::MissingFd},
+         FrameError::BadFields},
     };
     for (const Malformed& c : cases) {
         Bytes b = c.make();

@@ -1,0 +1,99 @@
+#include "device/server/options.h"
+
+#include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace device {
+
+namespace {
+
+std::optional<int> ParseScale(const std::string& s) {
+    if (s.empty() || s.size() > 3)
+        return std::nullopt;
+    int v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        v = v * 10 + (c - '0');
+    }
+    if (v < 1 || v > 16)
+        return std::nullopt;
+    return v;
+}
+
+} // namespace
+
+ParsedArgs ParseServerArgs(const std::vector<std::string>& argv) {
+    ServerArgs a;
+    for (std::size_t i = 0; i < argv.size(); ++i) {
+        const std::string& arg = argv[i];
+        auto value = [&](const char* name) -> std::optional<std::string> {
+            std::string prefix = std::string(name) + "=";
+            if (arg.rfind(prefix, 0) == 0)
+                return arg.substr(prefix.size());
+            if (arg == name && i + 1 < argv.size())
+                return argv[++i];
+            return std::nullopt;
+        };
+        if (arg == "--help" || arg == "-h") {
+            a.help = true;
+        } else if (arg == "--headless") {
+            a.headless = true;
+        } else if (arg == "--scale" || arg.rfind("--scale=", 0) == 0) {
+            auto v = value("--scale");
+            auto n = v ? ParseScale(*v) : std::nullopt;
+            if (!n)
+                return {std::nullopt, "--scale needs a whole number from 1 to 16"};
+            a.scale = *n;
+        } else if (arg == "--root" || arg.rfind("--root=", 0) == 0) {
+            auto v = value("--root");
+            if (!v || v->empty())
+                return {std::nullopt, "--root needs a folder"};
+            a.root = *v;
+        } else if (arg == "--socket" || arg.rfind("--socket=", 0) == 0) {
+            auto v = value("--socket");
+            if (!v || v->empty())
+                return {std::nullopt, "--socket needs a path"};
+            a.socket = *v;
+        } else {
+            return {std::nullopt, "unknown argument: " + arg};
+        }
+    }
+    return {a, {}};
+}
+
+std::string ServerUsage() {
+    return "usage: ce-device [--headless] [--scale N] [--root DIR] [--socket PATH]\n"
+           "\n"
+           "The emulated 240 x 320 handheld. Programs connect to its socket and share\n"
+           "its screen; ce-ctl drives it like a person would.\n"
+           "\n"
+           "  --headless     no window (also when there is no display)\n"
+           "  --scale N      show the screen N times enlarged (default: the largest\n"
+           "                 whole number that fits the desktop, at least 2)\n"
+           "  --root DIR     the device's root folder (default $CE_DEVICE_ROOT,\n"
+           "                 else $XDG_DATA_HOME/ce-device, else ~/.local/share/ce-device)\n"
+           "  --socket PATH  where programs find the device (default $CE_DEVICE, else\n"
+           "                 $XDG_RUNTIME_DIR/ce-device/socket, else\n"
+           "                 /tmp/ce-device-<uid>/socket)\n"
+           "  --help         this text\n"
+           "\n"
+           "In the window the left mouse button is the stylus and the keyboard types\n"
+           "into the foreground window; the clipboard is shared with the desktop.\n";
+}
+
+std::string DefaultDeviceRoot() {
+    if (const char* r = std::getenv("CE_DEVICE_ROOT"); r && *r)
+        return r;
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x)
+        return std::string(x) + "/ce-device";
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) {
+        if (const passwd* pw = ::getpwuid(::getuid()))
+            home = pw->pw_dir;
+    }
+    return std::string(home ? home : "/tmp") + "/.local/share/ce-device";
+}
+
+} // namespace device

@@ -1,0 +1,124 @@
+#pragma once
+// The device's socket side: it listens for programs and automation, checks
+// every message before it acts on it, feeds the device core, and sends each
+// connection its replies and events in order. One thread; the caller's loop
+// waits on PollFd() and calls Process().
+//
+// A connection that breaks the protocol is closed on the spot; its windows go
+// with it and the screen is recomposed. A program that does not read its events
+// is bounded (see EventQueueLimits): what it was already sent stays in order,
+// new posted messages are refused to their sender, and device input beyond the
+// hard limit is dropped.
+
+#include "device/core/device.h"
+#include "device/server/shell.h"
+#include "platform/device_socket.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace device {
+
+struct EventQueueLimits {
+    // Posted messages from other programs waiting at the device for one program.
+    std::size_t posted = 1024;
+    // Everything waiting for one program (input, activation, replies): beyond
+    // this, device input is dropped.
+    std::size_t total = 4096;
+    // A connection that lets this much pile up without reading is cut off.
+    std::size_t cutOff = 16384;
+};
+
+struct ServerConfig {
+    std::u16string root;
+    EventQueueLimits limits;
+    // Shared memory one program may hold in window surfaces, and its windows.
+    std::size_t surfaceBytesPerProgram = 64u << 20;
+    std::size_t windowsPerProgram = 512;
+    bool shell = true; // the navigation bar, menu bar and input-panel button
+};
+
+// What the server needs from whoever shows the screen.
+class Presentation {
+public:
+    virtual ~Presentation() = default;
+    virtual void ClipboardChanged(std::u16string_view text) = 0;
+    // The pixels shown in the desktop window, when there is one.
+    virtual bool Capture(std::vector<std::uint32_t>& pixels, int& width, int& height) = 0;
+};
+
+class Server {
+public:
+    explicit Server(ServerConfig config);
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // Binds the socket. Refuses a path where a device already answers; a stale
+    // socket file of a device that died is replaced.
+    std::optional<std::string> Listen(const std::string& path);
+
+    int PollFd() const { return epoll_.get(); }
+    // Another descriptor for the loop to watch (the server owns it from now on).
+    void AddFd(int fd, std::function<void()> onReadable);
+    // Handles what is ready, waiting at most timeoutMs for something to be.
+    void Process(int timeoutMs);
+    // Milliseconds until the shell's clock needs a redraw.
+    int NextTimeoutMs() const;
+    // Work that belongs to the passing of time (the clock in the bar).
+    void Tick();
+    // Composes what changed; the changed area, empty when nothing did.
+    RECT Compose();
+    std::uint64_t Frames() const { return frames_; }
+
+    bool QuitRequested() const { return quit_; }
+    void RequestQuit() { quit_ = true; }
+
+    Device& device() { return *device_; }
+    Shell* shell() { return shell_.get(); }
+    void SetPresentation(Presentation* p) { presentation_ = p; }
+    // The desktop's clipboard changed (from the presenter).
+    void DesktopClipboard(std::u16string_view text) { device_->SetClipboardText(text); }
+
+    std::size_t ConnectionCount() const { return clients_.size(); }
+
+private:
+    struct Client;
+    friend struct Client;
+
+    void Accept();
+    void Read(Client& c);
+    void Flush(Client& c);
+    void Close(int fd, const char* why);
+    bool Handle(Client& c, ce::wire::Message& m);
+    bool HandleProgram(Client& c, ce::wire::Message& m);
+    bool HandleAutomation(Client& c, ce::wire::Message& m);
+    bool HandleShared(Client& c, ce::wire::Message& m, bool& handled);
+    void Reply(Client& c, std::vector<std::byte> bytes, int fd = -1);
+    void SendSurfaceReply(Client& c, std::uint32_t seq, bool ok, HWND hwnd);
+    void NotifyWindowChanges();
+    std::unique_ptr<SurfaceBuffer> Allocate(int width, int height);
+
+    ServerConfig config_;
+    ce::wire::UniqueFd epoll_;
+    ce::wire::UniqueFd listener_;
+    std::string socketPath_;
+    std::unique_ptr<Device> device_;
+    std::unique_ptr<Shell> shell_;
+    std::unordered_map<int, std::unique_ptr<Client>> clients_;
+    std::vector<int> closing_;
+    std::unordered_map<int, std::pair<ce::wire::UniqueFd, std::function<void()>>> extraFds_;
+    Presentation* presentation_ = nullptr;
+    bool quit_ = false;
+    bool posting_ = false;
+    int lastAllocatedFd_ = -1;
+    std::uint64_t frames_ = 0;
+    std::size_t windowsSignature_ = 0;
+};
+
+} // namespace device

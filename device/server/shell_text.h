@@ -1,0 +1,33 @@
+#pragma once
+// Text for the device's own shell (bars, clock, Today screen): one face found
+// by fontconfig, drawn by FreeType without antialiasing.
+
+#include "platform/surface.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace device {
+
+class ShellFont {
+public:
+    ShellFont(const char* family, int pixelHeight, bool bold);
+    ~ShellFont();
+    ShellFont(const ShellFont&) = delete;
+    ShellFont& operator=(const ShellFont&) = delete;
+
+    bool ok() const;
+    int Width(std::u16string_view text) const;
+    int Ascent() const;
+    int Height() const;
+    // Draws with the top of the text's line at `top`, clipped to `clip`.
+    void Draw(ce::PixelView target, int x, int top, std::u16string_view text, std::uint32_t rgb,
+              const RECT& clip) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace device
