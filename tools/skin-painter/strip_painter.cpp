@@ -61,7 +61,7 @@ constexpr unsigned DigitSegments[10] = {
 };
 constexpr unsigned MinusSegments = SegG;
 
-// Large cells (11 x 17): segments two pixels thick with pointed ends, drawn
+// Large cells (11 x 17): glyphs 9 x 16, segments two pixels thick with pointed ends, drawn
 // antialiased so their tips fade into the background. The glyph keeps a clear
 // column on either side so neighbouring digits never touch.
 void HorizontalSegment(cairo_t* cr, double x0, double x1, double yc, double h, double gap)
@@ -94,7 +94,7 @@ void LargeDigit(Canvas& canvas, int cellX, int cellY, unsigned segments, std::ui
     cairo_clip(cr);
     cairo_translate(cr, cellX, cellY);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
-    const double left = 2, right = 9, top = 2, middle = 8, bottom = 14, h = 1, gap = 0.5;
+    const double left = 2, right = 9, top = 2, middle = 9, bottom = 16, h = 1, gap = 0.5;
     if (segments & SegA) HorizontalSegment(cr, left, right, top, h, gap);
     if (segments & SegG) HorizontalSegment(cr, left, right, middle, h, gap);
     if (segments & SegD) HorizontalSegment(cr, left, right, bottom, h, gap);
@@ -172,7 +172,7 @@ void PaintGlyphStrip(Canvas& canvas, const SkinDefinition& skin, bool large)
         // The decimal point sits on the digits' baseline.
         const int pointX = 12 * m.digitWidth;
         if (large)
-            canvas.FillExact(pointX, y0 + 13, 2, 2, ink);
+            canvas.FillExact(pointX, y0 + 15, 2, 2, ink);
         else
             canvas.FillExact(pointX, y0 + 10, 2, 2, ink);
 

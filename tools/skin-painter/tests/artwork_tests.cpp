@@ -201,8 +201,8 @@ TEST_P(Artwork, DigitCellsHoldTheirDigits)
         char seg;
         int x, y;
     };
-    const P largeProbes[] = {{'a', 5, 1}, {'b', 9, 5}, {'c', 9, 11}, {'d', 5, 13},
-                             {'e', 1, 11}, {'f', 1, 5}, {'g', 5, 7}};
+    const P largeProbes[] = {{'a', 5, 1}, {'b', 9, 5}, {'c', 9, 12}, {'d', 5, 15},
+                             {'e', 1, 12}, {'f', 1, 5}, {'g', 5, 8}};
     const P smallProbes[] = {{'a', 3, 1}, {'b', 5, 3}, {'c', 5, 9}, {'d', 3, 11},
                              {'e', 1, 9}, {'f', 1, 3}, {'g', 3, 6}};
     const P* probe = large ? largeProbes : smallProbes;
