@@ -1,0 +1,154 @@
+// Writing the settings file. The new text goes to a scratch file beside the
+// old one and replaces it in a single rename only once every line was written
+// and flushed to the storage, so a write that breaks off part-way (a full
+// disk, a removed card, a folder that cannot be written) shows the system
+// error and leaves the previous file exactly as it was, instead of a cut file
+// that would lose every setting after the break.
+
+#include "storage/settings_file.h"
+
+#include <string>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/file.h"
+#include "storage/settings_format.h"
+
+using namespace settings_format;
+
+namespace {
+
+// Beside the file it replaces: a rename only replaces in one step within a folder.
+constexpr std::u16string_view ScratchSuffix = u".new";
+
+std::u16string CurrencyRowLine(const CurrencyRecord& row) {
+    std::u16string line;
+    line += EscapeField(FieldText(row.Country));
+    line += FieldSeparator;
+    line += EscapeField(FieldText(row.Currency));
+    line += FieldSeparator;
+    line += EscapeField(FieldText(row.Symbol));
+    line += FieldSeparator;
+    line += FormatDouble(row.Rate);
+    line += FieldSeparator;
+    line += FormatInt(row.IsEC);
+    line += FieldSeparator;
+    line += FormatInt(row.Decimals);
+    line += FieldSeparator;
+    return line;
+}
+
+std::u16string KeyLine(std::u16string_view key, std::u16string_view value) {
+    std::u16string line(key);
+    line += value;
+    return line;
+}
+
+std::u16string CalculatorLine(const CalculatorEngine& engine) {
+    const std::u16string space = u" ";
+    return FormatInt(engine.State) + space + FormatInt(engine.PendingOp) + space +
+           FormatInt(engine.TaxState) + space + FormatDouble(engine.X.ToDouble()) + space +
+           FormatDouble(engine.Y.ToDouble()) + space + FormatDouble(engine.Memory.ToDouble()) + space +
+           FormatDouble(engine.TaxBase.ToDouble()) + space + FormatInt(engine.CurrentIsX() ? 1 : 0) +
+           space + FormatInt(engine.HasSecondOperand) + space + FormatInt(engine.MemoryFull) + space +
+           FormatInt(engine.LastKey) + space + FormatInt(engine.Current->Error);
+}
+
+std::vector<std::u16string> SettingsLines(const AppSettings& settings, const Exchanger& exchanger,
+                                          bool exchangerMode, const CalculatorEngine& engine) {
+    std::vector<std::u16string> lines;
+    lines.emplace_back(CurrencyListSection);
+    const int rows = settings.Currencies.Count < MaxCurrencies ? settings.Currencies.Count : MaxCurrencies;
+    for (int i = 0; i < rows; ++i) {
+        lines.push_back(CurrencyRowLine(settings.Currencies.Rows[i]));
+    }
+    lines.emplace_back(SettingsSection);
+    lines.push_back(KeyLine(TaxRateKey, FormatDouble(settings.TaxRate)));
+    lines.push_back(KeyLine(IndexCurrency1Key, FormatInt(settings.IndexCurrency1)));
+    lines.push_back(KeyLine(IndexCurrency2Key, FormatInt(settings.IndexCurrency2)));
+    lines.emplace_back(PropertiesSection);
+    lines.push_back(KeyLine(OnTopKey, FormatInt(settings.OnTop)));
+    lines.push_back(KeyLine(ShowIconKey, FormatInt(settings.ShowIcon)));
+    lines.push_back(KeyLine(ScreenColorKey, FormatInt(settings.ScreenColor)));
+    lines.emplace_back(ViewSection);
+    lines.push_back(KeyLine(SizeKey, FormatInt(settings.Size)));
+    lines.push_back(KeyLine(LeftKey, FormatInt(settings.Left)));
+    lines.push_back(KeyLine(TopKey, FormatInt(settings.Top)));
+    lines.emplace_back(ExchangerSection);
+    lines.push_back(KeyLine(IsExchangerKey, FormatInt(exchangerMode ? 1 : 0)));
+    lines.push_back(KeyLine(FromIndexKey, FormatInt(exchanger.FromIndex)));
+    DisplayNumber source;
+    exchanger.GetSource(source);
+    lines.push_back(KeyLine(FromValueKey, source.SignedText()));
+    lines.emplace_back(CalculatorSection);
+    lines.push_back(CalculatorLine(engine));
+    lines.push_back(engine.Current->PaddedText());
+    return lines;
+}
+
+// The line and its CR LF as UTF-16 little-endian bytes.
+std::vector<unsigned char> LineBytes(std::u16string_view line) {
+    std::vector<unsigned char> bytes;
+    bytes.reserve((line.size() + 2) * 2);
+    auto put = [&bytes](char16_t c) {
+        bytes.push_back(static_cast<unsigned char>(c & 0xFF));
+        bytes.push_back(static_cast<unsigned char>(c >> 8));
+    };
+    for (char16_t c : line) {
+        put(c);
+    }
+    put(u'\r');
+    put(u'\n');
+    return bytes;
+}
+
+bool WriteLine(HANDLE file, std::u16string_view line) {
+    const std::vector<unsigned char> bytes = LineBytes(line);
+    DWORD written = 0;
+    return WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+           written == bytes.size();
+}
+
+// Gives up on the scratch file after a failure, keeping the error that caused it.
+void Abandon(HANDLE file, const std::u16string& scratch, DWORD error) {
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+    }
+    DeleteFileW(scratch.c_str());
+    ShowSystemError(error != ERROR_SUCCESS ? error : ERROR_WRITE_FAULT);
+}
+
+} // namespace
+
+bool SaveSettingsFile(const AppSettings& settings, const Exchanger& exchanger, bool exchangerMode,
+                      const CalculatorEngine& engine, std::u16string_view path) {
+    const std::u16string target(path);
+    const std::u16string scratch = target + std::u16string(ScratchSuffix);
+    const std::vector<std::u16string> lines = SettingsLines(settings, exchanger, exchangerMode, engine);
+
+    HANDLE file = CreateFileW(scratch.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        ShowSystemError(GetLastError());
+        return false;
+    }
+    for (const auto& line : lines) {
+        if (!WriteLine(file, line)) {
+            Abandon(file, scratch, GetLastError());
+            return false;
+        }
+    }
+    if (!FlushFileBuffers(file)) {
+        Abandon(file, scratch, GetLastError());
+        return false;
+    }
+    if (!CloseHandle(file)) {
+        Abandon(INVALID_HANDLE_VALUE, scratch, GetLastError());
+        return false;
+    }
+    if (!MoveFileExW(scratch.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        Abandon(INVALID_HANDLE_VALUE, scratch, GetLastError());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,37 @@
+// Every test of this program sees a device root of its own, so the Startup
+// folder that the settings ask for at construction is made in a scratch
+// folder and never under the user's home.
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DeviceRootEnvironment : public ::testing::Environment {
+public:
+    DeviceRootEnvironment() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "storage-tests-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) {
+            root_ = pattern;
+            setenv("CE_DEVICE_ROOT", root_.c_str(), 1);
+        }
+    }
+    ~DeviceRootEnvironment() override {
+        if (!root_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(root_, ignored);
+        }
+    }
+
+private:
+    std::string root_;
+};
+
+// Registered before main runs, so even objects built by test fixtures see it.
+[[maybe_unused]] ::testing::Environment* const environment =
+    ::testing::AddGlobalTestEnvironment(new DeviceRootEnvironment);
+
+} // namespace
