@@ -1,0 +1,25 @@
+#pragma once
+// Where a dragged window goes. The window has no frame and nothing to grab it
+// by, so it must never leave less than a 35-pixel corner of itself on the
+// 240 x 320 screen, and the pen must move a few pixels before it moves at all
+// (a stylus wobbles on a tap).
+
+#include "platform/types.h"
+
+// Part of the window that always stays on the screen, and the screen itself.
+constexpr int DragKeepVisible = 35;
+constexpr int ScreenWidth = 240;
+constexpr int ScreenHeight = 320;
+constexpr int DragMaxLeft = ScreenWidth - DragKeepVisible;   // 205
+constexpr int DragMaxTop = ScreenHeight - DragKeepVisible;   // 285
+
+// A squared displacement up to this is a wobble, not a drag (4 pixels move).
+constexpr int DragDeadZoneSquared = 15;
+
+// Whether the pen has moved far enough from the anchor for a drag step.
+bool DragStepDue(SHORT dx, SHORT dy);
+
+// The window's new top-left corner for a displacement: the far edges are kept
+// at least 35 pixels into the screen first, then the near edges at most 35
+// pixels from its right and bottom.
+POINT BoundedDragPosition(const RECT& window, SHORT dx, SHORT dy);

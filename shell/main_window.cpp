@@ -1,0 +1,295 @@
+// The calculator's one top-level window: a frameless picture of the attached
+// skin. Its procedure is the hub of the program: start and close, paint, the
+// messages of the resident launcher, and the stylus (gestures.cpp).
+
+#include "shell/velmo_app.h"
+#include "shell/key_dispatch.h"
+#include "shell/picker_request.h"
+
+#include "common/directory_part.h"
+#include "common/messages.h"
+#include "common/window_ids.h"
+#include "storage/settings_file.h"
+
+// Room for the module path, as the handheld gives it.
+constexpr int ModulePathSize = 120;
+
+static std::u16string SettingsFilePath()
+{
+    return ProgramDirectory + SettingsFileName;
+}
+
+static HWND WithOwnedWindows(HWND hwnd)
+{
+    return reinterpret_cast<HWND>(reinterpret_cast<std::uintptr_t>(hwnd) | 1);
+}
+
+static void LoadBothSkins(HWND hwnd)
+{
+    if (!LoadSkinBitmaps(SmallSkin, Instance, hwnd, BitmapSmallFace, BitmapSmallPressed,
+                         BitmapSmallStrip))
+        PostMessage(hwnd, WM_CLOSE, 0, 0);
+    if (!LoadSkinBitmaps(LargeSkin, Instance, hwnd, BitmapLargeFace, BitmapLargePressed,
+                         BitmapLargeStrip))
+        PostMessage(hwnd, WM_CLOSE, 0, 0);
+}
+
+static bool StartLauncher()
+{
+    std::u16string image = ProgramDirectory + LauncherImage;
+    PROCESS_INFORMATION started{};
+    return CreateProcess(image.c_str(), nullptr, nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr,
+                         nullptr, nullptr, &started) != FALSE;
+}
+
+static void MeetLauncher(HWND hwnd)
+{
+    if (!Settings.ShowIcon) {
+        ShowAtStart = true;
+        ResetStartupState(Settings, Panel.exchangerMode, Engine);
+        return;
+    }
+    LauncherWindow = FindWindow(LauncherClass, nullptr);
+    if (LauncherWindow != nullptr) {
+        // Stay hidden until the launcher answers with UM_SHOW_CALCULATOR.
+        ShowAtStart = false;
+        PostMessage(LauncherWindow, UM_HANDSHAKE, 0, 0);
+        return;
+    }
+    ResetStartupState(Settings, Panel.exchangerMode, Engine);
+    if (StartLauncher()) {
+        ShowAtStart = false;
+        StartedLauncher = true;
+    } else {
+        Settings.ShowIcon = false;
+        ShowAtStart = true;
+    }
+    (void)hwnd;
+}
+
+static LRESULT OnCreate(HWND hwnd)
+{
+    MainWindow = hwnd;
+    WCHAR modulePath[ModulePathSize] = {0};
+    GetModuleFileName(nullptr, modulePath, ModulePathSize);
+    ProgramDirectory = DirectoryPart(modulePath);
+    SetField(Settings.ProgramDir, ProgramDirectory);
+
+    LoadSettingsFile(Settings, Exchange, Panel.exchangerMode, Engine, SettingsFilePath());
+    LoadBothSkins(hwnd);
+    MeetLauncher(hwnd);
+
+    SetWindowPos(hwnd, Settings.OnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    LargeSkinAttached = Settings.Size == 1;
+    Panel.Attach(hwnd, LargeSkinAttached ? &LargeSkin : &SmallSkin);
+    if (Panel.exchangerMode)
+        SetTimer(hwnd, ArrowTimer, ArrowTimerMs, nullptr);
+    return 0;
+}
+
+static void SaveAndClose(HWND hwnd)
+{
+    SaveSettingsFile(Settings, Exchange, Panel.exchangerMode, Engine, SettingsFilePath());
+    Panel.Release();
+    KillTimer(hwnd, ArrowTimer);
+    DestroyWindow(hwnd);
+}
+
+static void FrontOrResize(HWND hwnd)
+{
+    if (GetForegroundWindow() == hwnd) {
+        if (LargeSkinAttached) {
+            Panel.Attach(hwnd, &SmallSkin);
+            LargeSkinAttached = false;
+            Settings.Size = 2;
+        } else {
+            Panel.Attach(hwnd, &LargeSkin);
+            LargeSkinAttached = true;
+            Settings.Size = 1;
+        }
+        // The new size must be painted whole, not only what was invalid.
+        InvalidateRect(hwnd, nullptr, FALSE);
+    } else {
+        SetForegroundWindow(WithOwnedWindows(hwnd));
+    }
+    UpdateWindow(hwnd);
+}
+
+static void ShowCalculator(HWND hwnd)
+{
+    if (StartedLauncher) {
+        StartedLauncher = false;
+        PostMessage(hwnd, WM_CLOSE, 0, 0);
+        return;
+    }
+    Panel.visible = true;
+    ShowWindow(hwnd, SW_SHOW);
+    UpdateWindow(hwnd);
+    SetForegroundWindow(hwnd);
+}
+
+static void AnswerHandshake()
+{
+    HWND launcher = FindWindow(LauncherClass, nullptr);
+    if (launcher == nullptr)
+        return;
+    if (Settings.ShowIcon)
+        PostMessage(launcher, UM_HANDSHAKE, 0, 0);
+    else
+        PostMessage(launcher, WM_CLOSE, 0, 0);
+}
+
+static void OpenSettings(HWND hwnd, int tab)
+{
+    SetForegroundWindow(WithOwnedWindows(hwnd));
+    SettingsInitialTab = tab;
+    // The settings window is built on the settings pages; until they exist
+    // there is nothing to run, and the displays are prepared again as they
+    // would be after it closed.
+    Panel.PrepareCalculatorDisplay();
+    Panel.PrepareExchangerDisplay();
+}
+
+static void PickerClosed(HWND hwnd)
+{
+    if (PickerWindow != nullptr && IsWindow(PickerWindow))
+        DestroyWindow(PickerWindow);
+    PickerWindow = nullptr;
+    Panel.PrepareCalculatorDisplay();
+    Panel.PrepareExchangerDisplay();
+    SetForegroundWindow(hwnd);
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CREATE:
+        return OnCreate(hwnd);
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd, &ps);
+        Panel.Present(hwnd);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 0;
+    case WM_CLOSE:
+        if (LauncherWindow != nullptr)
+            PostMessage(LauncherWindow, UM_CALCULATOR_CLOSING, 0, 0);
+        SaveAndClose(hwnd);
+        return 0;
+    case UM_SAVE_AND_CLOSE:
+        SaveAndClose(hwnd);
+        return 0;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == CommandCopy)
+            OnCopyCommand();
+        else if (LOWORD(wParam) == CommandPaste)
+            OnPasteCommand(hwnd);
+        return 0;
+    case WM_TIMER:
+        if (wParam == DragTimer)
+            OnDragTimer(hwnd);
+        else if (wParam == LongPressTimer)
+            OnLongPressTimer(hwnd);
+        else if (wParam == ArrowTimer)
+            Panel.AdvanceSourceArrow(hwnd);
+        return 0;
+    case WM_LBUTTONDOWN:
+        OnPenDown(hwnd, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return 0;
+    case WM_MOUSEMOVE:
+        OnPenMove(hwnd, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return 0;
+    case WM_LBUTTONUP:
+        OnPenUp(hwnd, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return 0;
+    case UM_FRONT_OR_RESIZE:
+        FrontOrResize(hwnd);
+        return 0;
+    case UM_HANDSHAKE:
+        AnswerHandshake();
+        return 0;
+    case UM_SHOW_CALCULATOR:
+        ShowCalculator(hwnd);
+        return 0;
+    case UM_OPEN_SETTINGS:
+        OpenSettings(hwnd, 0);
+        return 0;
+    case UM_OPEN_SETTINGS_TAB:
+        OpenSettings(hwnd, lParam != 0 ? int(lParam) : 2);
+        return 0;
+    case UM_PICKER_CLOSED:
+        PickerClosed(hwnd);
+        return 0;
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+bool RegisterMainWindowClass(HINSTANCE instance)
+{
+    WNDCLASS wc{};
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = MainWindowProc;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIcon(instance, MAKEINTRESOURCE(IconProgram));
+    wc.hCursor = nullptr;
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    wc.lpszMenuName = nullptr;
+    wc.lpszClassName = CalculatorClass;
+    return RegisterClass(&wc) != 0;
+}
+
+int MessageBoxFromStrings(HWND owner, int textId, int captionId, UINT style)
+{
+    WCHAR text[254] = {0};
+    WCHAR caption[254] = {0};
+    LoadString(Instance, textId, text, 254);
+    LoadString(Instance, captionId, caption, 254);
+    return MessageBox(owner, text, caption, style);
+}
+
+int VelmoMain(HINSTANCE instance)
+{
+    Instance = instance;
+    Panel.Bind(Settings, Engine, Exchange);
+
+    HWND running = FindWindow(CalculatorClass, CalculatorTitle);
+    if (running != nullptr) {
+        SetForegroundWindow(running);
+        return 0;
+    }
+
+    RegisterMainWindowClass(instance);
+    HWND hwnd = CreateWindowEx(0, CalculatorClass, CalculatorTitle, WS_VISIBLE, CW_USEDEFAULT,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance,
+                               nullptr);
+    if (hwnd == nullptr)
+        return 0;
+
+    if (ShowAtStart) {
+        Panel.visible = true;
+        ShowWindow(hwnd, SW_SHOW);
+        UpdateWindow(hwnd);
+    } else {
+        Panel.visible = false;
+        ShowWindow(hwnd, SW_HIDE);
+    }
+
+    MSG msg;
+    while (GetMessage(&msg, nullptr, 0, 0)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    // Whatever is still attached goes with the program.
+    Panel.Release();
+    DeleteSkinBitmaps(LargeSkin);
+    DeleteSkinBitmaps(SmallSkin);
+    return int(msg.wParam);
+}

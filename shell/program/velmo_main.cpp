@@ -1,0 +1,8 @@
+// The calculator program.
+
+#include "shell/velmo_app.h"
+
+int main()
+{
+    return VelmoMain(GetModuleHandle(nullptr));
+}
