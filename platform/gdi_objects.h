@@ -1,0 +1,149 @@
+#pragma once
+// The layer's own view of GDI objects: what a handle names, how a context
+// finds the pixels it draws on, and how window contexts report what changed.
+// Used by the drawing, text, resource and image-list code; not by programs.
+
+#include "platform/gdi.h"
+#include "platform/surface.h"
+#include "platform/text.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace ce {
+class FontFace;
+}
+
+namespace ce::gdi {
+
+enum class Kind : std::uint8_t { DC = 1, Bitmap, Pen, Brush, Font, Icon, ImageList };
+
+struct Object {
+    explicit Object(Kind k) : kind(k) {}
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+    virtual ~Object() = default;
+    const Kind kind;
+    bool stock = false;
+    int selections = 0;       // how many contexts hold it now
+    HGDIOBJ handle = nullptr; // while the handle is open
+};
+
+struct DC;
+
+struct Bitmap final : Object {
+    Bitmap(int w, int h) : Object(Kind::Bitmap), width(w), height(h), pixels(std::size_t(w) * h) {}
+    int width;
+    int height;
+    std::vector<std::uint32_t> pixels; // XRGB rows, top first, stride = width
+    PixelView View() { return {pixels.data(), width, height, width}; }
+};
+
+struct Pen final : Object {
+    Pen(int s, int w, COLORREF c) : Object(Kind::Pen), style(s), width(w < 1 ? 1 : w), color(c) {}
+    int style;
+    int width;
+    COLORREF color;
+    bool Draws() const { return style != PS_NULL; }
+};
+
+struct Brush final : Object {
+    Brush(bool n, COLORREF c) : Object(Kind::Brush), null(n), color(c) {}
+    bool null;
+    COLORREF color;
+};
+
+struct Font final : Object {
+    explicit Font(const LOGFONT& lf) : Object(Kind::Font), logFont(lf) {}
+    LOGFONT logFont;
+    // The face this font is drawn with; found on first use.
+    const FontFace& Face();
+
+private:
+    std::shared_ptr<const FontFace> face_;
+};
+
+// A picture with the pixels it shows: an icon, or one picture of an image list.
+struct MaskedPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels; // XRGB rows, top first
+    std::vector<std::uint8_t> opaque;  // one per pixel; empty: all opaque
+    bool Opaque(std::size_t i) const { return opaque.empty() || opaque[i] != 0; }
+};
+
+struct Icon final : Object {
+    explicit Icon(MaskedPicture p) : Object(Kind::Icon), picture(std::move(p)) {}
+    MaskedPicture picture;
+};
+
+// Where a context's drawing lands right now: the pixels, the offset of the
+// context's (0, 0) in them, and the clip in pixel coordinates.
+struct Target {
+    PixelView view;
+    int ox = 0;
+    int oy = 0;
+    RECT clip{0, 0, 0, 0};
+    bool Empty() const { return view.empty() || clip.left >= clip.right || clip.top >= clip.bottom; }
+};
+
+struct DC final : Object {
+    DC() : Object(Kind::DC) {}
+    ~DC() override;
+    HWND window = nullptr; // null for a memory context
+    std::shared_ptr<Bitmap> bitmap;
+    std::shared_ptr<Pen> pen;
+    std::shared_ptr<Brush> brush;
+    std::shared_ptr<Font> font;
+    COLORREF textColor = RGB(0, 0, 0);
+    COLORREF bkColor = RGB(255, 255, 255);
+    int bkMode = OPAQUE;
+    POINT position{0, 0};
+    std::optional<RECT> userClip; // context coordinates
+
+    // The pixels to draw on; Empty() when there is nowhere to draw.
+    Target Resolve() const;
+    // Notes that these pixels (target coordinates, already clipped) changed.
+    void Damage(const RECT& r);
+    // Reports the changed pixels of a window context to the screen.
+    void Flush();
+
+private:
+    RECT damage_{0, 0, 0, 0};
+    bool damaged_ = false;
+};
+
+// A new handle for the object.
+HGDIOBJ Insert(std::shared_ptr<Object> object);
+// The object a handle names, or nullptr.
+std::shared_ptr<Object> Lookup(HGDIOBJ handle);
+template <class T> std::shared_ptr<T> LookupAs(HGDIOBJ handle) {
+    return std::dynamic_pointer_cast<T>(Lookup(handle));
+}
+// Drops the handle (the object lives on while something still holds it).
+bool Remove(HGDIOBJ handle);
+// The handle of an object that has one, or nullptr.
+inline HGDIOBJ HandleOf(const Object* object) { return object ? object->handle : nullptr; }
+
+std::shared_ptr<Bitmap> StockBitmap(); // the 1 x 1 placeholder of new contexts
+std::shared_ptr<Pen> StockPen(int which);
+std::shared_ptr<Brush> StockBrush(int which);
+std::shared_ptr<Font> StockFont();
+
+// A brush handle or a system colour index plus one.
+std::shared_ptr<Brush> BrushFromHandle(HBRUSH brush);
+
+// Clips r (target coordinates) to the target; false when nothing is left.
+bool ClipRect(const Target& t, RECT& r);
+
+// Fills r (target coordinates, clipped) with the pixel value.
+void FillPixels(const Target& t, const RECT& r, std::uint32_t pixel);
+
+// Draws the picture's opaque pixels at (x, y) of the context; the others are
+// left alone, or filled with *background when it is given.
+void DrawMaskedPicture(DC& dc, int x, int y, const MaskedPicture& picture,
+                       const std::uint32_t* background = nullptr);
+
+} // namespace ce::gdi
