@@ -16,6 +16,8 @@
 
 #include <unistd.h>
 
+#include "display/hit_test.h"
+#include "display/skin.h"
 #include "display/skin_tables.h"
 
 namespace {
@@ -319,6 +321,34 @@ TEST_P(Artwork, DisplayCornersShowTheRounding)
             EXPECT_NE(face.rgb(x, y), glass) << "corner (" << x << ", " << y << ")";
             EXPECT_EQ(face.rgb(x, y), pressed.rgb(x, y)) << "corner (" << x << ", " << y << ")";
         }
+}
+
+// A key's picture keeps to the shape that the hit test answers for: a pixel
+// clear of the shape by more than the antialiased edge is body, the same on
+// both faces; a key drawn larger than its shape would look tappable where a
+// tap gives nothing.
+TEST_P(Artwork, KeysArePaintedInTheShapeThatAnswersTaps)
+{
+    const SkinDefinition& s = *GetParam().skin;
+    for (int i = 0; i < SkinKeyCount; ++i) {
+        SkinButton key;
+        BuildSkinButton(key, s.buttons[i]);
+        if (!key.roundX && !key.roundY)
+            continue;
+        auto nearShape = [&](int x, int y) {
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (HitTestButton(key, x + dx, y + dy))
+                        return true;
+            return false;
+        };
+        for (int y = key.top; y <= key.bottom; ++y)
+            for (int x = key.left; x <= key.right; ++x) {
+                if (nearShape(x, y))
+                    continue;
+                EXPECT_EQ(face.rgb(x, y), pressed.rgb(x, y)) << "key " << i << " at (" << x << ", " << y << ")";
+            }
+    }
 }
 
 // Lit means an amber glow on the pressed EXC key that the up key lacks.
