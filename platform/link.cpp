@@ -1,5 +1,6 @@
 // Which device this program talks to.
 
+#include "platform/message_box.h"
 #include "platform/window_internal.h"
 
 #include <condition_variable>
@@ -27,7 +28,10 @@ void SetDeviceLink(std::shared_ptr<DeviceLink> link) {
     LinkSlot& slot = Slot();
     slot.link = std::move(link);
     slot.device = slot.link != nullptr;
-    if (slot.device) detail::InstallMessageBoxPresenter();
+    if (slot.device)
+        detail::InstallMessageBoxPresenter();
+    else
+        SetMessageBoxPresenter({}); // no screen: boxes go to stderr
 }
 
 DeviceLink& Link() {

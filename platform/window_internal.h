@@ -118,6 +118,12 @@ inline RECT Shift(RECT r, LONG dx, LONG dy) { return {r.left + dx, r.top + dy, r
 // The screenless stand-in for a device, used when none can be reached.
 std::shared_ptr<DeviceLink> MakeScreenlessLink();
 
+// Creates a window of a class that need not be registered (the layer's own
+// windows that carry a class name programs look for, such as "Dialog").
+HWND CreateWindowOfClass(const std::u16string& className, const WNDCLASS& wc, DWORD exStyle, LPCWSTR windowName,
+                         DWORD style, int x, int y, int width, int height, HWND parent, HMENU menu,
+                         HINSTANCE instance, LPVOID param);
+
 // Installs the on-screen message box (message_box_ui.cpp).
 void InstallMessageBoxPresenter();
 

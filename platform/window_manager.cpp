@@ -230,6 +230,14 @@ HWND CreateWindowEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
         SetLastError(1407); // no such class
         return nullptr;
     }
+    return ce::detail::CreateWindowOfClass(cls->name, cls->wc, exStyle, windowName, style, x, y, width, height,
+                                           parent, menu, instance, param);
+}
+
+HWND ce::detail::CreateWindowOfClass(const std::u16string& className, const WNDCLASS& wc, DWORD exStyle,
+                                     LPCWSTR windowName, DWORD style, int x, int y, int width, int height,
+                                     HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+    LPCWSTR classText = className.c_str();
     bool child = (style & WS_CHILD) != 0;
     WindowRecord* parentRecord = Find(parent);
     if (child && parentRecord == nullptr) {
@@ -244,9 +252,9 @@ HWND CreateWindowEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
     auto record = std::make_unique<WindowRecord>();
     WindowRecord& w = *record;
     w.hwnd = hwnd;
-    w.className = cls->name;
-    w.wc = cls->wc;
-    w.proc = cls->wc.lpfnWndProc;
+    w.className = className;
+    w.wc = wc;
+    w.proc = wc.lpfnWndProc;
     w.title = TextOf(windowName);
     w.style = style & ~WS_VISIBLE;
     w.exStyle = exStyle;
@@ -286,7 +294,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
     w.frameDirty = BorderOf(w) != 0;
 
     CREATESTRUCT cs{param,        instance, menu, parent,   height, width, y,
-                    x,            static_cast<LONG>(style), windowName, className, exStyle};
+                    x,            static_cast<LONG>(style), windowName, classText, exStyle};
     if (!SendMessage(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) ||
         SendMessage(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
         DestroyWindow(hwnd);

@@ -1,0 +1,19 @@
+#pragma once
+// How the layer's own windows (menus, message boxes) look: sized for a stylus,
+// drawn in the system colours with the handheld's face.
+
+#include "platform/types.h"
+
+namespace ce::ui {
+
+inline constexpr int MenuItemHeight = 20;
+inline constexpr int MenuSeparatorHeight = 7;
+inline constexpr int MenuTextMargin = 10;
+inline constexpr int MenuMinWidth = 60;
+inline constexpr const char16_t* FaceName = u"Tahoma";
+inline constexpr int TextHeight = 12; // pixels
+
+// A new font for the layer's windows; the caller deletes it.
+HFONT CreateUiFont(bool bold = false);
+
+} // namespace ce::ui
