@@ -7,6 +7,8 @@
 // 101-32.bmp). With --png a four-times enlarged PNG of each is written beside
 // it for looking at.
 
+#include <fontconfig/fontconfig.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -68,5 +70,9 @@ int main(int argc, char** argv)
     bool ok = PaintSkin(LargeSkinDefinition, true, dir, png) &&
               PaintSkin(SmallSkinDefinition, false, dir, png) && PaintProgramIcon(16, dir, png) &&
               PaintProgramIcon(32, dir, png);
+    // Hand back the font caches, so that a build with the leak checker on
+    // does not take them for leaks and fail.
+    cairo_debug_reset_static_data();
+    FcFini();
     return ok ? 0 : 1;
 }
