@@ -684,6 +684,10 @@ std::shared_ptr<DeviceLink> MakeSocketLink(std::unique_ptr<wire::DeviceConnectio
 }
 
 std::shared_ptr<DeviceLink> ConnectToDevice() {
+    // CE_DEVICE=none: run with no screen and start no device (tests of the
+    // layer that want nothing but themselves).
+    if (const char* d = std::getenv("CE_DEVICE"); d && std::string_view(d) == "none")
+        return nullptr;
     std::string error;
     auto c = wire::DeviceConnection::ConnectOrStart(wire::Role::Program, &error);
     if (!c) {

@@ -98,7 +98,8 @@ private:
 // The directory for the default socket: $XDG_RUNTIME_DIR/ce-device, or
 // /tmp/ce-device-<uid> when the runtime directory is not set.
 std::string DefaultSocketDirectory();
-// $CE_DEVICE, else <DefaultSocketDirectory()>/socket.
+// $CE_DEVICE, else <DefaultSocketDirectory()>/socket. (CE_DEVICE=none tells
+// ConnectToDevice that the program is to run with no device at all.)
 std::string SocketPath();
 // Makes sure `dir` exists as a directory of this user's that no one else can
 // enter (creating it with mode 0700 when `create`). An error text otherwise.

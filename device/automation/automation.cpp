@@ -430,6 +430,8 @@ std::unique_ptr<TestDevice> TestDevice::Start(const DeviceStartOptions& options,
         return nullptr;
     }
     if (pid == 0) {
+        for (const auto& [name, value] : options.environment)
+            ::setenv(name.c_str(), value.c_str(), 1);
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back(a.data());

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 namespace automation {
@@ -100,6 +101,8 @@ struct DeviceStartOptions {
     // was built with.
     std::string executable;
     std::chrono::milliseconds startTimeout{5000};
+    // Set in the device's environment (SDL_VIDEODRIVER=dummy, say).
+    std::vector<std::pair<std::string, std::string>> environment;
 };
 
 // A ce-device started for one test: its own temporary folder holds the socket

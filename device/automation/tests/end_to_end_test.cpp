@@ -1,0 +1,454 @@
+// Whole programs on a real ce-device: each test starts a headless device of its
+// own (own socket, own folder), starts test programs in processes of their own
+// and watches them through automation.
+#include "device/automation/automation.h"
+#include "device/automation/testing/peers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using automation::Session;
+using automation::TestDevice;
+using automation::WindowState;
+
+std::string Program(const char* name) { return ce::wire::ExecutableDirectory() + "/" + name; }
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override { Start({}); }
+    void Start(const automation::DeviceStartOptions& options) {
+        std::string error;
+        device_ = TestDevice::Start(options, &error);
+        ASSERT_TRUE(device_) << error;
+    }
+    void TearDown() override {
+        for (pid_t p : children_) {
+            ::kill(p, SIGKILL);
+            ::waitpid(p, nullptr, 0);
+        }
+        device_.reset();
+    }
+    Session& s() { return device_->session(); }
+
+    pid_t StartPeer(const std::string& name, const std::string& other, RECT r, const char* colour = "C8C8C8",
+                    bool watchSip = false) {
+        std::vector<std::string> args = {name,
+                                         other,
+                                         std::to_string(r.left),
+                                         std::to_string(r.top),
+                                         std::to_string(r.right - r.left),
+                                         std::to_string(r.bottom - r.top),
+                                         colour};
+        if (watchSip)
+            args.push_back("--watch-sip");
+        pid_t p = device_->Spawn(Program("ce-test-peer"), args);
+        children_.push_back(p);
+        return p;
+    }
+    // The status a test program shows in its hidden status window.
+    bool WaitStatus(const std::string& text, std::chrono::milliseconds timeout = 5000ms) {
+        return s().WaitWindow(peers::kStatusClass, automation::Widen(text), WindowState::Hidden, timeout);
+    }
+    std::optional<automation::WindowEntry> Peer(const std::string& name) {
+        std::optional<automation::WindowEntry> w;
+        if (!s().WaitWindow(peers::kPeerClass, automation::Widen(name), WindowState::Visible, 5000ms, &w))
+            return std::nullopt;
+        return w;
+    }
+    // Waits until the composed screen shows this colour at this point.
+    bool WaitPixel(int x, int y, std::uint32_t rgb, std::chrono::milliseconds timeout = 5000ms) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        do {
+            auto shot = s().Screenshot();
+            if (shot && shot->At(x, y) == rgb)
+                return true;
+            std::this_thread::sleep_for(2ms);
+        } while (std::chrono::steady_clock::now() < deadline);
+        return false;
+    }
+    std::string StatusOf(const std::string& name) {
+        const std::u16string prefix = automation::Widen(name + ": ");
+        for (auto& w : s().Windows())
+            if (w.className == peers::kStatusClass && w.title.rfind(prefix, 0) == 0)
+                return automation::Narrow(w.title);
+        return "(none)";
+    }
+
+    std::unique_ptr<TestDevice> device_;
+    std::vector<pid_t> children_;
+};
+
+TEST_F(EndToEnd, TwoProgramsFindEachOtherAndPostBothWays) {
+    StartPeer("A", "B", {10, 40, 110, 140});
+    StartPeer("B", "A", {120, 40, 220, 140});
+    auto a = Peer("A");
+    auto b = Peer("B");
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a->pid, b->pid);
+    EXPECT_NE(a->hwnd >> 16, b->hwnd >> 16) << "each program has its own connection";
+
+    // A finds B by class and title and posts it a ping; B finds A the same way
+    // and answers.
+    ASSERT_TRUE(s().Post(a->hwnd, peers::kFindAndPing, 0, 0));
+    EXPECT_TRUE(WaitStatus("B: got ping 1, sent pong")) << StatusOf("B");
+    EXPECT_TRUE(WaitStatus("A: got pong")) << StatusOf("A");
+
+    // And the other way round.
+    ASSERT_TRUE(s().Post(b->hwnd, peers::kFindAndPing, 0, 0));
+    EXPECT_TRUE(WaitStatus("A: got ping 1, sent pong")) << StatusOf("A");
+    EXPECT_TRUE(WaitStatus("B: got pong")) << StatusOf("B");
+}
+
+TEST_F(EndToEnd, ForegroundAgreesAcrossPrograms) {
+    StartPeer("A", "B", {10, 40, 110, 140});
+    ASSERT_TRUE(Peer("A"));
+    StartPeer("B", "A", {120, 40, 220, 140});
+    auto b = Peer("B");
+    ASSERT_TRUE(b);
+    auto a = Peer("A");
+    ASSERT_TRUE(a);
+    // B, shown last, is in front; it hands the foreground to A, then A back to
+    // B. Each receiver's status is made fresh first, so that it can only tell
+    // of the activation that follows.
+    ASSERT_TRUE(s().Post(a->hwnd, peers::kAlive, 0, 0));
+    ASSERT_TRUE(WaitStatus("A: alive"));
+    ASSERT_TRUE(s().Post(b->hwnd, peers::kGiveForeground, 0, 0));
+    EXPECT_TRUE(WaitStatus("B: gave foreground, agrees")) << StatusOf("B");
+    EXPECT_TRUE(WaitStatus("A: active, foreground agrees")) << StatusOf("A");
+    for (auto& w : s().Windows()) {
+        if (w.className == peers::kPeerClass) {
+            EXPECT_EQ(w.foreground, w.title == u"A") << automation::Narrow(w.title);
+        }
+    }
+
+    ASSERT_TRUE(s().Post(b->hwnd, peers::kAlive, 0, 0));
+    ASSERT_TRUE(WaitStatus("B: alive"));
+    ASSERT_TRUE(s().Post(a->hwnd, peers::kGiveForeground, 0, 0));
+    EXPECT_TRUE(WaitStatus("A: gave foreground, agrees")) << StatusOf("A");
+    EXPECT_TRUE(WaitStatus("B: active, foreground agrees")) << StatusOf("B");
+}
+
+TEST_F(EndToEnd, KilledProgramLosesItsWindowsAtOnceWhileTheOtherGoesOn) {
+    pid_t a = StartPeer("A", "B", {10, 40, 110, 140}, "FF0000");
+    StartPeer("B", "A", {120, 40, 220, 140});
+    ASSERT_TRUE(Peer("A"));
+    auto b = Peer("B");
+    ASSERT_TRUE(b);
+    ASSERT_TRUE(WaitPixel(50, 80, 0x00FF0000u)) << "A never showed";
+
+    ASSERT_EQ(::kill(a, SIGKILL), 0);
+    EXPECT_TRUE(s().WaitWindow(peers::kPeerClass, u"A", WindowState::Gone, 100ms))
+        << "A's window still listed 100 ms after SIGKILL";
+    for (auto& w : s().Windows())
+        EXPECT_NE(w.pid, a) << automation::Narrow(w.className) << " of the killed program remains";
+    // Its pixels are gone from the screen too.
+    auto shot = s().Screenshot();
+    ASSERT_TRUE(shot);
+    EXPECT_NE(shot->At(50, 80), 0x00FF0000u);
+
+    ASSERT_TRUE(s().Post(b->hwnd, peers::kAlive, 0, 0));
+    EXPECT_TRUE(WaitStatus("B: alive")) << StatusOf("B");
+    ASSERT_TRUE(s().Post(b->hwnd, peers::kFindAndPing, 0, 0));
+    EXPECT_TRUE(WaitStatus("B: no peer")) << StatusOf("B");
+}
+
+// ---- A client that breaks the protocol ------------------------------------------
+
+ce::wire::UniqueFd RawConnect(const std::string& path) {
+    ce::wire::UniqueFd s(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+    if (::connect(s.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+        return {};
+    return s;
+}
+
+ce::wire::Bytes Hello(ce::wire::Role role) {
+    ce::wire::HelloFields h;
+    h.role = role;
+    return ce::wire::Encode<ce::wire::Kind::Hello>(1, h);
+}
+
+// Each returns the datagrams of one rogue connection; the last one is the bad one.
+std::vector<ce::wire::Bytes> Rogue(int variant) {
+    using namespace ce::wire;
+    auto withHeader = [](Bytes b, auto change) {
+        Header h;
+        std::memcpy(&h, b.data(), sizeof h);
+        change(h, b);
+        std::memcpy(b.data(), &h, sizeof h);
+        return b;
+    };
+    PostFields post;
+    post.hwnd = 0x10002;
+    switch (variant % 8) {
+    case 0: return {Bytes(5, std::byte{0x7F})};                                      // not even a header
+    case 1: return {Encode<Kind::Post>(1, post)};                                    // no hello first
+    case 2:
+        return {Hello(Role::Program), withHeader(Encode<Kind::Post>(2, post), [](Header& h, Bytes&) { h.kind = 999; })};
+    case 3:
+        return {Hello(Role::Program),
+                withHeader(Encode<Kind::Post>(2, post), [](Header& h, Bytes&) { h.size += 8; })};
+    case 4: {
+        CreateTopLevelFields f; // a surface that does not fit any handheld
+        f.hwnd = 0x20002;
+        f.rect = {0, 0, 20000, 20000};
+        return {Hello(Role::Program), Encode<Kind::CreateTopLevel>(2, f)};
+    }
+    case 5: {
+        StylusFields f; // automation from a program
+        return {Hello(Role::Program), Encode<Kind::Stylus>(2, f)};
+    }
+    case 6: {
+        KeyFields k; // out of range
+        k.virtualKey = 70000;
+        return {Hello(Role::Automation), Encode<Kind::Key>(2, k)};
+    }
+    default: {
+        TitleFields t;
+        t.hwnd = 0x20002;
+        t.title.length = 9999;
+        return {Hello(Role::Program), Encode<Kind::SetTitle>(2, t)};
+    }
+    }
+}
+
+TEST_F(EndToEnd, RogueClientIsCutOffEveryTimeWhileAProgramIsServed) {
+    StartPeer("B", "A", {120, 40, 220, 140});
+    auto b = Peer("B");
+    ASSERT_TRUE(b);
+    for (int i = 0; i < 1000; ++i) {
+        ce::wire::UniqueFd rogue = RawConnect(device_->socketPath());
+        ASSERT_TRUE(rogue.valid()) << "the device stopped accepting at attempt " << i;
+        for (const ce::wire::Bytes& d : Rogue(i))
+            ::send(rogue.get(), d.data(), d.size(), MSG_NOSIGNAL);
+        // The device answers a hello, then hangs up: read until the end.
+        bool closed = false;
+        for (int reads = 0; reads < 4 && !closed; ++reads) {
+            pollfd p{rogue.get(), POLLIN, 0};
+            ASSERT_EQ(::poll(&p, 1, 5000), 1) << "variant " << i % 8 << " left open";
+            char buf[8192];
+            closed = ::recv(rogue.get(), buf, sizeof buf, 0) <= 0;
+        }
+        EXPECT_TRUE(closed) << "variant " << i % 8;
+        if (i % 100 == 0) {
+            ASSERT_TRUE(s().Post(b->hwnd, peers::kRepaint, 0x000000FF + static_cast<unsigned>(i), 0));
+            ASSERT_TRUE(s().Post(b->hwnd, peers::kAlive, 0, 0));
+            ASSERT_TRUE(WaitStatus("B: alive")) << "at attempt " << i << ": " << StatusOf("B");
+            ASSERT_TRUE(s().Post(b->hwnd, peers::kPong, 0, 0));
+            ASSERT_TRUE(WaitStatus("B: got pong")) << "at attempt " << i;
+        }
+    }
+    EXPECT_TRUE(s().alive());
+    EXPECT_TRUE(Peer("B"));
+}
+
+// ---- A program that does not read ---------------------------------------------------
+
+TEST_F(EndToEnd, FloodToAProgramThatDoesNotReadIsBoundedAndKeepsOrder) {
+    using namespace ce::wire;
+    auto slow = DeviceConnection::Connect(device_->socketPath(), Role::Program);
+    ASSERT_TRUE(slow);
+    CreateTopLevelFields f;
+    f.hwnd = (static_cast<std::uint64_t>(slow->connectionId()) << 16) | 2;
+    f.rect = {0, 30, 50, 80};
+    f.className.assign(u"SLOW");
+    ASSERT_TRUE(slow->Request<Kind::CreateTopLevel>(f));
+
+    int accepted = 0, refused = 0;
+    for (int i = 0; i < 6000; ++i) {
+        if (s().Post(f.hwnd, 0x0400 + 7, static_cast<std::uint64_t>(i), 0)) {
+            ++accepted;
+            EXPECT_EQ(refused, 0) << "a post was taken after one was refused";
+        } else {
+            ++refused;
+        }
+    }
+    EXPECT_GE(accepted, 1024) << "the device keeps at least its queue's worth";
+    EXPECT_GT(refused, 0) << "the flood was never bounded";
+    // The device still answers everyone else meanwhile.
+    EXPECT_FALSE(s().Windows().empty());
+
+    // What was accepted arrives, all of it, in order.
+    std::vector<std::uint64_t> got;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (static_cast<int>(got.size()) < accepted && std::chrono::steady_clock::now() < deadline)
+        for (auto& m : slow->WaitForEvents(100))
+            if (m.frame.kind == Kind::Event && m.frame.As<EventFields>().message == 0x0400 + 7)
+                got.push_back(m.frame.As<EventFields>().wParam);
+    ASSERT_EQ(static_cast<int>(got.size()), accepted);
+    for (std::size_t i = 0; i < got.size(); ++i)
+        ASSERT_EQ(got[i], i);
+    // Drained, it takes posts again.
+    EXPECT_TRUE(s().Post(f.hwnd, 0x0400 + 7, 1, 0));
+}
+
+// ---- Pictures -------------------------------------------------------------------------
+
+automation::Picture SceneReference() {
+    automation::Picture p;
+    p.width = 240;
+    p.height = 320;
+    p.pixels.assign(240 * 320, 0);
+    for (std::size_t i = 0; i < peers::kScene.size(); ++i) {
+        const RECT& r = peers::kScene[i].rect;
+        for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, 320); ++y)
+            for (int x = std::max<int>(r.left, 0); x < std::min<int>(r.right, 240); ++x)
+                p.pixels[static_cast<std::size_t>(y) * 240 + x] =
+                    peers::ScenePixel(static_cast<int>(i), x - r.left, y - r.top);
+    }
+    return p;
+}
+
+void ExpectSamePicture(const automation::Picture& got, const automation::Picture& want, const std::string& keep) {
+    ASSERT_EQ(got.width, want.width);
+    ASSERT_EQ(got.height, want.height);
+    int differ = 0, firstX = -1, firstY = -1;
+    for (int y = 0; y < want.height; ++y)
+        for (int x = 0; x < want.width; ++x)
+            if (got.At(x, y) != want.At(x, y) && differ++ == 0) {
+                firstX = x;
+                firstY = y;
+            }
+    if (differ) {
+        automation::SavePng(got, keep);
+        ADD_FAILURE() << differ << " pixels differ, the first at (" << firstX << "," << firstY << "): got "
+                      << std::hex << got.At(firstX, firstY) << " want " << want.At(firstX, firstY)
+                      << "; the picture is in " << keep;
+    }
+}
+
+TEST_F(EndToEnd, ScreenshotOfTheSceneMatchesItsReferencePixelForPixel) {
+    children_.push_back(device_->Spawn(Program("ce-test-scene")));
+    ASSERT_TRUE(WaitStatus("scene: ready"));
+    auto shot = s().Screenshot();
+    ASSERT_TRUE(shot);
+    ExpectSamePicture(*shot, SceneReference(), "/tmp/ce-scene-failed.png");
+
+    // The PNG written for a person holds the same pixels.
+    const std::string png = device_->folder() + "/scene.png";
+    ASSERT_TRUE(automation::SavePng(*shot, png));
+    auto back = automation::LoadPng(png);
+    ASSERT_TRUE(back);
+    ExpectSamePicture(*back, SceneReference(), "/tmp/ce-scene-png-failed.png");
+}
+
+class EndToEndWindowed : public EndToEnd {
+protected:
+    void SetUp() override {
+        automation::DeviceStartOptions o;
+        o.headless = false;
+        o.extraArgs = {"--scale", "3"};
+        o.environment = {{"SDL_VIDEODRIVER", "dummy"}};
+        Start(o);
+    }
+};
+
+TEST_F(EndToEndWindowed, TheDesktopWindowShowsTheSameSceneEnlarged) {
+    children_.push_back(device_->Spawn(Program("ce-test-scene")));
+    ASSERT_TRUE(WaitStatus("scene: ready"));
+    auto shown = s().WindowCapture();
+    ASSERT_TRUE(shown) << "the device opened no desktop window";
+    ASSERT_EQ(shown->width, 720);
+    ASSERT_EQ(shown->height, 960);
+    const automation::Picture want = SceneReference();
+    int differ = 0;
+    for (int y = 0; y < shown->height; ++y)
+        for (int x = 0; x < shown->width; ++x)
+            differ += shown->At(x, y) != want.At(x / 3, y / 3);
+    EXPECT_EQ(differ, 0) << "pixels of the desktop window that are not the screen's, enlarged three times";
+}
+
+TEST_F(EndToEnd, HeadlessDeviceHasNoDesktopWindowToShow) { EXPECT_FALSE(s().WindowCapture()); }
+
+// ---- Input ---------------------------------------------------------------------------
+
+TEST_F(EndToEnd, TapReachesTheProgramInItsOwnCoordinatesAndItsPixelsComeBack) {
+    StartPeer("A", "B", {20, 60, 120, 160}, "102030");
+    ASSERT_TRUE(Peer("A"));
+    ASSERT_TRUE(WaitPixel(70, 110, 0x00102030u));
+    auto before = s().Screenshot();
+    ASSERT_TRUE(before);
+    ASSERT_TRUE(s().Tap(70, 110));
+    EXPECT_TRUE(WaitStatus("A: tapped at 50,50")) << StatusOf("A");
+    // The tap flipped the colour; the composed screen shows it.
+    EXPECT_TRUE(WaitPixel(70, 110, 0x00EFDFCFu));
+    auto after = s().Screenshot();
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->At(10, 110), before->At(10, 110)) << "outside the window nothing changed";
+}
+
+TEST_F(EndToEnd, WatchedInputPanelButtonTellsItsWatcherWhenShownAndHidden) {
+    auto sip = s().Windows();
+    auto it = std::find_if(sip.begin(), sip.end(), [](auto& w) { return w.className == u"MS_SIPBUTTON"; });
+    ASSERT_NE(it, sip.end()) << "the device has no input-panel button";
+    EXPECT_TRUE(it->visible);
+    EXPECT_EQ(it->rect.bottom, 320);
+    EXPECT_GE(it->rect.top, 294);
+
+    StartPeer("B", "A", {120, 40, 220, 140}, "C8C8C8", true);
+    ASSERT_TRUE(WaitStatus("B: watching sip")) << StatusOf("B");
+    ASSERT_TRUE(s().Sip(false));
+    EXPECT_TRUE(WaitStatus("B: sip hidden")) << StatusOf("B");
+    EXPECT_TRUE(s().WaitWindow(u"MS_SIPBUTTON", std::nullopt, WindowState::Hidden, 1000ms));
+    ASSERT_TRUE(s().Sip(true));
+    EXPECT_TRUE(WaitStatus("B: sip shown")) << StatusOf("B");
+    EXPECT_TRUE(s().WaitWindow(u"MS_SIPBUTTON", std::nullopt, WindowState::Visible, 1000ms));
+}
+
+TEST_F(EndToEnd, ClipboardIsSharedBetweenAutomationAndPrograms) {
+    const std::u16string text = u"1 234,56 \u20ac";
+    ASSERT_TRUE(s().SetClipboard(text));
+    auto program = ce::MakeSocketLink(
+        ce::wire::DeviceConnection::Connect(device_->socketPath(), ce::wire::Role::Program));
+    ASSERT_TRUE(program);
+    EXPECT_EQ(program->GetClipboardText(), text);
+    program->SetClipboardText(u"from the program");
+    EXPECT_EQ(s().GetClipboard(), u"from the program");
+}
+
+TEST_F(EndToEnd, ProgramStartedWithNoDeviceStartsTheOneBesideIt) {
+    // A device that this test does not start: the program's own.
+    char tmpl[] = "/tmp/ce-autostart-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(tmpl));
+    const std::string socket = std::string(tmpl) + "/socket";
+    pid_t p = ::fork();
+    if (p == 0) {
+        ::setenv("CE_DEVICE", socket.c_str(), 1);
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::unsetenv("SDL_VIDEODRIVER");
+        const std::string exe = Program("ce-test-peer");
+        ::execl(exe.c_str(), exe.c_str(), "A", "B", "0", "30", "50", "50", nullptr);
+        ::_exit(127);
+    }
+    children_.push_back(p);
+    std::unique_ptr<Session> own;
+    for (int i = 0; i < 500 && !own; ++i) {
+        own = Session::Connect(socket);
+        if (!own)
+            std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(own) << "no device came up at " << socket;
+    EXPECT_TRUE(own->WaitWindow(peers::kPeerClass, u"A", WindowState::Visible, 5000ms));
+    own->Quit();
+    std::this_thread::sleep_for(50ms);
+    std::error_code ec;
+    std::filesystem::remove_all(tmpl, ec);
+}
+
+} // namespace
