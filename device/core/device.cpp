@@ -281,7 +281,7 @@ ce::Configured Device::ConfigureTopLevel(std::uint32_t, HWND hwnd, const RECT& r
         } else if (Find(insertAfter) != nullptr && ce::PlainHandle(insertAfter) != hwnd) {
             std::erase(stack_, hwnd);
             auto at = std::find(stack_.begin(), stack_.end(), ce::PlainHandle(insertAfter));
-            stack_.insert(at + 1, hwnd);
+            stack_.insert(at, hwnd); // right below the window named
             Restack();
         }
         w = Find(hwnd);

@@ -23,9 +23,9 @@ std::vector<Point> PointsOf(const std::vector<Seen>& seen) {
 
 MATCHER_P2(At, x, y, "") { return arg.x == x && arg.y == y; }
 
-class InputTest : public WindowTest {};
+class WindowInputTest : public WindowTest {};
 
-TEST_F(InputTest, CaptureKeepsTheStylusWithTheWindowInItsOwnCoordinates) {
+TEST_F(WindowInputTest, CaptureKeepsTheStylusWithTheWindowInItsOwnCoordinates) {
     HWND w = MakeWindow({50, 50, 100, 100});
     HWND other = MakeWindow({0, 150, 240, 250});
     dev.Pump();
@@ -55,7 +55,7 @@ TEST_F(InputTest, CaptureKeepsTheStylusWithTheWindowInItsOwnCoordinates) {
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
-TEST_F(InputTest, TheStylusReachesTheChildUnderThePenInItsClientCoordinates) {
+TEST_F(WindowInputTest, TheStylusReachesTheChildUnderThePenInItsClientCoordinates) {
     HWND parent = MakeWindow({20, 40, 120, 140}, WS_POPUP | WS_VISIBLE | WS_BORDER);
     HWND child = MakeChild(parent, {10, 10, 40, 40}, 5, WS_CHILD | WS_VISIBLE | WS_BORDER);
     HWND hidden = MakeChild(parent, {50, 50, 90, 90}, 6, WS_CHILD);
@@ -90,7 +90,7 @@ TEST_F(InputTest, TheStylusReachesTheChildUnderThePenInItsClientCoordinates) {
     EXPECT_EQ(p.y, 11);
 }
 
-TEST_F(InputTest, ADisabledWindowGetsNoStylus) {
+TEST_F(WindowInputTest, ADisabledWindowGetsNoStylus) {
     HWND w = MakeWindow({0, 0, 50, 50});
     dev.Pump();
     EnableWindow(w, FALSE);
@@ -110,9 +110,9 @@ struct ActivationCase {
     bool popupLosesActivation;
 };
 
-class ActivationTest : public WindowTest, public ::testing::WithParamInterface<ActivationCase> {};
+class WindowActivationTest : public WindowTest, public ::testing::WithParamInterface<ActivationCase> {};
 
-TEST_P(ActivationTest, TapsElsewhere) {
+TEST_P(WindowActivationTest, TapsElsewhere) {
     const ActivationCase& c = GetParam();
     HWND main = MakeWindow({0, 0, 200, 150});
     HWND popup = MakeWindow({20, 20, 80, 80}, WS_POPUP | WS_VISIBLE, 0, main);
@@ -160,14 +160,14 @@ TEST_P(ActivationTest, TapsElsewhere) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Stylus, ActivationTest,
+INSTANTIATE_TEST_SUITE_P(Stylus, WindowActivationTest,
                          ::testing::Values(ActivationCase{"owner", ActivationCase::OwnerWindow, true},
                                            ActivationCase{"foreign", ActivationCase::ForeignWindow, true},
                                            ActivationCase{"noactivate", ActivationCase::NoActivateWindow, false},
                                            ActivationCase{"desktop", ActivationCase::Desktop, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(InputTest, ForegroundWithOwnedWindowsActivatesTheOwnedOne) {
+TEST_F(WindowInputTest, ForegroundWithOwnedWindowsActivatesTheOwnedOne) {
     HWND main = MakeWindow({0, 0, 200, 200});
     HWND dialog = MakeWindow({10, 10, 100, 100}, WS_POPUP | WS_VISIBLE, 0, main);
     HWND foreign = dev.AddForeignWindow(u"OTHER", u"Other", {0, 0, 240, 320});
@@ -188,7 +188,7 @@ TEST_F(InputTest, ForegroundWithOwnedWindowsActivatesTheOwnedOne) {
     EXPECT_EQ(GetForegroundWindow(), main);
 }
 
-TEST_F(InputTest, TopmostWindowsStayAboveTheRest) {
+TEST_F(WindowInputTest, TopmostWindowsStayAboveTheRest) {
     HWND top = MakeWindow({0, 0, 100, 100}, WS_POPUP | WS_VISIBLE, WS_EX_TOPMOST);
     HWND normal = MakeWindow({0, 0, 100, 100});
     dev.Pump();
@@ -202,7 +202,7 @@ TEST_F(InputTest, TopmostWindowsStayAboveTheRest) {
     EXPECT_TRUE(GetWindowLong(top, GWL_EXSTYLE) & WS_EX_TOPMOST);
 }
 
-TEST_F(InputTest, WindowPosChangedCarriesTheFlagsAndMovesTheWindow) {
+TEST_F(WindowInputTest, WindowPosChangedCarriesTheFlagsAndMovesTheWindow) {
     HWND w = MakeWindow({0, 0, 50, 50});
     dev.Pump();
     Record().seen.clear();
@@ -235,7 +235,7 @@ TEST_F(InputTest, WindowPosChangedCarriesTheFlagsAndMovesTheWindow) {
     EXPECT_EQ(dev.device().SurfaceOf(w).width, 60);
 }
 
-TEST_F(InputTest, KeysGoToTheFocusWithinTheForegroundWindow) {
+TEST_F(WindowInputTest, KeysGoToTheFocusWithinTheForegroundWindow) {
     HWND w = MakeWindow({0, 0, 100, 100});
     HWND child = MakeChild(w, {0, 0, 50, 20}, 1);
     dev.Pump();
@@ -251,7 +251,7 @@ TEST_F(InputTest, KeysGoToTheFocusWithinTheForegroundWindow) {
     EXPECT_EQ(Record().Of(WM_KEYDOWN)[0].wParam, VK_RETURN);
 }
 
-TEST_F(InputTest, ShowingAndHidingMovesTheActivation) {
+TEST_F(WindowInputTest, ShowingAndHidingMovesTheActivation) {
     HWND a = MakeWindow({0, 0, 100, 100});
     HWND b = MakeWindow({0, 0, 100, 100});
     dev.Pump();
@@ -271,7 +271,7 @@ TEST_F(InputTest, ShowingAndHidingMovesTheActivation) {
 
 // --- other programs ---
 
-TEST_F(InputTest, WindowsOfOtherProgramsAreFoundAndPostedTo) {
+TEST_F(WindowInputTest, WindowsOfOtherProgramsAreFoundAndPostedTo) {
     HWND foreign = dev.AddForeignWindow(u"VELMO_RESIDENT", u"", {188, 298, 204, 314});
     HWND mine = CreateWindowEx(0, RecordingClass, u"Velmo", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(FindWindow(u"VELMO_RESIDENT", nullptr), foreign);
@@ -311,7 +311,7 @@ LRESULT ButtonHook(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     return CallWindowProc(hookPrevious, h, m, wp, lp);
 }
 
-TEST_F(InputTest, AReplacedProcedureOfAnotherProgramsWindowSeesItShownAndHidden) {
+TEST_F(WindowInputTest, AReplacedProcedureOfAnotherProgramsWindowSeesItShownAndHidden) {
     HWND button = dev.AddForeignWindow(u"MS_SIPBUTTON", u"", {204, 296, 240, 320});
     hookFlags.clear();
     hookPrevious = reinterpret_cast<WNDPROC>(SetWindowLongPtr(button, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(ButtonHook)));

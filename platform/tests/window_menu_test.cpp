@@ -11,7 +11,7 @@ namespace {
 
 constexpr UINT CmdOpen = 40106, CmdProperties = 40104, CmdAbout = 40109, CmdExit = 40105;
 
-class MenuTest : public WindowTest {
+class PopupMenuTest : public WindowTest {
 protected:
     HMENU LauncherMenu() {
         HMENU m = CreatePopupMenu();
@@ -36,7 +36,7 @@ protected:
     }
 };
 
-TEST_F(MenuTest, ReturnsTheCommandTappedAndZeroForATapOutside) {
+TEST_F(PopupMenuTest, ReturnsTheCommandTappedAndZeroForATapOutside) {
     HWND owner = MakeWindow({0, 0, 240, 290});
     dev.Pump();
     HMENU menu = LauncherMenu();
@@ -66,7 +66,7 @@ TEST_F(MenuTest, ReturnsTheCommandTappedAndZeroForATapOutside) {
     EXPECT_FALSE(IsMenu(menu));
 }
 
-TEST_F(MenuTest, SitsWithTheCornerItWasGivenAndStaysOnTheScreen) {
+TEST_F(PopupMenuTest, SitsWithTheCornerItWasGivenAndStaysOnTheScreen) {
     HWND owner = MakeWindow({0, 0, 100, 100});
     dev.Pump();
     HMENU menu = LauncherMenu();
@@ -104,7 +104,7 @@ TEST_F(MenuTest, SitsWithTheCornerItWasGivenAndStaysOnTheScreen) {
     DestroyMenu(menu);
 }
 
-TEST_F(MenuTest, WithoutReturnCmdTheChoiceIsPostedToTheOwner) {
+TEST_F(PopupMenuTest, WithoutReturnCmdTheChoiceIsPostedToTheOwner) {
     HWND owner = MakeWindow({0, 0, 200, 200});
     dev.Pump();
     HMENU menu = CreatePopupMenu();
@@ -122,7 +122,7 @@ TEST_F(MenuTest, WithoutReturnCmdTheChoiceIsPostedToTheOwner) {
     DestroyMenu(menu);
 }
 
-TEST_F(MenuTest, ThePenThatOpenedItAndTapsOnSeparatorsOrGreyedItemsChooseNothing) {
+TEST_F(PopupMenuTest, ThePenThatOpenedItAndTapsOnSeparatorsOrGreyedItemsChooseNothing) {
     HWND owner = MakeWindow({0, 0, 240, 320});
     dev.Pump();
     HMENU menu = LauncherMenu();
@@ -145,7 +145,7 @@ TEST_F(MenuTest, ThePenThatOpenedItAndTapsOnSeparatorsOrGreyedItemsChooseNothing
     DestroyMenu(menu);
 }
 
-TEST_F(MenuTest, ItemsAreDrawnInTheMenuColours) {
+TEST_F(PopupMenuTest, ItemsAreDrawnInTheMenuColours) {
     HWND owner = MakeWindow({0, 0, 240, 320});
     dev.Pump();
     HMENU menu = LauncherMenu();
@@ -166,7 +166,7 @@ TEST_F(MenuTest, ItemsAreDrawnInTheMenuColours) {
     DestroyMenu(menu);
 }
 
-TEST_F(MenuTest, ItemLists) {
+TEST_F(PopupMenuTest, ItemLists) {
     HMENU menu = LauncherMenu();
     EXPECT_EQ(GetMenuItemCount(menu), 5);
     EXPECT_EQ(GetMenuItemID(menu, 4), CmdExit);

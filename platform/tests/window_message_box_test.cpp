@@ -10,7 +10,7 @@ using namespace window_tests;
 
 namespace {
 
-class MessageBoxTest : public WindowTest {
+class ScreenMessageBoxTest : public WindowTest {
 protected:
     // Taps button `index` of the box titled `caption` once the box waits.
     void TapButtonWhenIdle(const char16_t* caption, int index) {
@@ -26,7 +26,7 @@ protected:
     }
 };
 
-TEST_F(MessageBoxTest, EachKindReturnsTheButtonTapped) {
+TEST_F(ScreenMessageBoxTest, EachKindReturnsTheButtonTapped) {
     HWND owner = MakeWindow({0, 0, 240, 320});
     dev.Pump();
     struct Case {
@@ -57,7 +57,7 @@ TEST_F(MessageBoxTest, EachKindReturnsTheButtonTapped) {
     EXPECT_EQ(MessageBox(owner, u"x", u"Velmo", MB_OK), IDOK);
 }
 
-TEST_F(MessageBoxTest, ATimerFiresInsideTheBoxAndCanBringItForward) {
+TEST_F(ScreenMessageBoxTest, ATimerFiresInsideTheBoxAndCanBringItForward) {
     // The launcher's exit question: its 10 ms timer looks for the box while the
     // box's own loop runs, and raises it.
     HWND launcher = MakeWindow({188, 298, 204, 314}, WS_POPUP | WS_VISIBLE, WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE);
@@ -90,7 +90,7 @@ TEST_F(MessageBoxTest, ATimerFiresInsideTheBoxAndCanBringItForward) {
     EXPECT_EQ(FindWindow(u"Dialog", u"Velmo"), nullptr);
 }
 
-TEST_F(MessageBoxTest, TheBoxStandsAboveItsOwnerWhichTakesNoStylusMeanwhile) {
+TEST_F(ScreenMessageBoxTest, TheBoxStandsAboveItsOwnerWhichTakesNoStylusMeanwhile) {
     HWND owner = MakeWindow({0, 0, 240, 320});
     dev.Pump();
     bool checked = false;
@@ -126,7 +126,7 @@ TEST_F(MessageBoxTest, TheBoxStandsAboveItsOwnerWhichTakesNoStylusMeanwhile) {
     EXPECT_EQ(GetForegroundWindow(), owner);
 }
 
-TEST_F(MessageBoxTest, APressSlidOffTheButtonChoosesNothing) {
+TEST_F(ScreenMessageBoxTest, APressSlidOffTheButtonChoosesNothing) {
     HWND owner = MakeWindow({0, 0, 240, 320});
     dev.Pump();
     dev.WhenIdle([this] {

@@ -14,9 +14,9 @@ constexpr UINT MsgA = WM_USER + 1;
 constexpr UINT MsgB = WM_USER + 2;
 constexpr UINT MsgC = WM_USER + 3;
 
-class MessageTest : public WindowTest {};
+class WindowQueueTest : public WindowTest {};
 
-TEST_F(MessageTest, PostedMessagesComeBeforePaintAndTimers) {
+TEST_F(WindowQueueTest, PostedMessagesComeBeforePaintAndTimers) {
     HWND w = MakeWindow({10, 10, 60, 60});
     dev.Pump(); // creation's own paint
     Record().seen.clear();
@@ -34,7 +34,7 @@ TEST_F(MessageTest, PostedMessagesComeBeforePaintAndTimers) {
     EXPECT_THAT(order, ElementsAre(MsgA, MsgB, WM_PAINT, WM_TIMER));
 }
 
-TEST_F(MessageTest, PaintComesOnlyWhileSomethingIsInvalid) {
+TEST_F(WindowQueueTest, PaintComesOnlyWhileSomethingIsInvalid) {
     HWND w = MakeWindow({0, 0, 40, 40});
     dev.Pump();
     Record().seen.clear();
@@ -61,7 +61,7 @@ TEST_F(MessageTest, PaintComesOnlyWhileSomethingIsInvalid) {
     EXPECT_EQ(update.bottom, 30);
 }
 
-TEST_F(MessageTest, SendMessageRunsTheProcedureAtOnceAndNests) {
+TEST_F(WindowQueueTest, SendMessageRunsTheProcedureAtOnceAndNests) {
     HWND w = MakeWindow({0, 0, 20, 20});
     dev.Pump();
     Record().seen.clear();
@@ -89,7 +89,7 @@ TEST_F(MessageTest, SendMessageRunsTheProcedureAtOnceAndNests) {
     EXPECT_THAT(trace, ElementsAre("A begins", "B", "A ends with 41", "C"));
 }
 
-TEST_F(MessageTest, GetMessageReturnsZeroForQuitAfterWhatWasPostedBefore) {
+TEST_F(WindowQueueTest, GetMessageReturnsZeroForQuitAfterWhatWasPostedBefore) {
     HWND w = MakeWindow({0, 0, 20, 20});
     PostMessage(w, MsgA, 0, 0);
     PostQuitMessage(3);
@@ -104,7 +104,7 @@ TEST_F(MessageTest, GetMessageReturnsZeroForQuitAfterWhatWasPostedBefore) {
     EXPECT_NE(std::find(got.begin(), got.end(), MsgA), got.end());
 }
 
-TEST_F(MessageTest, MessagesToDestroyedOrNullWindowsAreLost) {
+TEST_F(WindowQueueTest, MessagesToDestroyedOrNullWindowsAreLost) {
     HWND w = MakeWindow({0, 0, 20, 20});
     PostMessage(w, MsgA, 0, 0);
     DestroyWindow(w);
@@ -115,7 +115,7 @@ TEST_F(MessageTest, MessagesToDestroyedOrNullWindowsAreLost) {
     EXPECT_EQ(SendMessage(w, MsgA, 0, 0), 0);
 }
 
-TEST_F(MessageTest, IdleLoopSleepsUntilTheNextTimer) {
+TEST_F(WindowQueueTest, IdleLoopSleepsUntilTheNextTimer) {
     // GetMessage with only a timer set waits exactly until it is due: the
     // manual clock shows how long the program slept.
     HWND w = MakeWindow({0, 0, 20, 20});
@@ -129,14 +129,14 @@ TEST_F(MessageTest, IdleLoopSleepsUntilTheNextTimer) {
     EXPECT_EQ(dev.clock().NowMs() - start, 250u);
 }
 
-TEST_F(MessageTest, WaitingWithNothingThatCouldWakeTheProgramIsAnError) {
+TEST_F(WindowQueueTest, WaitingWithNothingThatCouldWakeTheProgramIsAnError) {
     MakeWindow({0, 0, 20, 20});
     dev.Pump();
     MSG m;
     EXPECT_THROW(GetMessage(&m, nullptr, 0, 0), std::runtime_error);
 }
 
-TEST_F(MessageTest, ModalLoopsNestAndKeepDispatching) {
+TEST_F(WindowQueueTest, ModalLoopsNestAndKeepDispatching) {
     HWND w = MakeWindow({0, 0, 20, 20});
     dev.Pump();
     Record().seen.clear();
@@ -169,7 +169,7 @@ TEST_F(MessageTest, ModalLoopsNestAndKeepDispatching) {
     EXPECT_EQ(Record().Of(MsgA).size(), 1u);
 }
 
-TEST_F(MessageTest, QuitInsideAModalLoopEndsItAndReachesTheOuterLoop) {
+TEST_F(WindowQueueTest, QuitInsideAModalLoopEndsItAndReachesTheOuterLoop) {
     HWND w = MakeWindow({0, 0, 20, 20});
     PostMessage(w, MsgA, 0, 0);
     Record().handler = [&](HWND, UINT m, WPARAM, LPARAM, LRESULT&) {
@@ -184,9 +184,9 @@ TEST_F(MessageTest, QuitInsideAModalLoopEndsItAndReachesTheOuterLoop) {
 
 // --- timers ---
 
-class TimerTest : public WindowTest {};
+class WindowTimerTest : public WindowTest {};
 
-TEST_F(TimerTest, KillTimerSaysWhetherTheTimerExisted) {
+TEST_F(WindowTimerTest, KillTimerSaysWhetherTheTimerExisted) {
     HWND w = MakeWindow({0, 0, 20, 20});
     dev.Pump();
     bool killedInHandler = false;
@@ -204,7 +204,7 @@ TEST_F(TimerTest, KillTimerSaysWhetherTheTimerExisted) {
     EXPECT_FALSE(KillTimer(nullptr, 2));  // the window's timer is not the thread's
 }
 
-TEST_F(TimerTest, ATimerFiresOncePerPeriodAndResettingRestartsIt) {
+TEST_F(WindowTimerTest, ATimerFiresOncePerPeriodAndResettingRestartsIt) {
     HWND w = MakeWindow({0, 0, 20, 20});
     dev.Pump();
     SetTimer(w, 5, 100, nullptr);
@@ -219,7 +219,7 @@ TEST_F(TimerTest, ATimerFiresOncePerPeriodAndResettingRestartsIt) {
     EXPECT_EQ(Record().Of(WM_TIMER).size(), 1u);
 }
 
-TEST_F(TimerTest, ABusyProgramGetsOneTickNotABurst) {
+TEST_F(WindowTimerTest, ABusyProgramGetsOneTickNotABurst) {
     HWND w = MakeWindow({0, 0, 20, 20});
     dev.Pump();
     SetTimer(w, 1, 10, nullptr);
@@ -228,7 +228,7 @@ TEST_F(TimerTest, ABusyProgramGetsOneTickNotABurst) {
     EXPECT_EQ(Record().Of(WM_TIMER).size(), 1u);
 }
 
-TEST_F(TimerTest, TimersOfADestroyedWindowGo) {
+TEST_F(WindowTimerTest, TimersOfADestroyedWindowGo) {
     HWND w = MakeWindow({0, 0, 20, 20});
     SetTimer(w, 1, 10, nullptr);
     DestroyWindow(w);
@@ -239,7 +239,7 @@ TEST_F(TimerTest, TimersOfADestroyedWindowGo) {
 int threadTimerCalls = 0;
 void CountTick(HWND, UINT, UINT_PTR, DWORD) { ++threadTimerCalls; }
 
-TEST_F(TimerTest, TimerProcedureAndTickCountFollowTheClock) {
+TEST_F(WindowTimerTest, TimerProcedureAndTickCountFollowTheClock) {
     threadTimerCalls = 0;
     DWORD before = GetTickCount();
     UINT_PTR id = SetTimer(nullptr, 0, 40, CountTick);
@@ -260,7 +260,7 @@ LRESULT PassingOnProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return CallWindowProc(previousProc, hwnd, msg, wParam, lParam);
 }
 
-TEST_F(MessageTest, AReplacedProcedureThatPassesEverythingOnChangesNothing) {
+TEST_F(WindowQueueTest, AReplacedProcedureThatPassesEverythingOnChangesNothing) {
     HWND w = MakeWindow({0, 0, 30, 30});
     dev.Pump();
     Record().seen.clear();

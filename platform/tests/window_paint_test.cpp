@@ -27,9 +27,9 @@ void PaintWithUserColour() {
     };
 }
 
-class PaintTest : public WindowTest {};
+class WindowPaintTest : public WindowTest {};
 
-TEST_F(PaintTest, ChildrenAreDrawnOverTheirParentAtTheirOffsetAndNoFurther) {
+TEST_F(WindowPaintTest, ChildrenAreDrawnOverTheirParentAtTheirOffsetAndNoFurther) {
     PaintWithUserColour();
     HWND parent = MakeWindow({20, 30, 120, 130});
     SetWindowLongPtr(parent, GWL_USERDATA, RGB(255, 0, 0));
@@ -52,7 +52,7 @@ TEST_F(PaintTest, ChildrenAreDrawnOverTheirParentAtTheirOffsetAndNoFurther) {
     EXPECT_EQ(dev.WindowPixel(grandchild, 0, 0), Green);
 }
 
-TEST_F(PaintTest, RepaintingTheParentBringsTheChildBackOnTop) {
+TEST_F(WindowPaintTest, RepaintingTheParentBringsTheChildBackOnTop) {
     PaintWithUserColour();
     HWND parent = MakeWindow({0, 0, 100, 100});
     SetWindowLongPtr(parent, GWL_USERDATA, RGB(255, 0, 0));
@@ -74,7 +74,7 @@ TEST_F(PaintTest, RepaintingTheParentBringsTheChildBackOnTop) {
     EXPECT_EQ(dev.ScreenPixel(55, 55), Blue);
 }
 
-TEST_F(PaintTest, BeginPaintDrawsOnlyTheInvalidPart) {
+TEST_F(WindowPaintTest, BeginPaintDrawsOnlyTheInvalidPart) {
     HWND w = MakeWindow({0, 0, 100, 100});
     PaintWithUserColour();
     SetWindowLongPtr(w, GWL_USERDATA, RGB(255, 0, 0));
@@ -89,7 +89,7 @@ TEST_F(PaintTest, BeginPaintDrawsOnlyTheInvalidPart) {
     EXPECT_EQ(dev.ScreenPixel(9, 9), Red);
 }
 
-TEST_F(PaintTest, TheClassBackgroundErasesAndTheBorderIsDrawn) {
+TEST_F(WindowPaintTest, TheClassBackgroundErasesAndTheBorderIsDrawn) {
     WNDCLASS wc{};
     wc.lpfnWndProc = DefWindowProc;
     wc.lpszClassName = u"Erased";
@@ -111,7 +111,7 @@ TEST_F(PaintTest, TheClassBackgroundErasesAndTheBorderIsDrawn) {
     EXPECT_EQ(client.bottom, 28);
 }
 
-TEST_F(PaintTest, AHiddenWindowIsNotPaintedUntilShown) {
+TEST_F(WindowPaintTest, AHiddenWindowIsNotPaintedUntilShown) {
     PaintWithUserColour();
     HWND w = MakeWindow({0, 0, 50, 50}, WS_POPUP);
     SetWindowLongPtr(w, GWL_USERDATA, RGB(0, 0, 255));
@@ -126,7 +126,7 @@ TEST_F(PaintTest, AHiddenWindowIsNotPaintedUntilShown) {
     EXPECT_EQ(dev.ScreenPixel(5, 5), White);
 }
 
-TEST_F(PaintTest, ResizingGivesAFreshSurfaceThatIsPaintedWhole) {
+TEST_F(WindowPaintTest, ResizingGivesAFreshSurfaceThatIsPaintedWhole) {
     PaintWithUserColour();
     HWND w = MakeWindow({0, 0, 20, 20});
     SetWindowLongPtr(w, GWL_USERDATA, RGB(255, 0, 0));
