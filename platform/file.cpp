@@ -169,7 +169,12 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
         return INVALID_HANDLE_VALUE;
     }
     if (fd < 0) {
-        SetLastErrorForPath(errno, host);
+        if (errno == EEXIST) {
+            // Only CREATE_NEW fails this way, and it names the file.
+            SetLastError(ERROR_FILE_EXISTS);
+        } else {
+            SetLastErrorForPath(errno, host);
+        }
         return INVALID_HANDLE_VALUE;
     }
     struct stat st {};
