@@ -1,0 +1,231 @@
+#include "velmo_session.h"
+
+#include "display/skin_tables.h"
+#include "storage/settings_file.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <signal.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace velmo_e2e {
+
+namespace fs = std::filesystem;
+
+std::optional<Bitmap> LoadArtwork(int id)
+{
+    std::ifstream in(std::string(VELMO_ARTWORK_DIR) + "/" + std::to_string(id) + ".bmp",
+                     std::ios::binary);
+    std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto u32 = [&](std::size_t at) {
+        return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 |
+               std::uint32_t(b[at + 3]) << 24;
+    };
+    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M')
+        return std::nullopt;
+    std::uint32_t offset = u32(10);
+    int width = int(u32(18));
+    int height = int(std::int32_t(u32(22)));
+    int bits = b[28] | b[29] << 8;
+    if (bits != 24 && bits != 32)
+        return std::nullopt;
+    bool bottomUp = height > 0;
+    if (height < 0)
+        height = -height;
+    int bytesPerPixel = bits / 8;
+    std::size_t stride = (std::size_t(width) * bytesPerPixel + 3) & ~std::size_t(3);
+    if (b.size() < offset + stride * height)
+        return std::nullopt;
+    Bitmap bmp;
+    bmp.width = width;
+    bmp.height = height;
+    bmp.pixels.resize(std::size_t(width) * height);
+    for (int y = 0; y < height; ++y) {
+        std::size_t row = offset + stride * std::size_t(bottomUp ? height - 1 - y : y);
+        for (int x = 0; x < width; ++x) {
+            const unsigned char* p = &b[row + std::size_t(x) * bytesPerPixel];
+            bmp.pixels[std::size_t(y) * width + x] = std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
+        }
+    }
+    return bmp;
+}
+
+bool VelmoSession::Open(std::string* error)
+{
+    device_ = automation::TestDevice::Start({}, error);
+    if (!device_)
+        return false;
+    programDir_ = device_->folder() + "/program";
+    fs::create_directories(programDir_);
+    fs::copy_file(VELMO_EXECUTABLE, programDir_ + "/Velmo", fs::copy_options::overwrite_existing);
+    return true;
+}
+
+VelmoSession::~VelmoSession()
+{
+    if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    if (device_)
+        device_->Stop();
+}
+
+static std::u16string U16(const std::string& s)
+{
+    return automation::Widen(s);
+}
+
+bool VelmoSession::WriteSettings(SavedState& state)
+{
+    return SaveSettingsFile(state.settings, state.exchanger, state.exchangerMode, state.engine,
+                            U16(settingsPath()));
+}
+
+bool VelmoSession::ReadSettings(SavedState& state)
+{
+    if (!SettingsFileExists())
+        return false;
+    LoadSettingsFile(state.settings, state.exchanger, state.exchangerMode, state.engine,
+                     U16(settingsPath()));
+    return true;
+}
+
+bool VelmoSession::SettingsFileExists() const
+{
+    return fs::exists(settingsPath());
+}
+
+pid_t VelmoSession::Spawn()
+{
+    return device_->Spawn(programDir_ + "/Velmo");
+}
+
+bool VelmoSession::Start()
+{
+    pid_ = Spawn();
+    return device().WaitWindow(u"VELMO_CALCULATOR", u"Velmo", automation::WindowState::Visible,
+                               std::chrono::milliseconds(5000));
+}
+
+int VelmoSession::WaitExit(pid_t pid, std::chrono::milliseconds timeout)
+{
+    auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+        int status = 0;
+        pid_t r = ::waitpid(pid, &status, WNOHANG);
+        if (r == pid) {
+            if (pid == pid_)
+                pid_ = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+}
+
+bool VelmoSession::WaitGone(std::chrono::milliseconds timeout)
+{
+    return WaitExit(pid_, timeout) == 0;
+}
+
+std::optional<automation::WindowEntry> VelmoSession::WindowOfClass(const std::u16string& className)
+{
+    for (const automation::WindowEntry& w : device().Windows())
+        if (w.className == className && w.visible)
+            return w;
+    return std::nullopt;
+}
+
+std::optional<automation::WindowEntry> VelmoSession::Calculator()
+{
+    for (const automation::WindowEntry& w : device().Windows())
+        if (w.className == u"VELMO_CALCULATOR")
+            return w;
+    return std::nullopt;
+}
+
+RECT VelmoSession::CalculatorRect()
+{
+    auto w = Calculator();
+    return w ? w->rect : RECT{0, 0, 0, 0};
+}
+
+void VelmoSession::Sleep(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void VelmoSession::Tap(int x, int y)
+{
+    RECT r = CalculatorRect();
+    device().Tap(r.left + x, r.top + y);
+}
+
+void VelmoSession::Press(int x, int y)
+{
+    RECT r = CalculatorRect();
+    device().Press(r.left + x, r.top + y);
+}
+
+void VelmoSession::Move(int x, int y)
+{
+    RECT r = CalculatorRect();
+    device().Move(r.left + x, r.top + y);
+}
+
+void VelmoSession::Release(int x, int y)
+{
+    RECT r = CalculatorRect();
+    device().Release(r.left + x, r.top + y);
+}
+
+void VelmoSession::TapKey(int index, bool large)
+{
+    const SkinTableEntry& e =
+        (large ? LargeSkinDefinition : SmallSkinDefinition).buttons[index];
+    int w = e.w < 0 ? -e.w : e.w;
+    int h = e.h < 0 ? -e.h : e.h;
+    Tap(e.x + w / 2, e.y + h / 2);
+}
+
+automation::Picture VelmoSession::Screen()
+{
+    // The program draws on its own time; a short pause lets it finish.
+    Sleep(150);
+    auto shot = device().Screenshot();
+    return shot ? *shot : automation::Picture{};
+}
+
+std::uint32_t VelmoSession::Pixel(const automation::Picture& screen, int x, int y)
+{
+    RECT r = CalculatorRect();
+    return screen.At(r.left + x, r.top + y);
+}
+
+bool VelmoSession::LongPressMenu(int x, int y, int item)
+{
+    Press(x, y);
+    std::optional<automation::WindowEntry> menu;
+    bool opened = device().WaitWindow(u"ce_PopupMenu", std::nullopt, automation::WindowState::Visible,
+                                      std::chrono::milliseconds(3000), &menu);
+    if (!opened || !menu) {
+        Release(x, y);
+        return false;
+    }
+    // The pen that opened the menu comes up first; that is no choice.
+    Release(x, y);
+    // Two rows of equal height inside a one-pixel frame.
+    const RECT& m = menu->rect;
+    int rowHeight = (m.bottom - m.top - 2) / 2;
+    int tapY = m.top + 1 + rowHeight * item + rowHeight / 2;
+    device().Tap((m.left + m.right) / 2, tapY);
+    return device().WaitWindow(u"ce_PopupMenu", std::nullopt, automation::WindowState::Gone,
+                               std::chrono::milliseconds(3000));
+}
+
+} // namespace velmo_e2e

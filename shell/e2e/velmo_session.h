@@ -1,0 +1,90 @@
+#pragma once
+// The real Velmo program on a headless device of its own: each test gets a
+// device in a temporary folder and a copy of the program in a folder inside
+// it, so the settings file the program writes beside itself is the test's.
+
+#include "device/automation/automation.h"
+
+#include "currency/app_settings.h"
+#include "currency/exchanger.h"
+#include "engine/calculator_engine.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmo_e2e {
+
+// A 24-bit BMP as the painter writes it, top row first, 0x00RRGGBB.
+struct Bitmap {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+std::optional<Bitmap> LoadArtwork(int id);
+
+// What the settings file holds, to write before a start and read after a close.
+struct SavedState {
+    AppSettings settings;
+    CalculatorEngine engine{settings.TaxRate};
+    Exchanger exchanger{settings};
+    bool exchangerMode = false;
+};
+
+class VelmoSession {
+public:
+    // A device, and the program's folder in it (not started yet).
+    bool Open(std::string* error);
+    ~VelmoSession();
+
+    const std::string& programDir() const { return programDir_; }
+    std::string settingsPath() const { return programDir_ + "/calcSettings.dat"; }
+    automation::Session& device() { return device_->session(); }
+
+    bool WriteSettings(SavedState& state);
+    bool ReadSettings(SavedState& state);
+    bool SettingsFileExists() const;
+
+    // Starts a copy of Velmo; true once its window is shown.
+    bool Start();
+    pid_t Spawn();
+    // The exit code of a started copy, waiting at most the timeout; -1 if it
+    // did not end.
+    int WaitExit(pid_t pid, std::chrono::milliseconds timeout);
+    bool WaitGone(std::chrono::milliseconds timeout);
+
+    std::optional<automation::WindowEntry> Calculator();
+    std::optional<automation::WindowEntry> WindowOfClass(const std::u16string& className);
+    RECT CalculatorRect();
+
+    // The stylus at a point of the calculator window.
+    void Tap(int x, int y);
+    void Press(int x, int y);
+    void Move(int x, int y);
+    void Release(int x, int y);
+    // A key of the attached skin by its table index, tapped at its centre.
+    void TapKey(int index, bool large = true);
+    void Sleep(int ms);
+
+    // The screen now, after giving the program time to draw.
+    automation::Picture Screen();
+    // The screen's pixel at a point of the calculator window.
+    std::uint32_t Pixel(const automation::Picture& screen, int x, int y);
+
+    // Holds the pen on a window point until the menu opens, and chooses its
+    // item (0 "&Copy", 1 "&Paste"). False when no menu opened.
+    bool LongPressMenu(int x, int y, int item);
+
+    pid_t pid() const { return pid_; }
+
+private:
+    std::unique_ptr<automation::TestDevice> device_;
+    std::string programDir_;
+    pid_t pid_ = -1;
+};
+
+} // namespace velmo_e2e
