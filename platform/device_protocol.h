@@ -229,6 +229,18 @@ struct KeyFields {
     }
 };
 
+struct PointFields {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    bool Valid() const { return x >= 0 && y >= 0 && x < kMaxSurfaceSide && y < kMaxSurfaceSide; }
+};
+struct PixelFields {
+    std::int32_t ok = 0;      // the point is on the screen
+    std::uint32_t rgb = 0;    // 0x00RRGGBB as composed
+    std::uint64_t frame = 0;  // how many compositions the device has made
+    bool Valid() const { return ok <= 1; }
+};
+
 struct SipFields {
     std::uint32_t show = 0;
     std::uint32_t reserved = 0;
@@ -321,6 +333,7 @@ struct NoTail {};
     X(Key, Automation, KeyFields, NoTail, 0, None, Status)                                         \
     X(Type, Automation, NoFields, char16_t, 4096, None, Status)                                    \
     X(Screenshot, Automation, ScreenshotRequestFields, NoTail, 0, None, ScreenshotReply)                   \
+    X(ReadPixel, Automation, PointFields, NoTail, 0, None, Pixel)                                  \
     X(Sip, Automation, SipFields, NoTail, 0, None, Status)                                         \
     X(Quit, Automation, NoFields, NoTail, 0, None, Status)                                         \
     /* From the device. */                                                                         \
@@ -330,6 +343,7 @@ struct NoTail {};
     X(WindowInfo, Device, WindowInfoFields, NoTail, 0, None, None)                                 \
     X(ClipboardText, Device, StatusFields, char16_t, 60000, None, None)                              \
     X(ScreenshotReply, Device, ScreenshotFields, NoTail, 0, Optional, None)                        \
+    X(Pixel, Device, PixelFields, NoTail, 0, None, None)                                           \
     X(WindowList, Device, NoFields, WindowRecord, 256, None, None)                                 \
     X(Event, Device, EventFields, NoTail, 0, None, None)                                           \
     X(WindowsChanged, Device, NoFields, NoTail, 0, None, None)

@@ -304,6 +304,28 @@ std::optional<Picture> Session::Shot(ScreenshotSource source) {
 std::optional<Picture> Session::Screenshot() { return Shot(ScreenshotSource::Screen); }
 std::optional<Picture> Session::WindowCapture() { return Shot(ScreenshotSource::Window); }
 
+std::optional<std::uint32_t> Session::Pixel(int x, int y) {
+    if (x < 0 || y < 0)
+        return std::nullopt;
+    auto r = c_->Request<Kind::ReadPixel>(PointFields{x, y});
+    if (!r || !r->frame.As<PixelFields>().ok)
+        return std::nullopt;
+    return r->frame.As<PixelFields>().rgb;
+}
+
+bool Session::WaitPixel(int x, int y, std::uint32_t rgb, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    do {
+        auto p = Pixel(x, y);
+        if (!p && !alive())
+            return false;
+        if (p == rgb)
+            return true;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+}
+
 std::vector<WindowEntry> Session::Windows() {
     std::vector<WindowEntry> out;
     auto r = c_->Request<Kind::ListWindows>(NoFields{});

@@ -73,6 +73,9 @@ public:
     std::optional<Picture> Screenshot();
     // The screen as the desktop window shows it (empty when headless).
     std::optional<Picture> WindowCapture();
+    // One pixel of the composed screen (0x00RRGGBB); cheap enough to poll.
+    std::optional<std::uint32_t> Pixel(int x, int y);
+    bool WaitPixel(int x, int y, std::uint32_t rgb, std::chrono::milliseconds timeout);
     std::vector<WindowEntry> Windows();
     // Waits for the first window of this class (and title) to be in `state`.
     // The window when it is, or empty after the timeout (always empty for Gone).

@@ -594,6 +594,19 @@ bool Server::HandleAutomation(Client& c, Message& m) {
         Reply(c, Encode<Kind::ScreenshotReply>(f.sequence, s), shot ? shot->fd() : -1);
         return true;
     }
+    case Kind::ReadPixel: {
+        auto pt = f.As<PointFields>();
+        Compose();
+        PixelFields px;
+        px.frame = frames_;
+        const SIZE size = device_->ScreenSize();
+        if (pt.x < size.cx && pt.y < size.cy) {
+            px.ok = 1;
+            px.rgb = device_->Screen().row(pt.y)[pt.x] & 0x00FFFFFFu;
+        }
+        Reply(c, Encode<Kind::Pixel>(f.sequence, px));
+        return true;
+    }
     case Kind::Sip: {
         auto s = f.As<SipFields>();
         if (shell_)

@@ -70,14 +70,7 @@ protected:
     }
     // Waits until the composed screen shows this colour at this point.
     bool WaitPixel(int x, int y, std::uint32_t rgb, std::chrono::milliseconds timeout = 5000ms) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        do {
-            auto shot = s().Screenshot();
-            if (shot && shot->At(x, y) == rgb)
-                return true;
-            std::this_thread::sleep_for(2ms);
-        } while (std::chrono::steady_clock::now() < deadline);
-        return false;
+        return s().WaitPixel(x, y, rgb, timeout);
     }
     std::string StatusOf(const std::string& name) {
         const std::u16string prefix = automation::Widen(name + ": ");
