@@ -207,6 +207,8 @@ POINT DragBy(VelmoSession& s, int x, int y, int dx, int dy)
 {
     RECT r = s.CalculatorRect();
     s.device().Press(r.left + x, r.top + y);
+    // A hand takes a moment to move: the program has taken the stylus by then.
+    s.Sleep(30);
     s.device().Move(r.left + x + dx, r.top + y + dy);
     s.Sleep(250);
     s.device().Release(r.left + x + dx, r.top + y + dy);
@@ -237,9 +239,9 @@ TEST_F(Velmo, DraggingHasADeadZoneAndKeepsTheWindowInReach)
     // Far left, up, right and down.
     at = DragBy(session, 155, 120, -82 - 155, 0);
     EXPECT_EQ(at.x, -125);
-    at = DragBy(session, 150, 200, 0, -72 - 200);
+    at = DragBy(session, 155, 200, 0, -72 - 200);
     EXPECT_EQ(at.y, -185);
-    at = DragBy(session, 150, 210, 239 - (-125 + 150), 0);
+    at = DragBy(session, 155, 210, 239 - (-125 + 155), 0);
     at = DragBy(session, 5, 210, 239 - (at.x + 5), 0);
     EXPECT_EQ(at.x, 205);
     at = DragBy(session, 5, 210, 0, 319 - (at.y + 210));
