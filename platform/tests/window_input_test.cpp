@@ -335,3 +335,23 @@ TEST_F(WindowInputTest, AReplacedProcedureOfAnotherProgramsWindowSeesItShownAndH
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WindowInputTest, AWindowPartlyOffTheScreenGetsThePenAtItsOwnCoordinates) {
+    HWND w = MakeWindow({78, 72, 78 + 180, 72 + 230});
+    dev.Pump();
+    SetWindowPos(w, nullptr, -125, -185, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    Record().seen.clear();
+    dev.Tap(30, 15);
+    auto downs = Record().Of(WM_LBUTTONDOWN);
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(GET_X_LPARAM(downs[0].lParam), 155);
+    EXPECT_EQ(GET_Y_LPARAM(downs[0].lParam), 200);
+    RECT r;
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.left, -125);
+    EXPECT_EQ(dev.device().GetWindowInfo(w)->rect.top, -185);
+}
+
+} // namespace
