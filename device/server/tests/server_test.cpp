@@ -1,0 +1,190 @@
+// ce-device's own pieces: its command line, its socket, its desktop keys, and
+// the shell it draws.
+#include "device/server/options.h"
+#include "device/server/presenter.h"
+#include "device/server/server.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace device;
+
+struct TempDir {
+    std::filesystem::path path;
+    TempDir() {
+        char tmpl[] = "/tmp/ce-server-test-XXXXXX";
+        path = ::mkdtemp(tmpl);
+    }
+    ~TempDir() { std::filesystem::remove_all(path); }
+};
+
+std::vector<std::string> Words(std::initializer_list<const char*> w) { return {w.begin(), w.end()}; }
+
+TEST(ServerArgs, OptionsParse) {
+    auto p = ParseServerArgs(Words({"--headless", "--scale", "3", "--root=/r", "--socket", "/s"}));
+    ASSERT_TRUE(p.args) << p.error;
+    EXPECT_TRUE(p.args->headless);
+    EXPECT_EQ(p.args->scale, 3);
+    EXPECT_EQ(p.args->root, "/r");
+    EXPECT_EQ(p.args->socket, "/s");
+    EXPECT_EQ(ParseServerArgs({}).args->scale, 0) << "no --scale: fit the desktop";
+    EXPECT_TRUE(ParseServerArgs(Words({"--help"})).args->help);
+}
+
+TEST(ServerArgs, MistakesAreRefused) {
+    for (auto args : {Words({"--scale"}), Words({"--scale", "0"}), Words({"--scale", "x2"}), Words({"--scale", "99"}),
+                      Words({"--root"}), Words({"--socket="}), Words({"--fullscreen"})}) {
+        auto p = ParseServerArgs(args);
+        EXPECT_FALSE(p.args) << args.front();
+        EXPECT_FALSE(p.error.empty());
+    }
+}
+
+TEST(ServerArgs, DefaultRootFollowsTheEnvironment) {
+    const char* oldRoot = std::getenv("CE_DEVICE_ROOT");
+    const char* oldData = std::getenv("XDG_DATA_HOME");
+    std::string keepRoot = oldRoot ? oldRoot : "", keepData = oldData ? oldData : "";
+    ::setenv("CE_DEVICE_ROOT", "/dev-root", 1);
+    ::setenv("XDG_DATA_HOME", "/data", 1);
+    EXPECT_EQ(DefaultDeviceRoot(), "/dev-root");
+    ::unsetenv("CE_DEVICE_ROOT");
+    EXPECT_EQ(DefaultDeviceRoot(), "/data/ce-device");
+    ::unsetenv("XDG_DATA_HOME");
+    EXPECT_NE(DefaultDeviceRoot().find("/.local/share/ce-device"), std::string::npos);
+    if (oldRoot)
+        ::setenv("CE_DEVICE_ROOT", keepRoot.c_str(), 1);
+    if (oldData)
+        ::setenv("XDG_DATA_HOME", keepData.c_str(), 1);
+}
+
+TEST(ServerSocket, RefusesARunningDeviceAndReplacesAStaleSocket) {
+    TempDir tmp;
+    const std::string path = (tmp.path / "s").string();
+    ServerConfig config;
+    config.shell = false;
+    {
+        Server first(config);
+        ASSERT_EQ(first.Listen(path), std::nullopt);
+        struct stat st{};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 077, 0u) << "only the user may connect";
+
+        Server second(config);
+        auto refused = second.Listen(path);
+        ASSERT_TRUE(refused);
+        EXPECT_NE(refused->find("already running"), std::string::npos) << *refused;
+    }
+    EXPECT_NE(::access(path.c_str(), F_OK), 0) << "a device that ends takes its socket file with it";
+
+    // A socket file nobody listens on (a device that was killed) is taken over.
+    int s = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ::close(s);
+    Server third(config);
+    EXPECT_EQ(third.Listen(path), std::nullopt);
+
+    // And a path that is something else is left alone.
+    const std::string file = (tmp.path / "file").string();
+    std::FILE* f = std::fopen(file.c_str(), "w");
+    std::fclose(f);
+    Server fourth(config);
+    EXPECT_TRUE(fourth.Listen(file));
+    EXPECT_EQ(::access(file.c_str(), F_OK), 0);
+}
+
+TEST(DesktopKeys, KeysMapToTheHandheldsVirtualKeys) {
+    struct Case {
+        int sdl;
+        unsigned vk;
+        char16_t ch;
+    };
+    const Case cases[] = {
+        {SDLK_a, 'A', 0},           {SDLK_z, 'Z', 0},        {SDLK_0, '0', 0},
+        {SDLK_RETURN, 0x0D, u'\r'}, {SDLK_KP_ENTER, 0x0D, u'\r'}, {SDLK_BACKSPACE, 0x08, u'\b'},
+        {SDLK_ESCAPE, 0x1B, 0x1B},  {SDLK_LEFT, 0x25, 0},    {SDLK_DELETE, 0x2E, 0},
+        {SDLK_F1, 0x70, 0},         {SDLK_KP_5, 0x65, 0},    {SDLK_PERIOD, 0xBE, 0},
+        {SDLK_CAPSLOCK, 0, 0},
+    };
+    for (const Case& c : cases) {
+        KeyMapping k = MapDesktopKey(c.sdl);
+        EXPECT_EQ(k.virtualKey, c.vk) << SDL_GetKeyName(c.sdl);
+        EXPECT_EQ(k.character, c.ch) << SDL_GetKeyName(c.sdl);
+    }
+}
+
+// A program connection played by hand, in-process with the server.
+class ServerWithShell : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path_ = (tmp_.path / "s").string();
+        server_ = std::make_unique<Server>(ServerConfig{});
+        ASSERT_EQ(server_->Listen(path_), std::nullopt);
+    }
+    TempDir tmp_;
+    std::string path_;
+    std::unique_ptr<Server> server_;
+};
+
+TEST_F(ServerWithShell, ShellHasItsBarsAndTheInputPanelButton) {
+    Device& d = server_->device();
+    HWND sip = d.FindWindow(std::u16string(u"MS_SIPBUTTON"), std::nullopt);
+    ASSERT_NE(sip, nullptr);
+    auto info = d.GetWindowInfo(sip);
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(info->visible);
+    EXPECT_EQ(info->rect.right, 240);
+    EXPECT_EQ(info->rect.bottom, 320);
+    EXPECT_GE(info->rect.top, 294);
+    EXPECT_TRUE(d.FindWindow(std::u16string(kNavigationBarClass), std::nullopt));
+    EXPECT_TRUE(d.FindWindow(std::u16string(kMenuBarClass), std::nullopt));
+    // The bars sit above the Today screen in their colours.
+    server_->Compose();
+    EXPECT_NE(d.ScreenPixel(120, 10), d.ScreenPixel(120, 150)) << "navigation bar drawn";
+    EXPECT_NE(d.ScreenPixel(20, 310), d.ScreenPixel(120, 150)) << "menu bar drawn";
+
+    server_->shell()->ShowSip(false);
+    EXPECT_FALSE(d.GetWindowInfo(sip)->visible);
+    // A tap on the bars never takes the foreground from a program.
+    EXPECT_EQ(d.Foreground(), nullptr);
+    d.StylusDown(220, 305);
+    d.StylusUp(220, 305);
+    EXPECT_EQ(d.Foreground(), nullptr);
+}
+
+TEST_F(ServerWithShell, NavigationBarShowsTheForegroundWindowsTitle) {
+    Device& d = server_->device();
+    server_->Compose();
+    std::vector<std::uint32_t> before(d.Screen().pixels, d.Screen().pixels + 240 * 26);
+
+    struct Sink : ConnectionSink {
+        bool Deliver(const ce::Event&) override { return true; }
+    } sink;
+    std::uint32_t id = d.Connect(&sink, 1);
+    HWND h = ce::MakeWindowHandle(id, 1);
+    ce::TopLevelAttributes a;
+    a.className = u"X";
+    a.title = u"Velmo";
+    a.rect = {0, 26, 240, 294};
+    a.style = WS_VISIBLE;
+    d.CreateTopLevel(id, h, a);
+    ASSERT_EQ(d.Foreground(), h);
+    server_->Process(0); // the shell notices the new foreground window
+    server_->Compose();
+    std::vector<std::uint32_t> after(d.Screen().pixels, d.Screen().pixels + 240 * 26);
+    EXPECT_NE(before, after) << "the title in the bar changed";
+    d.Disconnect(id);
+}
+
+} // namespace
