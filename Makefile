@@ -41,7 +41,7 @@ fuzz: deps
 	done
 
 run: build
-	@$(BUILD)/shell/Velmo
+	@$(BUILD)/bin/Velmo
 
 clean:
 	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ) $(BUILD_BENCH)
