@@ -26,7 +26,7 @@ constexpr unsigned HandleConnectionShift = 16;
 constexpr std::uintptr_t HandleIndexMask = 0xFFFE;
 constexpr std::uint32_t MaxConnectionId = 0x7FFF;
 
-constexpr std::uint32_t ConnectionOf(HWND hwnd) {
+inline std::uint32_t ConnectionOf(HWND hwnd) {
     return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(hwnd) >> HandleConnectionShift);
 }
 inline HWND MakeWindowHandle(std::uint32_t connection, std::uint32_t index) {

@@ -48,7 +48,7 @@ TEST_F(ScreenMessageBoxTest, EachKindReturnsTheButtonTapped) {
         EXPECT_EQ(FindWindow(u"Dialog", u"Velmo"), nullptr); // gone again
     }
     // A box of one button has no second one to tap.
-    dev.WhenIdle([this] {
+    dev.WhenIdle([] {
         HWND box = FindWindow(u"Dialog", u"Velmo");
         RECT r = ce::MessageBoxButtonRect(box, 1);
         EXPECT_TRUE(r.right <= r.left);
