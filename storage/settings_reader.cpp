@@ -5,7 +5,8 @@
 // to their '@' (cut to what the record holds), so that every row the table can
 // hold comes back as it was written, long country and currency names included.
 // A file whose lines and fields are within 79 and 29 characters reads exactly
-// as it always did.
+// as it always did (unless a field holds the escape character DLE, which no
+// keyboard types; see settings_format.h).
 //
 // Values the program cannot use are limited on the way in, one rule per value:
 //   IndexCurrency1, IndexCurrency2  not a row of the table: the default row (0,
