@@ -359,8 +359,8 @@ int DrawText(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
 
     int y = rect->top;
     if (format & DT_SINGLELINE) {
-        // Integer division as the handheld does it: a text taller than the
-        // rectangle sticks out as much above as below, rounded towards the top.
+        // The handheld's integer division: a text taller than the rectangle
+        // sticks out below and above alike, the odd pixel below.
         if (format & DT_VCENTER)
             y = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
         else if (format & DT_BOTTOM)

@@ -28,6 +28,9 @@
 #if __has_include("platform/resources.h")
 #include "platform/resources.h"
 #endif
+#if __has_include("platform/image_list.h")
+#include "platform/image_list.h"
+#endif
 #if __has_include("platform/menu.h")
 #include "platform/menu.h"
 #endif
