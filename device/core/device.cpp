@@ -28,6 +28,10 @@ bool Contains(const RECT& r, int x, int y) { return x >= r.left && x < r.right &
 
 RECT Offset(RECT r, LONG dx, LONG dy) { return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
 
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 LPARAM PointParam(int x, int y) {
     return MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(x)), static_cast<WORD>(static_cast<SHORT>(y)));
 }
@@ -477,12 +481,33 @@ void Device::SetDesktopPainter(std::function<void(ce::PixelView, const RECT&)> p
     dirty_ = {0, 0, options_.width, options_.height};
 }
 
+bool Device::Covers(const Window& w, const RECT& area) const {
+    if (!w.visible) return false;
+    ce::PixelView s = w.surface->View();
+    if (s.empty()) return false;
+    RECT full{w.rect.left, w.rect.top, w.rect.left + s.width, w.rect.top + s.height};
+    return SameRect(RectIntersect(RectIntersect(area, w.rect), full), area);
+}
+
 RECT Device::Compose() {
     RECT area = RectIntersect(dirty_, {0, 0, options_.width, options_.height});
     dirty_ = {0, 0, 0, 0};
     if (RectEmpty(area)) return {0, 0, 0, 0};
     ce::PixelView screen = Screen();
-    if (desktopPainter_) {
+    // Nothing below a window that covers the whole area can show: start there,
+    // and leave the desktop out.
+    std::size_t first = 0;
+    bool covered = false;
+    for (std::size_t i = stack_.size(); i-- > 0;) {
+        if (Covers(*Find(stack_[i]), area)) {
+            first = i;
+            covered = true;
+            break;
+        }
+    }
+    if (covered) {
+        // the window found paints every pixel of the area
+    } else if (desktopPainter_) {
         desktopPainter_(screen, area);
     } else {
         std::uint32_t colour = (GetRValue(options_.desktop) << 16) | (GetGValue(options_.desktop) << 8) |
@@ -490,8 +515,8 @@ RECT Device::Compose() {
         for (int y = area.top; y < area.bottom; ++y)
             std::fill(screen.row(y) + area.left, screen.row(y) + area.right, colour);
     }
-    for (HWND h : stack_) {
-        Window* w = Find(h);
+    for (std::size_t i = first; i < stack_.size(); ++i) {
+        Window* w = Find(stack_[i]);
         if (!w->visible) continue;
         ce::PixelView s = w->surface->View();
         RECT surfaceOnScreen{w->rect.left, w->rect.top, w->rect.left + s.width, w->rect.top + s.height};

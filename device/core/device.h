@@ -135,6 +135,7 @@ private:
     void SendStylus(HWND target, UINT message, int x, int y, WPARAM keys);
     void NotifyWatchers(const Window& w, UINT flags);
     void RemoveWindow(HWND hwnd);
+    bool Covers(const Window& w, const RECT& area) const;
 
     DeviceOptions options_;
     std::vector<std::uint32_t> screen_;

@@ -225,3 +225,33 @@ TEST_F(DeviceTest, ScreenshotIsAPngOfTheComposedScreen) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DeviceTest, TheDesktopIsPaintedOnlyWhereNoWindowCoversIt) {
+    std::vector<RECT> painted;
+    dev.SetDesktopPainter([&](ce::PixelView screen, const RECT& area) {
+        painted.push_back(area);
+        for (int y = area.top; y < area.bottom; ++y) std::fill(screen.row(y) + area.left, screen.row(y) + area.right, 0x336699u);
+    });
+    HWND below = Make(a, 1, {0, 0, 240, 320}, Red);
+    HWND cover = Make(b, 1, {0, 26, 240, 294}, Blue);
+    dev.Compose();
+    painted.clear();
+    // A change under the covering window shows nothing and needs no desktop.
+    dev.SurfaceOf(below).row(100)[100] = Green;
+    dev.Damage(below, {100, 100, 101, 101});
+    dev.Damage(cover, {10, 10, 20, 20});
+    EXPECT_EQ(dev.ScreenPixel(100, 100), Blue);
+    EXPECT_TRUE(painted.empty());
+    // Hiding both shows the desktop again, painted where it shows.
+    dev.ConfigureTopLevel(b, cover, {}, nullptr, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_HIDEWINDOW);
+    EXPECT_EQ(dev.ScreenPixel(100, 100), Green);
+    EXPECT_TRUE(painted.empty()); // the red window still covers the screen
+    dev.ConfigureTopLevel(a, below, {}, nullptr, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_HIDEWINDOW);
+    EXPECT_EQ(dev.ScreenPixel(100, 100), 0x336699u);
+    ASSERT_EQ(painted.size(), 1u);
+    EXPECT_EQ(painted[0].right, 240);
+}
+
+} // namespace
