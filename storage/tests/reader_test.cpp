@@ -348,6 +348,47 @@ TEST_F(ReaderTest, TruncatedFilesKeepWhatWasReadBeforeTheBreak) {
     }
 }
 
+TEST_F(ReaderTest, LineEndsAsTheyAlwaysWere) {
+    // Whatever follows a CR is skipped with it; a lone LF is part of the line;
+    // the last line needs no CR LF; an odd byte at the end is no character.
+    auto lines = ExampleLines();
+    std::u16string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        text += lines[i];
+        if (i + 1 < lines.size()) {
+            text += i == 1 ? u"\rX" : u"\r\n";
+        }
+    }
+    std::vector<unsigned char> bytes;
+    for (char16_t c : text) {
+        bytes.push_back(static_cast<unsigned char>(c & 0xFF));
+        bytes.push_back(static_cast<unsigned char>(c >> 8));
+    }
+    bytes.push_back('!');
+    WriteBytes(path, bytes);
+    program->Load(path);
+    EXPECT_EQ(program->settings.Currencies.Count, 29);
+    EXPECT_EQ(Narrow(program->engine.Current->PaddedText()), "            5.");
+
+    // An LF inside a row is kept in its field.
+    lines[2] = u"United\nStates@Dollar@USD@1.000000@0@2@";
+    LoadLines(lines);
+    EXPECT_EQ(FieldText(program->settings.Currencies.Rows[1].Country), u"United\nStates");
+    EXPECT_EQ(program->engine.State, StateResult);
+}
+
+TEST_F(ReaderTest, RowWithFewerFieldsEndsTheTable) {
+    auto lines = ExampleLines();
+    lines[3] = u"Austria@Schilling@ATS@13.760300@1";
+    LoadLines(lines);
+    EXPECT_EQ(program->settings.Currencies.Count, 2);
+    // Empty text fields are fields all the same.
+    lines[3] = u"@@@13.760300@1@2@";
+    LoadLines(lines);
+    EXPECT_EQ(program->settings.Currencies.Count, 29);
+    EXPECT_EQ(FieldText(program->settings.Currencies.Rows[2].Country), u"");
+}
+
 TEST(StartupState, GoesBackToTheSmallSkinAtHomeAndResetsTheEngine) {
     auto program = std::make_unique<Program>();
     program->settings.Size = 2;
