@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
@@ -97,22 +98,27 @@ void BM_PixelRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_PixelRoundTrip)->Unit(benchmark::kMicrosecond);
 
-// Nanoseconds the process has run on a CPU, and how often it was woken.
+// Seconds the process (all its threads) has run on a CPU, and how often it
+// was woken.
 struct CpuUse {
     double seconds = 0;
     long wakeups = 0;
 };
 CpuUse Read(pid_t pid) {
     CpuUse u;
-    std::ifstream sched("/proc/" + std::to_string(pid) + "/schedstat");
-    unsigned long long ns = 0;
-    sched >> ns;
-    u.seconds = static_cast<double>(ns) / 1e9;
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
-            u.wakeups = std::stol(line.substr(24));
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
+        std::ifstream sched(task.path() / "schedstat");
+        unsigned long long ns = 0;
+        sched >> ns;
+        u.seconds += static_cast<double>(ns) / 1e9;
+        std::ifstream status(task.path() / "status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                u.wakeups += std::stol(line.substr(24));
+        }
     }
     return u;
 }

@@ -308,11 +308,16 @@ void Presenter::Run() {
                 continue;
             if (stop || (p[1].revents & POLLIN))
                 return;
+            // Disarmed before the wake-up goes out, so that the main thread's
+            // re-arming can never come first and be lost.
+            {
+                std::lock_guard lock(m);
+                armed = false;
+            }
             SDL_Event wake{};
             wake.type = wakeEvent_;
             SDL_PushEvent(&wake);
             std::unique_lock lock(m);
-            armed = false;
             cv.wait(lock, [&] { return armed || stop.load(); });
             if (stop)
                 return;
