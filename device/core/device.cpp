@@ -139,10 +139,9 @@ void Device::RemoveWindow(HWND hwnd) {
     if (penTarget_ == hwnd) penTarget_ = nullptr;
     if (foreground_ == hwnd) {
         foreground_ = nullptr;
-        // The owner takes over from a closing popup, as the user expects.
         const Window* o = Find(owner);
         if (o != nullptr && o->visible && Activatable(*o))
-            Activate(owner, WA_ACTIVE);
+            Activate(o->hwnd, WA_ACTIVE);
         else
             ActivateNextAfterLoss(hwnd);
     }
@@ -168,6 +167,14 @@ void Device::Activate(HWND hwnd, WORD how) {
 }
 
 void Device::ActivateNextAfterLoss(HWND lost) {
+    // The owner takes over from a popup that closes or hides, as the user expects.
+    if (const Window* l = Find(lost)) {
+        const Window* o = Find(l->attributes.owner);
+        if (o != nullptr && o->visible && Activatable(*o)) {
+            Activate(o->hwnd, WA_ACTIVE);
+            return;
+        }
+    }
     for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
         const Window* w = Find(*it);
         if (w != nullptr && *it != lost && w->visible && Activatable(*w)) {

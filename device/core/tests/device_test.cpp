@@ -255,3 +255,20 @@ TEST_F(DeviceTest, TheDesktopIsPaintedOnlyWhereNoWindowCoversIt) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DeviceTest, APopupThatHidesOrGoesHandsTheActivationToItsOwner) {
+    HWND owner = Make(a, 1, {0, 0, 100, 100}, Red);
+    HWND popup = Make(a, 2, {10, 10, 50, 50}, Blue, 0, owner);
+    Make(b, 1, {120, 0, 220, 100}, Green, WS_EX_TOPMOST); // above all of them
+    HWND popup2 = Make(a, 3, {10, 10, 50, 50}, Blue, 0, owner);
+    dev.SetForeground(popup);
+    dev.ConfigureTopLevel(a, popup, {}, nullptr, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_HIDEWINDOW);
+    EXPECT_EQ(dev.Foreground(), owner); // not the topmost window of another program
+    dev.SetForeground(popup2);
+    dev.DestroyTopLevel(a, popup2);
+    EXPECT_EQ(dev.Foreground(), owner);
+}
+
+} // namespace
