@@ -127,9 +127,11 @@ struct BITMAP {
 // A memory context with a 1 × 1 placeholder bitmap selected; `like` may be NULL.
 HDC CreateCompatibleDC(HDC like);
 BOOL DeleteDC(HDC hdc);
-// A context drawing on the window (NULL: nothing; there is no desktop DC to
-// draw on). What it draws is reported to the screen at GdiFlush, at ReleaseDC
-// and after every BitBlt into it.
+// A context drawing on the window. What it draws is reported to the screen at
+// GdiFlush, at ReleaseDC and after every BitBlt into it. GetDC(NULL) gives a
+// context of the screen for GetDeviceCaps and compatible objects; drawing on it
+// changes nothing (the screen belongs to the device). NULL for a window that
+// does not exist.
 HDC GetDC(HWND hwnd);
 int ReleaseDC(HWND hwnd, HDC hdc);
 // The window a context was got for; NULL for a memory context.

@@ -56,6 +56,7 @@ DC::~DC() {
 
 Target DC::Resolve() const {
     Target t;
+    if (screen) return {};
     if (window == nullptr) {
         t.view = bitmap->View();
         t.clip = {0, 0, t.view.width, t.view.height};
@@ -105,13 +106,19 @@ HDC CreateCompatibleDC(HDC) { return static_cast<HDC>(Insert(NewDC(nullptr))); }
 
 BOOL DeleteDC(HDC hdc) {
     auto dc = LookupAs<DC>(hdc);
-    if (!dc || dc->window != nullptr) return FALSE; // window contexts go with ReleaseDC
+    if (!dc || dc->FromGetDC()) return FALSE; // those go with ReleaseDC
     Remove(hdc);
     return TRUE;
 }
 
 HDC GetDC(HWND hwnd) {
-    if (hwnd == nullptr) return nullptr;
+    if (hwnd == nullptr) {
+        // The screen belongs to the device: this context answers questions
+        // about it and makes compatible objects, and draws nowhere.
+        auto dc = NewDC(nullptr);
+        dc->screen = true;
+        return static_cast<HDC>(Insert(dc));
+    }
     if (!IsWindow(hwnd)) return nullptr;
     auto dc = NewDC(hwnd);
     OpenWindowDCs& open = TheOpenWindowDCs();
@@ -124,7 +131,7 @@ HDC GetDC(HWND hwnd) {
 
 int ReleaseDC(HWND, HDC hdc) {
     auto dc = LookupAs<DC>(hdc);
-    if (!dc || dc->window == nullptr) return 0;
+    if (!dc || !dc->FromGetDC()) return 0;
     dc->Flush();
     {
         OpenWindowDCs& open = TheOpenWindowDCs();

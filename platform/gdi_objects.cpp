@@ -290,7 +290,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
     switch (obj->kind) {
     case Kind::Bitmap: {
         auto bitmap = std::static_pointer_cast<Bitmap>(obj);
-        if (dc->window != nullptr) return nullptr; // a window context draws on its window
+        if (dc->FromGetDC()) return nullptr; // a window context draws on its window
         if (bitmap == dc->bitmap) return object;
         // A bitmap is drawn on through one context at a time (the placeholder
         // excepted, which every new context holds).
@@ -323,7 +323,7 @@ DWORD GetObjectType(HGDIOBJ object) {
     auto obj = Lookup(object);
     if (!obj) return 0;
     switch (obj->kind) {
-    case Kind::DC: return std::static_pointer_cast<DC>(obj)->window ? OBJ_DC : OBJ_MEMDC;
+    case Kind::DC: return std::static_pointer_cast<DC>(obj)->FromGetDC() ? OBJ_DC : OBJ_MEMDC;
     case Kind::Bitmap: return OBJ_BITMAP;
     case Kind::Pen: return OBJ_PEN;
     case Kind::Brush: return OBJ_BRUSH;

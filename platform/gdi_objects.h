@@ -93,6 +93,8 @@ struct DC final : Object {
     DC() : Object(Kind::DC) {}
     ~DC() override;
     HWND window = nullptr; // null for a memory context
+    bool screen = false;   // GetDC(NULL): nothing to draw on
+    bool FromGetDC() const { return window != nullptr || screen; }
     std::shared_ptr<Bitmap> bitmap;
     std::shared_ptr<Pen> pen;
     std::shared_ptr<Brush> brush;

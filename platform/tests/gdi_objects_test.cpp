@@ -152,6 +152,25 @@ TEST(GdiSystem, ColoursAndScreenFacts) {
     EXPECT_EQ(GetDeviceCaps(nullptr, LOGPIXELSY), 96);
 }
 
+TEST(GdiScreenDC, AnswersQuestionsAndMakesCompatibleObjectsButDrawsNowhere) {
+    HDC screen = GetDC(nullptr);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(GetObjectType(screen), OBJ_DC);
+    EXPECT_EQ(GetDeviceCaps(screen, BITSPIXEL), 32);
+    EXPECT_EQ(SetPixel(screen, 0, 0, kRed), CLR_INVALID);
+    EXPECT_EQ(GetPixel(screen, 0, 0), CLR_INVALID);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 3, 3);
+    EXPECT_EQ(SelectObject(screen, bitmap), nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    EXPECT_NE(old, nullptr);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    DeleteObject(bitmap);
+    EXPECT_FALSE(DeleteDC(screen));
+    EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
+}
+
 TEST(GdiClip, IntersectClipRectKeepsDrawingInsideUntilReset) {
     TestCanvas canvas(6, 3);
     EXPECT_EQ(IntersectClipRect(canvas.dc(), 2, 0, 4, 3), SIMPLEREGION);

@@ -83,7 +83,6 @@ TEST_F(GdiWindowDC, NoContextForAWindowThatDoesNotExist) {
     HWND hwnd = MakeWindow({0, 0, 20, 20});
     DestroyWindow(hwnd);
     EXPECT_EQ(GetDC(hwnd), nullptr);
-    EXPECT_EQ(GetDC(nullptr), nullptr);
 }
 
 TEST_F(GdiWindowDC, AWindowContextTakesNoBitmapAndIsNotDeletedLikeAMemoryOne) {

@@ -85,6 +85,16 @@ TEST(Bmp, EightBitPalettedBottomUpWithRowPadding) {
     EXPECT_EQ(p->pixels, (std::vector<std::uint32_t>{0xFF0000, 0x0000FF, 0xFF0000, 0x0000FF, 0x0000FF, 0xFF0000}));
 }
 
+TEST(Bmp, FourBitPalettedLikeTheLaunchersPicture) {
+    Bytes b = Header(3, 1, 4, 0, 16 * 4, 16);
+    for (int i = 0; i < 16; ++i) b[54 + 4 * std::size_t(i)] = static_cast<unsigned char>(i * 16); // blue = 16 i
+    const unsigned char row[] = {0x1F, 0x70, 0, 0}; // indexes 1, 15, 7
+    b.insert(b.end(), std::begin(row), std::end(row));
+    auto p = ce::DecodeBmp(b);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->pixels, (std::vector<std::uint32_t>{16, 240, 112}));
+}
+
 TEST(Bmp, OneBitPaletted) {
     Bytes b = Header(10, 1, 1, 0, 8, 0);
     const unsigned char palette[] = {0, 0, 0, 0, 255, 255, 255, 0};
