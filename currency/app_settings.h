@@ -22,22 +22,21 @@ constexpr int ProgramDirSize = 128;
 constexpr int MaxDecimals = 4;
 
 struct CurrencyRecord {
-    char16_t Country[CountrySize] = {};       // also the key the list page finds a row by
+    char16_t Country[CountrySize] = {}; // also the key the list page finds a row by
     char16_t Currency[CurrencyNameSize] = {};
-    char16_t Symbol[SymbolSize] = {};         // the code shown on the LCD, "EUR"
-    double Rate = 0.0;          // units per US dollar; for an EC currency, units per euro
-    std::int32_t IsEC = 0;      // a euro-zone currency, converted through the euro
-    std::uint16_t Decimals = 0; // decimals a converted amount in this currency is rounded to
+    char16_t Symbol[SymbolSize] = {}; // the code shown on the LCD, "EUR"
+    double Rate = 0.0;                // units per US dollar; for an EC currency, units per euro
+    std::int32_t IsEC = 0;            // a euro-zone currency, converted through the euro
+    std::uint16_t Decimals = 0;       // decimals a converted amount in this currency is rounded to
 };
 
 struct CurrencyTable {
     CurrencyRecord Rows[MaxCurrencies];
-    std::int32_t Count = 0;  // rows in use, from the first
+    std::int32_t Count = 0; // rows in use, from the first
 };
 
 // Copies text into a record field, cut to what the field holds.
-template <std::size_t N>
-void SetField(char16_t (&field)[N], std::u16string_view text) {
+template <std::size_t N> void SetField(char16_t (&field)[N], std::u16string_view text) {
     const std::size_t n = text.size() < N - 1 ? text.size() : N - 1;
     text.copy(field, n);
     for (std::size_t i = n; i < N; ++i) {
@@ -46,8 +45,7 @@ void SetField(char16_t (&field)[N], std::u16string_view text) {
 }
 
 // The text of a record field, up to its terminating zero.
-template <std::size_t N>
-std::u16string_view FieldText(const char16_t (&field)[N]) {
+template <std::size_t N> std::u16string_view FieldText(const char16_t (&field)[N]) {
     std::size_t n = 0;
     while (n < N && field[n] != 0) {
         ++n;
@@ -62,19 +60,19 @@ constexpr std::int32_t ScreenYellow = 2;
 constexpr std::int32_t ScreenWhite = 3;
 
 struct AppSettings {
-    std::int32_t OnTop = 0;       // the main window stays above other windows
-    std::int32_t ShowIcon = 1;    // the resident launcher runs beside the calculator
+    std::int32_t OnTop = 0;    // the main window stays above other windows
+    std::int32_t ShowIcon = 1; // the resident launcher runs beside the calculator
     std::int32_t ScreenColor = ScreenIndigoBlue;
     CurrencyTable Currencies;
-    std::int32_t IndexCurrency1 = 0;  // row of exchanger line 0
-    std::int32_t IndexCurrency2 = 1;  // row of exchanger line 1
-    std::int32_t EuroIndex = 0;       // the euro, through which EC rows convert; not saved
-    std::int32_t DollarIndex = 1;     // the US dollar, the base currency; not saved
-    double TaxRate = 5.0;             // percent, for the tax keys
-    std::int32_t Size = 1;            // which skin is shown, 1 or 2
-    std::int32_t Top = 72;            // main window position in screen pixels
+    std::int32_t IndexCurrency1 = 0; // row of exchanger line 0
+    std::int32_t IndexCurrency2 = 1; // row of exchanger line 1
+    std::int32_t EuroIndex = 0;      // the euro, through which EC rows convert; not saved
+    std::int32_t DollarIndex = 1;    // the US dollar, the base currency; not saved
+    double TaxRate = 5.0;            // percent, for the tax keys
+    std::int32_t Size = 1;           // which skin is shown, 1 or 2
+    std::int32_t Top = 72;           // main window position in screen pixels
     std::int32_t Left = 78;
-    char16_t ProgramDir[ProgramDirSize] = {};  // the executable's directory, with its final '/'
+    char16_t ProgramDir[ProgramDirSize] = {}; // the executable's directory, with its final '/'
     // The Startup folder followed by "/Velmo.lnk"; empty when the system
     // could not tell the folder.
     char16_t StartupShortcutPath[MAX_PATH + 16] = {};

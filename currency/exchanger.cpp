@@ -33,7 +33,9 @@ bool Exchanger::ConvertInto(const DisplayNumber& source, DisplayNumber& out) con
     return out.Error == 0;
 }
 
-bool Exchanger::Convert() { return ConvertInto(Source(), Target()); }
+bool Exchanger::Convert() {
+    return ConvertInto(Source(), Target());
+}
 
 bool Exchanger::PressKey(std::int32_t key) {
     DisplayNumber& source = Source();

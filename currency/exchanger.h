@@ -16,8 +16,8 @@ struct Exchanger {
     Exchanger(const AppSettings&&) = delete;
 
     const AppSettings* Settings;
-    DisplayNumber Amounts[2];    // line 0 and line 1
-    std::int32_t FromIndex = 1;  // the source line, 0 or 1; the other is the target
+    DisplayNumber Amounts[2];   // line 0 and line 1
+    std::int32_t FromIndex = 1; // the source line, 0 or 1; the other is the target
 
     // The line typed into: FromIndex, where any value but 0 means line 1.
     int SourceLine() const { return FromIndex == 0 ? 0 : 1; }

@@ -19,7 +19,9 @@
 #include "storage/settings_file.h"
 
 // Undefined behaviour is a finding, not a warning.
-extern "C" const char* __ubsan_default_options() { return "halt_on_error=1:print_stacktrace=1"; }
+extern "C" const char* __ubsan_default_options() {
+    return "halt_on_error=1:print_stacktrace=1";
+}
 
 namespace {
 
@@ -31,7 +33,7 @@ struct Scratch {
     Scratch() {
         std::filesystem::path base = std::filesystem::temp_directory_path();
         if (std::getenv("TMPDIR") == nullptr && std::filesystem::is_directory("/dev/shm")) {
-            base = "/dev/shm";  // flushing costs nothing in memory
+            base = "/dev/shm"; // flushing costs nothing in memory
         }
         std::string pattern = (base / "fuzz-settings-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
@@ -133,7 +135,8 @@ void CheckInvariants(const Program& p) {
               e.PendingOp == '/',
           "PendingOp");
     Check(e.Current == &e.X || e.Current == &e.Y, "Current");
-    Check(ValidNumber(e.X) && ValidNumber(e.Y) && ValidNumber(e.Memory) && ValidNumber(e.TaxBase), "registers");
+    Check(ValidNumber(e.X) && ValidNumber(e.Y) && ValidNumber(e.Memory) && ValidNumber(e.TaxBase),
+          "registers");
     Check(ValidNumber(p.exchanger.Amounts[0]) && ValidNumber(p.exchanger.Amounts[1]), "amounts");
 }
 
@@ -146,7 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     auto first = std::make_unique<Program>();
-    LoadSettingsFile(first->settings, first->exchanger, first->exchangerMode, first->engine, scratch.input);
+    LoadSettingsFile(first->settings, first->exchanger, first->exchangerMode, first->engine,
+                     scratch.input);
     CheckInvariants(*first);
 
     // What was read is used as the program would: drawn, typed into, saved.
@@ -157,15 +161,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::int32_t key : {std::int32_t{'1'}, std::int32_t{'+'}, KeyTaxAdd, std::int32_t{'='}}) {
         first->engine.PressKey(key, first->engine.LastKey);
     }
-    Check(SaveSettingsFile(first->settings, first->exchanger, first->exchangerMode, first->engine, scratch.output),
+    Check(SaveSettingsFile(first->settings, first->exchanger, first->exchangerMode, first->engine,
+                           scratch.output),
           "first save");
     const std::vector<char> written = Bytes(scratch.dir / "out.dat");
 
     auto second = std::make_unique<Program>();
-    LoadSettingsFile(second->settings, second->exchanger, second->exchangerMode, second->engine, scratch.output);
+    LoadSettingsFile(second->settings, second->exchanger, second->exchangerMode, second->engine,
+                     scratch.output);
     CheckInvariants(*second);
-    Check(SaveSettingsFile(second->settings, second->exchanger, second->exchangerMode, second->engine,
-                           scratch.output),
+    Check(SaveSettingsFile(second->settings, second->exchanger, second->exchangerMode,
+                           second->engine, scratch.output),
           "second save");
     Check(Bytes(scratch.dir / "out.dat") == written, "a file read back writes the same file");
     return 0;

@@ -58,45 +58,44 @@ struct SystemMessage {
 
 // The handheld's own wording of the errors the layer reports.
 constexpr std::array systemMessages{
-    SystemMessage{ERROR_SUCCESS, u"The operation completed successfully."},
-    SystemMessage{ERROR_INVALID_FUNCTION, u"Incorrect function."},
-    SystemMessage{ERROR_FILE_NOT_FOUND, u"The system cannot find the file specified."},
-    SystemMessage{ERROR_PATH_NOT_FOUND, u"The system cannot find the path specified."},
-    SystemMessage{ERROR_TOO_MANY_OPEN_FILES, u"The system cannot open the file."},
-    SystemMessage{ERROR_ACCESS_DENIED, u"Access is denied."},
-    SystemMessage{ERROR_INVALID_HANDLE, u"The handle is invalid."},
-    SystemMessage{ERROR_NOT_ENOUGH_MEMORY, u"Not enough storage is available to process this command."},
-    SystemMessage{ERROR_INVALID_DATA, u"The data is invalid."},
-    SystemMessage{ERROR_OUTOFMEMORY, u"Not enough storage is available to complete this operation."},
-    SystemMessage{ERROR_NOT_SAME_DEVICE, u"The system cannot move the file to a different disk drive."},
-    SystemMessage{ERROR_WRITE_PROTECT, u"The media is write protected."},
+    SystemMessage{ERROR_SUCCESS, u"The operation completed."},
+    SystemMessage{ERROR_INVALID_FUNCTION, u"The function is not valid here."},
+    SystemMessage{ERROR_FILE_NOT_FOUND, u"The file could not be found."},
+    SystemMessage{ERROR_PATH_NOT_FOUND, u"The folder could not be found."},
+    SystemMessage{ERROR_TOO_MANY_OPEN_FILES, u"Too many files are open."},
+    SystemMessage{ERROR_ACCESS_DENIED, u"Access to the file or folder was refused."},
+    SystemMessage{ERROR_INVALID_HANDLE, u"The handle is not valid."},
+    SystemMessage{ERROR_NOT_ENOUGH_MEMORY, u"There is not enough memory for this operation."},
+    SystemMessage{ERROR_INVALID_DATA, u"The data is not valid."},
+    SystemMessage{ERROR_OUTOFMEMORY, u"The system ran out of memory."},
+    SystemMessage{ERROR_NOT_SAME_DEVICE, u"The file cannot be moved to another storage device."},
+    SystemMessage{ERROR_WRITE_PROTECT, u"The storage is write-protected."},
     SystemMessage{ERROR_NOT_READY, u"The device is not ready."},
-    SystemMessage{ERROR_WRITE_FAULT, u"The system cannot write to the specified device."},
-    SystemMessage{ERROR_READ_FAULT, u"The system cannot read from the specified device."},
-    SystemMessage{ERROR_GEN_FAILURE, u"A device attached to the system is not functioning."},
-    SystemMessage{ERROR_SHARING_VIOLATION,
-                  u"The process cannot access the file because it is being used by another process."},
-    SystemMessage{ERROR_HANDLE_EOF, u"Reached the end of the file."},
-    SystemMessage{ERROR_HANDLE_DISK_FULL, u"The disk is full."},
+    SystemMessage{ERROR_WRITE_FAULT, u"The device could not be written."},
+    SystemMessage{ERROR_READ_FAULT, u"The device could not be read."},
+    SystemMessage{ERROR_GEN_FAILURE, u"A device is not working."},
+    SystemMessage{ERROR_SHARING_VIOLATION, u"The file is in use by another program."},
+    SystemMessage{ERROR_HANDLE_EOF, u"The end of the file was reached."},
+    SystemMessage{ERROR_HANDLE_DISK_FULL, u"The storage is full."},
     SystemMessage{ERROR_NOT_SUPPORTED, u"The request is not supported."},
-    SystemMessage{ERROR_FILE_EXISTS, u"The file exists."},
-    SystemMessage{ERROR_CANNOT_MAKE, u"The directory or file cannot be created."},
-    SystemMessage{ERROR_INVALID_PARAMETER, u"The parameter is incorrect."},
-    SystemMessage{ERROR_BROKEN_PIPE, u"The pipe has been ended."},
-    SystemMessage{ERROR_BUFFER_OVERFLOW, u"The file name is too long."},
-    SystemMessage{ERROR_DISK_FULL, u"There is not enough space on the disk."},
-    SystemMessage{ERROR_CALL_NOT_IMPLEMENTED, u"This function is not supported on this system."},
-    SystemMessage{ERROR_INSUFFICIENT_BUFFER, u"The data area passed to a system call is too small."},
-    SystemMessage{ERROR_INVALID_NAME, u"The filename, directory name, or volume label syntax is incorrect."},
-    SystemMessage{ERROR_DIR_NOT_EMPTY, u"The directory is not empty."},
-    SystemMessage{ERROR_BUSY, u"The requested resource is in use."},
-    SystemMessage{ERROR_ALREADY_EXISTS, u"Cannot create a file when that file already exists."},
-    SystemMessage{ERROR_FILENAME_EXCED_RANGE, u"The filename or extension is too long."},
-    SystemMessage{ERROR_FILE_TOO_LARGE, u"The file size exceeds the limit allowed and cannot be saved."},
-    SystemMessage{ERROR_DIRECTORY, u"The directory name is invalid."},
-    SystemMessage{ERROR_MR_MID_NOT_FOUND, u"The system cannot find message text for the message number."},
-    SystemMessage{ERROR_IO_DEVICE, u"The request could not be performed because of an I/O device error."},
-    SystemMessage{ERROR_TIMEOUT, u"This operation returned because the timeout period expired."},
+    SystemMessage{ERROR_FILE_EXISTS, u"The file already exists."},
+    SystemMessage{ERROR_CANNOT_MAKE, u"The file or folder could not be created."},
+    SystemMessage{ERROR_INVALID_PARAMETER, u"A parameter is not valid."},
+    SystemMessage{ERROR_BROKEN_PIPE, u"The connection was closed."},
+    SystemMessage{ERROR_BUFFER_OVERFLOW, u"The name is too long."},
+    SystemMessage{ERROR_DISK_FULL, u"There is not enough room on the storage."},
+    SystemMessage{ERROR_CALL_NOT_IMPLEMENTED, u"The function is not available on this system."},
+    SystemMessage{ERROR_INSUFFICIENT_BUFFER, u"The buffer is too small for the data."},
+    SystemMessage{ERROR_INVALID_NAME, u"The file or folder name is not valid."},
+    SystemMessage{ERROR_DIR_NOT_EMPTY, u"The folder is not empty."},
+    SystemMessage{ERROR_BUSY, u"The resource is busy."},
+    SystemMessage{ERROR_ALREADY_EXISTS, u"The file or folder already exists."},
+    SystemMessage{ERROR_FILENAME_EXCED_RANGE, u"The file name or path is too long."},
+    SystemMessage{ERROR_FILE_TOO_LARGE, u"The file has grown past the size allowed."},
+    SystemMessage{ERROR_DIRECTORY, u"The folder name is not valid."},
+    SystemMessage{ERROR_MR_MID_NOT_FOUND, u"There is no text for this message number."},
+    SystemMessage{ERROR_IO_DEVICE, u"An input/output error occurred on the device."},
+    SystemMessage{ERROR_TIMEOUT, u"The operation timed out."},
 };
 
 // The text of an error number, or false when the system has none.
@@ -121,9 +120,13 @@ bool SystemText(DWORD code, std::u16string& text) {
 
 } // namespace
 
-DWORD GetLastError() { return lastError; }
+DWORD GetLastError() {
+    return lastError;
+}
 
-void SetLastError(DWORD error) { lastError = error; }
+void SetLastError(DWORD error) {
+    lastError = error;
+}
 
 DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD messageId, DWORD /*languageId*/,
                      LPWSTR buffer, DWORD size, va_list* /*arguments*/) {
@@ -196,6 +199,8 @@ DWORD ErrorFromErrno(int error) {
     return HostErrorBase + static_cast<DWORD>(error);
 }
 
-void SetLastErrorFromErrno() { SetLastError(ErrorFromErrno(errno)); }
+void SetLastErrorFromErrno() {
+    SetLastError(ErrorFromErrno(errno));
+}
 
 } // namespace ce

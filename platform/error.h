@@ -76,8 +76,8 @@ void SetLastError(DWORD error);
 // copied into buffer, which holds size characters. Returns the length of the
 // text without its terminating zero, or 0 with the last error set.
 // languageId is accepted whatever it is: the layer knows one language.
-DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId,
-                     LPWSTR buffer, DWORD size, va_list* arguments);
+DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPWSTR buffer,
+                     DWORD size, va_list* arguments);
 
 HLOCAL LocalAlloc(UINT flags, std::size_t bytes);
 // NULL on success; the handle itself when it could not be released.

@@ -14,7 +14,8 @@ namespace {
 
 class FileObject final : public ce::KernelObject {
 public:
-    FileObject(int fd, bool canRead, bool canWrite) : fd_(fd), canRead_(canRead), canWrite_(canWrite) {}
+    FileObject(int fd, bool canRead, bool canWrite)
+        : fd_(fd), canRead_(canRead), canWrite_(canWrite) {}
     ~FileObject() override {
         if (fd_ >= 0) {
             ::close(fd_);
@@ -187,7 +188,8 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
     return ce::InsertKernelObject(std::make_shared<FileObject>(fd, canRead, canWrite));
 }
 
-BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD bytesRead, LPOVERLAPPED overlapped) {
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD bytesRead,
+              LPOVERLAPPED overlapped) {
     if (bytesRead != nullptr) {
         *bytesRead = 0;
     }
@@ -299,8 +301,9 @@ DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD moveM
     }
     long long offset = distance;
     if (distanceHigh != nullptr) {
-        offset = static_cast<long long>((static_cast<unsigned long long>(static_cast<DWORD>(*distanceHigh)) << 32) |
-                                        static_cast<DWORD>(distance));
+        offset = static_cast<long long>(
+            (static_cast<unsigned long long>(static_cast<DWORD>(*distanceHigh)) << 32) |
+            static_cast<DWORD>(distance));
     }
     int whence;
     switch (moveMethod) {
@@ -357,7 +360,9 @@ BOOL DeleteFileW(LPCWSTR fileName) {
     return TRUE;
 }
 
-BOOL MoveFileW(LPCWSTR existingName, LPCWSTR newName) { return MoveFileExW(existingName, newName, 0); }
+BOOL MoveFileW(LPCWSTR existingName, LPCWSTR newName) {
+    return MoveFileExW(existingName, newName, 0);
+}
 
 BOOL MoveFileExW(LPCWSTR existingName, LPCWSTR newName, DWORD flags) {
     std::string from;

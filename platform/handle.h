@@ -32,8 +32,7 @@ HANDLE InsertKernelObject(std::shared_ptr<KernelObject> object);
 std::shared_ptr<KernelObject> LookupKernelObject(HANDLE handle);
 
 // The object as T, or nullptr when the handle is not open or names something else.
-template <class T>
-std::shared_ptr<T> LookupKernelObjectAs(HANDLE handle) {
+template <class T> std::shared_ptr<T> LookupKernelObjectAs(HANDLE handle) {
     return std::dynamic_pointer_cast<T>(LookupKernelObject(handle));
 }
 

@@ -56,8 +56,8 @@ namespace ce {
 
 // Shows the box and returns the button chosen. text and caption are never NULL
 // (an absent one arrives empty).
-using MessageBoxPresenter =
-    std::function<int(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type)>;
+using MessageBoxPresenter = std::function<int(HWND owner, std::u16string_view text,
+                                              std::u16string_view caption, UINT type)>;
 
 // Installed by the windowing layer once it can show boxes; an empty function
 // removes it. Returns the presenter it replaces.

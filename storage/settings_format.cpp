@@ -17,9 +17,13 @@ locale_t CLocale() {
 }
 
 // White space as the C library's scanning skips it.
-bool IsSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+bool IsSpace(char16_t c) {
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
 
-std::u16string Widen(std::string_view text) { return {text.begin(), text.end()}; }
+std::u16string Widen(std::string_view text) {
+    return {text.begin(), text.end()};
+}
 
 } // namespace
 
@@ -74,7 +78,7 @@ void SplitCurrencyRow(std::u16string_view line, std::u16string (&fields)[Currenc
             ++pos;
         }
         if (pos < line.size()) {
-            ++pos;  // the separator
+            ++pos; // the separator
         }
     }
 }
@@ -86,7 +90,9 @@ std::u16string FormatDouble(double value) {
     return Widen(std::string_view(buffer, static_cast<std::size_t>(n)));
 }
 
-std::u16string FormatInt(std::int64_t value) { return Widen(std::to_string(value)); }
+std::u16string FormatInt(std::int64_t value) {
+    return Widen(std::to_string(value));
+}
 
 bool ScanDouble(std::u16string_view text, std::size_t& pos, double& value) {
     std::size_t start = pos;
@@ -134,7 +140,8 @@ bool ScanInt(std::u16string_view text, std::size_t& pos, std::int32_t& value) {
         return false;
     }
     const std::int64_t v = negative ? -magnitude : magnitude;
-    if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) {
+    if (v < std::numeric_limits<std::int32_t>::min() ||
+        v > std::numeric_limits<std::int32_t>::max()) {
         fits = false;
     }
     if (!fits) {

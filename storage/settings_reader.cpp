@@ -95,7 +95,9 @@ bool ReadFileText(std::u16string_view path, std::u16string& text) {
     return true;
 }
 
-std::int32_t Flag(std::int32_t value) { return value != 0 ? 1 : 0; }
+std::int32_t Flag(std::int32_t value) {
+    return value != 0 ? 1 : 0;
+}
 
 // The row of a chosen currency: kept when it is a row, else the default row,
 // else the first.
@@ -111,7 +113,9 @@ void LimitIndexes(AppSettings& settings) {
     settings.IndexCurrency2 = LimitedIndex(settings, settings.IndexCurrency2, 1);
 }
 
-bool IsOperator(std::int32_t op) { return op == 0 || op == u'+' || op == u'-' || op == u'*' || op == u'/'; }
+bool IsOperator(std::int32_t op) {
+    return op == 0 || op == u'+' || op == u'-' || op == u'*' || op == u'/';
+}
 
 // A number as the display showed it. Parse keeps a non-zero number's text as
 // written but turns every zero into a plain 0; the display may have shown a
@@ -164,7 +168,9 @@ bool ReadCurrencyRow(std::u16string_view line, CurrencyRecord& row) {
     SetField(row.Symbol, fields[2]);
     row.Rate = rate;
     row.IsEC = Flag(isEC);
-    row.Decimals = static_cast<std::uint16_t>(decimals < 0 ? 0 : decimals > MaxDecimals ? MaxDecimals : decimals);
+    row.Decimals = static_cast<std::uint16_t>(decimals < 0             ? 0
+                                              : decimals > MaxDecimals ? MaxDecimals
+                                                                       : decimals);
     return true;
 }
 
@@ -177,13 +183,15 @@ struct CalculatorLineValues {
 bool ReadCalculatorLine(std::u16string_view line, CalculatorLineValues& v) {
     std::size_t pos = 0;
     return ScanInt(line, pos, v.state) && ScanInt(line, pos, v.pendingOp) &&
-           ScanInt(line, pos, v.taxState) && ScanDouble(line, pos, v.x) && ScanDouble(line, pos, v.y) &&
-           ScanDouble(line, pos, v.memory) && ScanDouble(line, pos, v.taxBase) &&
-           ScanInt(line, pos, v.currentIsX) && ScanInt(line, pos, v.hasSecondOperand) &&
-           ScanInt(line, pos, v.memoryFull) && ScanInt(line, pos, v.lastKey) && ScanInt(line, pos, v.error);
+           ScanInt(line, pos, v.taxState) && ScanDouble(line, pos, v.x) &&
+           ScanDouble(line, pos, v.y) && ScanDouble(line, pos, v.memory) &&
+           ScanDouble(line, pos, v.taxBase) && ScanInt(line, pos, v.currentIsX) &&
+           ScanInt(line, pos, v.hasSecondOperand) && ScanInt(line, pos, v.memoryFull) &&
+           ScanInt(line, pos, v.lastKey) && ScanInt(line, pos, v.error);
 }
 
-void RestoreEngine(const CalculatorLineValues& v, std::u16string_view display, CalculatorEngine& engine) {
+void RestoreEngine(const CalculatorLineValues& v, std::u16string_view display,
+                   CalculatorEngine& engine) {
     engine.State = v.state;
     engine.PendingOp = v.pendingOp;
     engine.TaxState = v.taxState;
@@ -201,8 +209,8 @@ void RestoreEngine(const CalculatorLineValues& v, std::u16string_view display, C
 
 // Each step reads one line into its value; the first that does not fit ends
 // the reading.
-void ReadSettings(LineReader& lines, AppSettings& settings, Exchanger& exchanger, bool& exchangerMode,
-                  CalculatorEngine& engine) {
+void ReadSettings(LineReader& lines, AppSettings& settings, Exchanger& exchanger,
+                  bool& exchangerMode, CalculatorEngine& engine) {
     std::u16string_view line;
     if (!lines.Next(line) || line != CurrencyListSection) {
         return;
@@ -254,7 +262,8 @@ void ReadSettings(LineReader& lines, AppSettings& settings, Exchanger& exchanger
     if (!lines.Next(line) || !ReadKeyInt(line, ScreenColorKey, value)) {
         return;
     }
-    settings.ScreenColor = value >= ScreenLcdClassic && value <= ScreenWhite ? value : ScreenIndigoBlue;
+    settings.ScreenColor =
+        value >= ScreenLcdClassic && value <= ScreenWhite ? value : ScreenIndigoBlue;
 
     if (!lines.Next(line) || line != ViewSection) {
         return;
@@ -287,7 +296,8 @@ void ReadSettings(LineReader& lines, AppSettings& settings, Exchanger& exchanger
         return;
     }
     std::u16string amount;
-    if (!DisplayNumber::ExtractNumber(line.substr(FromValueKey.size()), FromValueCapacity, amount)) {
+    if (!DisplayNumber::ExtractNumber(line.substr(FromValueKey.size()), FromValueCapacity,
+                                      amount)) {
         return;
     }
     DisplayNumber source;

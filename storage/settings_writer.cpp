@@ -48,17 +48,19 @@ std::u16string CalculatorLine(const CalculatorEngine& engine) {
     const std::u16string space = u" ";
     return FormatInt(engine.State) + space + FormatInt(engine.PendingOp) + space +
            FormatInt(engine.TaxState) + space + FormatDouble(engine.X.ToDouble()) + space +
-           FormatDouble(engine.Y.ToDouble()) + space + FormatDouble(engine.Memory.ToDouble()) + space +
-           FormatDouble(engine.TaxBase.ToDouble()) + space + FormatInt(engine.CurrentIsX() ? 1 : 0) +
-           space + FormatInt(engine.HasSecondOperand) + space + FormatInt(engine.MemoryFull) + space +
-           FormatInt(engine.LastKey) + space + FormatInt(engine.Current->Error);
+           FormatDouble(engine.Y.ToDouble()) + space + FormatDouble(engine.Memory.ToDouble()) +
+           space + FormatDouble(engine.TaxBase.ToDouble()) + space +
+           FormatInt(engine.CurrentIsX() ? 1 : 0) + space + FormatInt(engine.HasSecondOperand) +
+           space + FormatInt(engine.MemoryFull) + space + FormatInt(engine.LastKey) + space +
+           FormatInt(engine.Current->Error);
 }
 
 std::vector<std::u16string> SettingsLines(const AppSettings& settings, const Exchanger& exchanger,
                                           bool exchangerMode, const CalculatorEngine& engine) {
     std::vector<std::u16string> lines;
     lines.emplace_back(CurrencyListSection);
-    const int rows = settings.Currencies.Count < MaxCurrencies ? settings.Currencies.Count : MaxCurrencies;
+    const int rows =
+        settings.Currencies.Count < MaxCurrencies ? settings.Currencies.Count : MaxCurrencies;
     for (int i = 0; i < rows; ++i) {
         lines.push_back(CurrencyRowLine(settings.Currencies.Rows[i]));
     }
@@ -124,10 +126,11 @@ bool SaveSettingsFile(const AppSettings& settings, const Exchanger& exchanger, b
                       const CalculatorEngine& engine, std::u16string_view path) {
     const std::u16string target(path);
     const std::u16string scratch = target + std::u16string(ScratchSuffix);
-    const std::vector<std::u16string> lines = SettingsLines(settings, exchanger, exchangerMode, engine);
+    const std::vector<std::u16string> lines =
+        SettingsLines(settings, exchanger, exchangerMode, engine);
 
-    HANDLE file = CreateFileW(scratch.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(scratch.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         ShowSystemError(GetLastError());
         return false;
@@ -146,7 +149,8 @@ bool SaveSettingsFile(const AppSettings& settings, const Exchanger& exchanger, b
         Abandon(INVALID_HANDLE_VALUE, scratch, GetLastError());
         return false;
     }
-    if (!MoveFileExW(scratch.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!MoveFileExW(scratch.c_str(), target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         Abandon(INVALID_HANDLE_VALUE, scratch, GetLastError());
         return false;
     }

@@ -9,7 +9,9 @@
 
 namespace {
 
-std::string Narrow(std::u16string_view text) { return {text.begin(), text.end()}; }
+std::string Narrow(std::u16string_view text) {
+    return {text.begin(), text.end()};
+}
 
 struct ExpectedRow {
     const char16_t* country;
@@ -52,8 +54,8 @@ constexpr ExpectedRow expectedDefaults[] = {
     {u"Switzerland", u"Franc", u"CHF", 1.6597, 0, 2},
 };
 
-CurrencyRecord MakeRow(std::u16string_view country, std::u16string_view currency, std::u16string_view symbol,
-                       double rate, int isEC = 0, int decimals = 2) {
+CurrencyRecord MakeRow(std::u16string_view country, std::u16string_view currency,
+                       std::u16string_view symbol, double rate, int isEC = 0, int decimals = 2) {
     CurrencyRecord row;
     SetField(row.Country, country);
     SetField(row.Currency, currency);
@@ -65,7 +67,8 @@ CurrencyRecord MakeRow(std::u16string_view country, std::u16string_view currency
 }
 
 bool SameRow(const CurrencyRecord& a, const CurrencyRecord& b) {
-    return FieldText(a.Country) == FieldText(b.Country) && FieldText(a.Currency) == FieldText(b.Currency) &&
+    return FieldText(a.Country) == FieldText(b.Country) &&
+           FieldText(a.Currency) == FieldText(b.Currency) &&
            FieldText(a.Symbol) == FieldText(b.Symbol) && a.Rate == b.Rate && a.IsEC == b.IsEC &&
            a.Decimals == b.Decimals;
 }
@@ -152,9 +155,9 @@ TEST(AppSettingsDollarRate, EcRowsGoThroughTheEuro) {
         double rate;
         const char* shown;
     } cases[] = {
-        {2, 1.1334 * 13.7603, "15.5959"},  // ATS, against the euro
-        {0, 1.1334, "1.1334"},             // EUR itself is an ordinary row
-        {14, 1.8864, "1.8864"},            // AUD
+        {2, 1.1334 * 13.7603, "15.5959"}, // ATS, against the euro
+        {0, 1.1334, "1.1334"},            // EUR itself is an ordinary row
+        {14, 1.8864, "1.8864"},           // AUD
         {8, 1.1334 * 1936.27, "2194.5684"},
     };
     for (const auto& c : cases) {

@@ -8,7 +8,9 @@
 
 namespace {
 
-std::string Narrow(std::u16string_view text) { return {text.begin(), text.end()}; }
+std::string Narrow(std::u16string_view text) {
+    return {text.begin(), text.end()};
+}
 
 // Default rows.
 constexpr int EUR = 0;
@@ -48,19 +50,13 @@ struct Conversion {
 
 // Every conversion is checked with the source on line 0 and on line 1.
 constexpr Conversion conversions[] = {
-    {DEM, EUR, "100", "51.13"},   // 51.129 euros, cut to three decimals, then rounded
-    {USD, EUR, "100", "113.34"},
-    {EUR, USD, "100", "88.23"},
-    {EUR, DEM, "100", "195.58"},
-    {DEM, FRF, "100", "335.38"},
-    {USD, DEM, "100", "221.67"},
-    {DEM, USD, "100", "45.11"},
-    {ITL, EUR, "1000", "0.52"},
-    {EUR, ITL, "1", "1936"},      // ITL has no decimals
-    {USD, USD, "5", "5.00"},      // no conversion, only the target's decimals
-    {GBP, GBP, "12.5", "12.50"},
-    {AUD, GBP, "100", "37.13"},   // 0.7005 x (100 / 1.8864)
-    {ATS, ATS, "7", "6.99"},      // an EC currency still goes through the cut euro amount
+    {DEM, EUR, "100", "51.13"}, // 51.129 euros, cut to three decimals, then rounded
+    {USD, EUR, "100", "113.34"}, {EUR, USD, "100", "88.23"},  {EUR, DEM, "100", "195.58"},
+    {DEM, FRF, "100", "335.38"}, {USD, DEM, "100", "221.67"}, {DEM, USD, "100", "45.11"},
+    {ITL, EUR, "1000", "0.52"},  {EUR, ITL, "1", "1936"}, // ITL has no decimals
+    {USD, USD, "5", "5.00"}, // no conversion, only the target's decimals
+    {GBP, GBP, "12.5", "12.50"}, {AUD, GBP, "100", "37.13"}, // 0.7005 x (100 / 1.8864)
+    {ATS, ATS, "7", "6.99"}, // an EC currency still goes through the cut euro amount
 };
 
 TEST_F(ExchangerTest, ConvertsBetweenTheChosenCurrenciesOnEitherLine) {
@@ -84,8 +80,10 @@ TEST_F(ExchangerTest, ConvertsBetweenTheChosenCurrenciesOnEitherLine) {
 
 TEST_F(ExchangerTest, ConvertAmountFollowsTheTableOfCases) {
     Choose(DEM, EUR, 0);
-    EXPECT_EQ(settings.ConvertAmount(100.0, 0), 1.1334 * (TruncateDecimals(100.0 / 1.95583, 3) / 1.1334));
-    EXPECT_EQ(settings.ConvertAmount(100.0, 1), 1.95583 * TruncateDecimals((100.0 / 1.1334) * 1.1334, 3));
+    EXPECT_EQ(settings.ConvertAmount(100.0, 0),
+              1.1334 * (TruncateDecimals(100.0 / 1.95583, 3) / 1.1334));
+    EXPECT_EQ(settings.ConvertAmount(100.0, 1),
+              1.95583 * TruncateDecimals((100.0 / 1.1334) * 1.1334, 3));
     Choose(DEM, FRF, 0);
     EXPECT_EQ(settings.ConvertAmount(100.0, 0), 6.55957 * TruncateDecimals(100.0 / 1.95583, 3));
     Choose(AUD, GBP, 1);
@@ -132,8 +130,22 @@ TEST_F(ExchangerTest, BackspaceAndPointConvertAgain) {
 TEST_F(ExchangerTest, OtherKeysAreRefusedAndChangeNothing) {
     Choose(USD, EUR, 0);
     Type("12");
-    const std::int32_t keys[] = {'+', '-', '*', '/', '=', '%', KeySign, KeySqrt, KeyMemoryRecall,
-                                 KeyMemoryAdd, KeyMemorySubtract, KeyTaxAdd, KeyTaxRemove, 10, 0, -1};
+    const std::int32_t keys[] = {'+',
+                                 '-',
+                                 '*',
+                                 '/',
+                                 '=',
+                                 '%',
+                                 KeySign,
+                                 KeySqrt,
+                                 KeyMemoryRecall,
+                                 KeyMemoryAdd,
+                                 KeyMemorySubtract,
+                                 KeyTaxAdd,
+                                 KeyTaxRemove,
+                                 10,
+                                 0,
+                                 -1};
     for (std::int32_t key : keys) {
         EXPECT_FALSE(exchanger.PressKey(key)) << key;
         EXPECT_EQ(Narrow(exchanger.SourceText()), "12");
@@ -210,7 +222,7 @@ TEST_F(ExchangerTest, ZeroRateShowsTooLongExceptForZero) {
     settings.Currencies.Rows[AUD].Rate = 0.0;
     Choose(AUD, USD, 0);
     EXPECT_TRUE(exchanger.Refresh());
-    EXPECT_EQ(Narrow(exchanger.TargetText()), "0.00");  // 0 / 0 is no number: 0
+    EXPECT_EQ(Narrow(exchanger.TargetText()), "0.00"); // 0 / 0 is no number: 0
     exchanger.Source().SetFromDouble(5.0);
     EXPECT_FALSE(exchanger.Convert());
     EXPECT_EQ(Narrow(exchanger.TargetText()), "Too Long");

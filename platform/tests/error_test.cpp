@@ -34,12 +34,24 @@ TEST(LastError, HostErrorsMapToTheHandheldsNumbers) {
         int error;
         DWORD code;
     } cases[] = {
-        {0, ERROR_SUCCESS},           {ENOENT, ERROR_FILE_NOT_FOUND},   {ENOTDIR, ERROR_PATH_NOT_FOUND},
-        {EACCES, ERROR_ACCESS_DENIED}, {EPERM, ERROR_ACCESS_DENIED},     {EISDIR, ERROR_ACCESS_DENIED},
-        {EBADF, ERROR_INVALID_HANDLE}, {ENOMEM, ERROR_NOT_ENOUGH_MEMORY}, {ENOSPC, ERROR_DISK_FULL},
-        {EDQUOT, ERROR_DISK_FULL},     {EROFS, ERROR_WRITE_PROTECT},     {EEXIST, ERROR_ALREADY_EXISTS},
-        {EINVAL, ERROR_INVALID_PARAMETER}, {EMFILE, ERROR_TOO_MANY_OPEN_FILES}, {EIO, ERROR_IO_DEVICE},
-        {ENAMETOOLONG, ERROR_FILENAME_EXCED_RANGE}, {EFBIG, ERROR_FILE_TOO_LARGE}, {EXDEV, ERROR_NOT_SAME_DEVICE},
+        {0, ERROR_SUCCESS},
+        {ENOENT, ERROR_FILE_NOT_FOUND},
+        {ENOTDIR, ERROR_PATH_NOT_FOUND},
+        {EACCES, ERROR_ACCESS_DENIED},
+        {EPERM, ERROR_ACCESS_DENIED},
+        {EISDIR, ERROR_ACCESS_DENIED},
+        {EBADF, ERROR_INVALID_HANDLE},
+        {ENOMEM, ERROR_NOT_ENOUGH_MEMORY},
+        {ENOSPC, ERROR_DISK_FULL},
+        {EDQUOT, ERROR_DISK_FULL},
+        {EROFS, ERROR_WRITE_PROTECT},
+        {EEXIST, ERROR_ALREADY_EXISTS},
+        {EINVAL, ERROR_INVALID_PARAMETER},
+        {EMFILE, ERROR_TOO_MANY_OPEN_FILES},
+        {EIO, ERROR_IO_DEVICE},
+        {ENAMETOOLONG, ERROR_FILENAME_EXCED_RANGE},
+        {EFBIG, ERROR_FILE_TOO_LARGE},
+        {EXDEV, ERROR_NOT_SAME_DEVICE},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ce::ErrorFromErrno(c.error), c.code) << std::strerror(c.error);
@@ -53,8 +65,8 @@ TEST(LastError, UnmappedHostErrorsKeepTheirText) {
     const DWORD code = ce::ErrorFromErrno(EHOSTUNREACH);
     EXPECT_EQ(code, ce::HostErrorBase + EHOSTUNREACH);
     LPWSTR text = nullptr;
-    ASSERT_NE(FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM, nullptr, code, 0,
-                             reinterpret_cast<LPWSTR>(&text), 0, nullptr),
+    ASSERT_NE(FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM, nullptr,
+                             code, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr),
               0u);
     EXPECT_EQ(Narrow(text), std::string(std::strerror(EHOSTUNREACH)) + ".");
     LocalFree(text);
@@ -62,29 +74,31 @@ TEST(LastError, UnmappedHostErrorsKeepTheirText) {
 
 TEST(FormatMessage, AllocatesTheSystemsText) {
     LPWSTR text = nullptr;
-    const DWORD length =
-        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, ERROR_PATH_NOT_FOUND, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, ERROR_PATH_NOT_FOUND, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(Narrow(text), "The system cannot find the path specified.");
+    EXPECT_EQ(Narrow(text), "The folder could not be found.");
     EXPECT_EQ(length, Narrow(text).size());
     EXPECT_EQ(LocalFree(text), nullptr);
 }
 
 TEST(FormatMessage, CopiesIntoACallersBufferWhenItFits) {
     WCHAR buffer[64];
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                        ERROR_ACCESS_DENIED, 0, buffer, 64, nullptr);
-    EXPECT_EQ(length, 17u);
-    EXPECT_EQ(Narrow(buffer), "Access is denied.");
-    EXPECT_EQ(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_ACCESS_DENIED, 0, buffer, 17, nullptr), 0u);
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, ERROR_ACCESS_DENIED, 0, buffer, 64, nullptr);
+    EXPECT_EQ(length, 41u);
+    EXPECT_EQ(Narrow(buffer), "Access to the file or folder was refused.");
+    EXPECT_EQ(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_ACCESS_DENIED, 0, buffer,
+                             41, nullptr),
+              0u);
     EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
 }
 
 TEST(FormatMessage, FailsForNumbersWithoutText) {
     LPWSTR text = nullptr;
-    EXPECT_EQ(FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 0x0ABCDEF, 0,
-                             reinterpret_cast<LPWSTR>(&text), 0, nullptr),
+    EXPECT_EQ(FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM, nullptr,
+                             0x0ABCDEF, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr),
               0u);
     EXPECT_EQ(GetLastError(), ERROR_MR_MID_NOT_FOUND);
     EXPECT_EQ(text, nullptr);

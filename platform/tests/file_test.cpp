@@ -31,8 +31,8 @@ protected:
         return ce::PathFromHost((dir / std::string(leaf)).string());
     }
     HANDLE Open(std::string_view leaf, DWORD access, DWORD creation) const {
-        return CreateFileW(Name(leaf).c_str(), access, FILE_SHARE_READ, nullptr, creation, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
+        return CreateFileW(Name(leaf).c_str(), access, FILE_SHARE_READ, nullptr, creation,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
     }
     std::string Contents(std::string_view leaf) const {
         std::ifstream in(dir / std::string(leaf), std::ios::binary);
@@ -82,15 +82,17 @@ TEST_F(FileTest, CreationDispositions) {
         DWORD creation;
         bool opens;
         DWORD error;
-        const char* contentsAfter;  // nullptr: no file
+        const char* contentsAfter; // nullptr: no file
     } cases[] = {
         {"create new, none there", "fresh1", CREATE_NEW, true, ERROR_SUCCESS, ""},
         {"create new, one there", "old", CREATE_NEW, false, ERROR_FILE_EXISTS, "old contents"},
         {"create always, none there", "fresh2", CREATE_ALWAYS, true, ERROR_SUCCESS, ""},
-        {"open existing, none there", "missing", OPEN_EXISTING, false, ERROR_FILE_NOT_FOUND, nullptr},
+        {"open existing, none there", "missing", OPEN_EXISTING, false, ERROR_FILE_NOT_FOUND,
+         nullptr},
         {"open always, none there", "fresh3", OPEN_ALWAYS, true, ERROR_SUCCESS, ""},
         {"open always, one there", "old", OPEN_ALWAYS, true, ERROR_ALREADY_EXISTS, "old contents"},
-        {"truncate existing, none there", "missing", TRUNCATE_EXISTING, false, ERROR_FILE_NOT_FOUND, nullptr},
+        {"truncate existing, none there", "missing", TRUNCATE_EXISTING, false, ERROR_FILE_NOT_FOUND,
+         nullptr},
         {"unknown disposition", "fresh4", 9, false, ERROR_INVALID_PARAMETER, nullptr},
     };
     for (const auto& c : cases) {
@@ -135,20 +137,24 @@ TEST_F(FileTest, FailuresSayWhy) {
         DWORD error;
     } cases[] = {
         {"missing folder", "nowhere/file", GENERIC_READ, OPEN_EXISTING, ERROR_PATH_NOT_FOUND},
-        {"create in a missing folder", "nowhere/file", GENERIC_WRITE, CREATE_ALWAYS, ERROR_PATH_NOT_FOUND},
+        {"create in a missing folder", "nowhere/file", GENERIC_WRITE, CREATE_ALWAYS,
+         ERROR_PATH_NOT_FOUND},
         {"folder that is a file", "plain/file", GENERIC_WRITE, CREATE_ALWAYS, ERROR_PATH_NOT_FOUND},
         {"a folder read as a file", "folder", GENERIC_READ, OPEN_EXISTING, ERROR_ACCESS_DENIED},
         {"a folder written as a file", "folder", GENERIC_WRITE, CREATE_ALWAYS, ERROR_ACCESS_DENIED},
-        {"name too long", std::string(300, 'n'), GENERIC_WRITE, CREATE_ALWAYS, ERROR_FILENAME_EXCED_RANGE},
+        {"name too long", std::string(300, 'n'), GENERIC_WRITE, CREATE_ALWAYS,
+         ERROR_FILENAME_EXCED_RANGE},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Open(c.leaf, c.access, c.creation), INVALID_HANDLE_VALUE);
         EXPECT_EQ(GetLastError(), c.error);
     }
-    EXPECT_EQ(CreateFileW(nullptr, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(CreateFileW(nullptr, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+              INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
-    EXPECT_EQ(CreateFileW(u"", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(CreateFileW(u"", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+              INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
 }
 

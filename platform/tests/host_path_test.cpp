@@ -15,17 +15,21 @@ TEST(HostPath, Utf16AndUtf8RoundTrip) {
 
 TEST(HostPath, WhatCannotBeCarriedBecomesTheReplacementCharacter) {
     // A lone surrogate has no UTF-8 form.
-    EXPECT_EQ(ce::PathToHost(std::u16string(u"a") + u'\xD800' + u"b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(ce::PathToHost(std::u16string(u"a") + u'\xD800' + u"b"), "a\xEF\xBF\xBD"
+                                                                       "b");
     EXPECT_EQ(ce::PathToHost(std::u16string(1, u'\xDC00')), "\xEF\xBF\xBD");
     struct Case {
         const char* bytes;
         std::u16string text;
     } cases[] = {
-        {"a\xFF" "b", u"a\uFFFD" "b"},         // never in UTF-8
-        {"\xC0\xAF", u"\uFFFD\uFFFD"},         // overlong '/'
-        {"\xE2\x82", u"\uFFFD\uFFFD"},         // cut short
-        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"}, // an encoded surrogate
-        {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
+        {"a\xFF"
+         "b",
+         u"a\uFFFD"
+         "b"},                                             // never in UTF-8
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},                     // overlong '/'
+        {"\xE2\x82", u"\uFFFD\uFFFD"},                     // cut short
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},           // an encoded surrogate
+        {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"}, // past U+10FFFF
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ce::PathFromHost(c.bytes), c.text) << c.bytes;

@@ -54,11 +54,12 @@ TEST_F(MessageBoxPresenterTest, WithoutAScreenTheBoxGoesToStandardErrorWithItsDe
         {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL, "(Yes/No/Cancel) -> Cancel"},
         {MB_RETRYCANCEL, IDRETRY, "(Retry/Cancel) -> Retry"},
         {MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, IDIGNORE, "(Abort/Retry/Ignore) -> Ignore"},
-        {MB_OK | MB_DEFBUTTON3, IDOK, "(OK) -> OK"},  // no third button: the first
+        {MB_OK | MB_DEFBUTTON3, IDOK, "(OK) -> OK"}, // no third button: the first
     };
     for (const auto& c : cases) {
         ::testing::internal::CaptureStderr();
-        const int chosen = MessageBox(nullptr, u"The disk is full.", u"Error", c.type | MB_ICONINFORMATION);
+        const int chosen =
+            MessageBox(nullptr, u"The disk is full.", u"Error", c.type | MB_ICONINFORMATION);
         const std::string shown = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(chosen, c.chosen) << c.buttons;
         EXPECT_EQ(ce::DefaultMessageBoxButton(c.type), c.chosen) << c.buttons;
@@ -69,7 +70,8 @@ TEST_F(MessageBoxPresenterTest, WithoutAScreenTheBoxGoesToStandardErrorWithItsDe
 TEST_F(MessageBoxPresenterTest, StandardErrorNamesTheIconAndKeepsNonAsciiText) {
     ::testing::internal::CaptureStderr();
     MessageBox(nullptr, u"K\u00e4se", u"Velmo", MB_OK | MB_ICONWARNING);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[warning] Velmo: K\xC3\xA4se (OK) -> OK\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "[warning] Velmo: K\xC3\xA4se (OK) -> OK\n");
 }
 
 } // namespace

@@ -13,7 +13,9 @@
 
 namespace {
 
-std::string Narrow(std::u16string_view text) { return ce::PathToHost(text); }
+std::string Narrow(std::u16string_view text) {
+    return ce::PathToHost(text);
+}
 
 // Sets or removes environment variables for one test and puts them back after.
 class ShellFolderTest : public ::testing::Test {
@@ -21,7 +23,8 @@ protected:
     void SetUp() override {
         for (const char* name : {"CE_DEVICE_ROOT", "XDG_DATA_HOME", "HOME"}) {
             const char* value = std::getenv(name);
-            saved_.push_back({name, value != nullptr ? std::optional<std::string>(value) : std::nullopt});
+            saved_.push_back(
+                {name, value != nullptr ? std::optional<std::string>(value) : std::nullopt});
         }
         std::string pattern = (std::filesystem::temp_directory_path() / "ce-shell-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);

@@ -13,7 +13,8 @@ namespace {
 class DeviceRootEnvironment : public ::testing::Environment {
 public:
     DeviceRootEnvironment() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "storage-tests-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "storage-tests-XXXXXX").string();
         if (mkdtemp(pattern.data()) != nullptr) {
             root_ = pattern;
             setenv("CE_DEVICE_ROOT", root_.c_str(), 1);

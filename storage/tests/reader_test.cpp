@@ -9,7 +9,9 @@
 namespace settings_test {
 namespace {
 
-std::vector<std::u16string> ExampleLines() { return FileLines(ReadBytes(ExampleFile())); }
+std::vector<std::u16string> ExampleLines() {
+    return FileLines(ReadBytes(ExampleFile()));
+}
 
 // The index of the first line that starts with prefix.
 std::size_t LineStarting(const std::vector<std::u16string>& lines, std::string_view prefix) {
@@ -22,7 +24,8 @@ std::size_t LineStarting(const std::vector<std::u16string>& lines, std::string_v
     return 0;
 }
 
-void Replace(std::vector<std::u16string>& lines, std::string_view prefix, std::u16string_view line) {
+void Replace(std::vector<std::u16string>& lines, std::string_view prefix,
+             std::u16string_view line) {
     lines[LineStarting(lines, prefix)] = line;
 }
 
@@ -65,7 +68,7 @@ TEST_F(ReaderTest, MissingFileChangesNothing) {
     before->settings = program->settings;
     program->Load(dir / "no such file");
     program->Load(dir / "no such folder" / "calcSettings.dat");
-    program->Load(dir);  // a folder is not a file either
+    program->Load(dir); // a folder is not a file either
     EXPECT_EQ(program->settings.TaxRate, 7.5);
     EXPECT_EQ(program->settings.Currencies.Count, 28);
     EXPECT_EQ(program->engine.State, StateEntering);
@@ -104,8 +107,8 @@ TEST_F(ReaderTest, RowWithARateThatIsNoNumberEndsTheTableAndTheReading) {
     EXPECT_EQ(program->settings.Currencies.Count, 3);
     EXPECT_EQ(FieldText(program->settings.Currencies.Rows[2].Country), u"Austria");
     EXPECT_EQ(program->settings.TaxRate, 7.5);
-    EXPECT_EQ(program->settings.IndexCurrency1, 0);  // 3 is no longer a row
-    EXPECT_EQ(program->settings.IndexCurrency2, 1);  // nor is 4
+    EXPECT_EQ(program->settings.IndexCurrency1, 0); // 3 is no longer a row
+    EXPECT_EQ(program->settings.IndexCurrency2, 1); // nor is 4
     EXPECT_EQ(program->settings.Size, 2);
     EXPECT_EQ(program->engine.State, StateEntering);
 }
@@ -182,19 +185,28 @@ const RangeCase rangeCases[] = {
      [](const Program& p) { EXPECT_EQ(p.settings.IndexCurrency2, 1); }},
     {"currency index on the last row", "IndexCurrency2=", u"IndexCurrency2=28",
      [](const Program& p) { EXPECT_EQ(p.settings.IndexCurrency2, 28); }},
-    {"source line 2", "FromIndex=", u"FromIndex=2", [](const Program& p) { EXPECT_EQ(p.exchanger.FromIndex, 1); }},
-    {"source line -1", "FromIndex=", u"FromIndex=-1", [](const Program& p) { EXPECT_EQ(p.exchanger.FromIndex, 1); }},
-    {"source line 0", "FromIndex=", u"FromIndex=0", [](const Program& p) { EXPECT_EQ(p.exchanger.FromIndex, 0); }},
+    {"source line 2", "FromIndex=", u"FromIndex=2",
+     [](const Program& p) { EXPECT_EQ(p.exchanger.FromIndex, 1); }},
+    {"source line -1", "FromIndex=", u"FromIndex=-1",
+     [](const Program& p) { EXPECT_EQ(p.exchanger.FromIndex, 1); }},
+    {"source line 0", "FromIndex=", u"FromIndex=0",
+     [](const Program& p) { EXPECT_EQ(p.exchanger.FromIndex, 0); }},
     {"size 3", "Size=", u"Size=3", [](const Program& p) { EXPECT_EQ(p.settings.Size, 1); }},
     {"size 0", "Size=", u"Size=0", [](const Program& p) { EXPECT_EQ(p.settings.Size, 1); }},
     {"size 2", "Size=", u"Size=2", [](const Program& p) { EXPECT_EQ(p.settings.Size, 2); }},
-    {"colour 4", "ScreenColor=", u"ScreenColor=4", [](const Program& p) { EXPECT_EQ(p.settings.ScreenColor, 1); }},
-    {"colour -1", "ScreenColor=", u"ScreenColor=-1", [](const Program& p) { EXPECT_EQ(p.settings.ScreenColor, 1); }},
-    {"colour 3", "ScreenColor=", u"ScreenColor=3", [](const Program& p) { EXPECT_EQ(p.settings.ScreenColor, 3); }},
-    {"colour 0", "ScreenColor=", u"ScreenColor=0", [](const Program& p) { EXPECT_EQ(p.settings.ScreenColor, 0); }},
+    {"colour 4", "ScreenColor=", u"ScreenColor=4",
+     [](const Program& p) { EXPECT_EQ(p.settings.ScreenColor, 1); }},
+    {"colour -1", "ScreenColor=", u"ScreenColor=-1",
+     [](const Program& p) { EXPECT_EQ(p.settings.ScreenColor, 1); }},
+    {"colour 3", "ScreenColor=", u"ScreenColor=3",
+     [](const Program& p) { EXPECT_EQ(p.settings.ScreenColor, 3); }},
+    {"colour 0", "ScreenColor=", u"ScreenColor=0",
+     [](const Program& p) { EXPECT_EQ(p.settings.ScreenColor, 0); }},
     {"on top 5", "OnTop=", u"OnTop=5", [](const Program& p) { EXPECT_EQ(p.settings.OnTop, 1); }},
-    {"icon -3", "ShowIcon=", u"ShowIcon=-3", [](const Program& p) { EXPECT_EQ(p.settings.ShowIcon, 1); }},
-    {"exchanger mode 7", "IsExchanger=", u"IsExchanger=7", [](const Program& p) { EXPECT_TRUE(p.exchangerMode); }},
+    {"icon -3", "ShowIcon=", u"ShowIcon=-3",
+     [](const Program& p) { EXPECT_EQ(p.settings.ShowIcon, 1); }},
+    {"exchanger mode 7", "IsExchanger=", u"IsExchanger=7",
+     [](const Program& p) { EXPECT_TRUE(p.exchangerMode); }},
     {"decimals 7", "Germany@", u"Germany@Mark@DEM@1.955830@1@7@",
      [](const Program& p) { EXPECT_EQ(p.settings.Currencies.Rows[6].Decimals, 4); }},
     {"decimals -1", "Germany@", u"Germany@Mark@DEM@1.955830@1@-1@",
@@ -204,12 +216,15 @@ const RangeCase rangeCases[] = {
     {"EC flag 2", "Germany@", u"Germany@Mark@DEM@1.955830@2@2@",
      [](const Program& p) { EXPECT_EQ(p.settings.Currencies.Rows[6].IsEC, 1); }},
     {"fields longer than the record", "Germany@",
-     u"GermanyGermanyGermanyGermanyGermanyGermanyGermanyGermany@MarkMarkMarkMarkMarkMarkMarkMarkMarkMarkMark@"
+     u"GermanyGermanyGermanyGermanyGermanyGermanyGermanyGermany@"
+     u"MarkMarkMarkMarkMarkMarkMarkMarkMarkMarkMark@"
      u"DEMDEMDEMDEM@1.955830@1@2@",
      [](const Program& p) {
          const CurrencyRecord& row = p.settings.Currencies.Rows[6];
-         EXPECT_EQ(Narrow(FieldText(row.Country)), std::string("GermanyGermanyGermanyGermanyGermanyGermanyGerman"
-                                                               "y").substr(0, 49));
+         EXPECT_EQ(Narrow(FieldText(row.Country)),
+                   std::string("GermanyGermanyGermanyGermanyGermanyGermanyGerman"
+                               "y")
+                       .substr(0, 49));
          EXPECT_EQ(FieldText(row.Currency).size(), 39u);
          EXPECT_EQ(Narrow(FieldText(row.Symbol)), "DEMDEMDEM");
          EXPECT_EQ(p.settings.Currencies.Count, 29);
@@ -226,7 +241,8 @@ const RangeCase rangeCases[] = {
          EXPECT_EQ(p.engine.PendingOp, '*');
          EXPECT_EQ(p.engine.State, StateEntering);
      }},
-    {"every operator and state in range", "3 43 0", u"5 47 4 5.000000 3.000000 0.000000 0.000000 0 1 1 9 1",
+    {"every operator and state in range", "3 43 0",
+     u"5 47 4 5.000000 3.000000 0.000000 0.000000 0 1 1 9 1",
      [](const Program& p) {
          EXPECT_EQ(p.engine.State, StateError);
          EXPECT_EQ(p.engine.PendingOp, '/');
@@ -236,7 +252,7 @@ const RangeCase rangeCases[] = {
      }},
     {"number too big for 32 bits", "Left=", u"Left=99999999999",
      [](const Program& p) {
-         EXPECT_EQ(p.settings.Size, 1);  // read before the break
+         EXPECT_EQ(p.settings.Size, 1); // read before the break
          EXPECT_EQ(p.settings.Left, 5);
          EXPECT_EQ(p.settings.Top, 6);
      }},
@@ -269,7 +285,8 @@ TEST_F(ReaderTest, RowsBeyondTheHundredthArePassedOver) {
     auto lines = ExampleLines();
     std::vector<std::u16string> rows;
     for (int i = 0; i < 110; ++i) {
-        rows.push_back(u"Row " + Wide(std::to_string(i)) + u"@Coin@C" + Wide(std::to_string(i)) + u"@2.500000@0@2@");
+        rows.push_back(u"Row " + Wide(std::to_string(i)) + u"@Coin@C" + Wide(std::to_string(i)) +
+                       u"@2.500000@0@2@");
     }
     lines.erase(lines.begin() + 3, lines.begin() + 30);
     lines.insert(lines.begin() + 3, rows.begin(), rows.end());
@@ -286,8 +303,8 @@ TEST_F(ReaderTest, IndexesBeyondAShorterTableAreLimitedEvenWhenNotReached) {
     program->settings.IndexCurrency1 = 20;
     program->settings.IndexCurrency2 = 1;
     auto lines = ExampleLines();
-    lines.erase(lines.begin() + 2, lines.begin() + 30);  // only the euro row is left
-    lines.resize(3);                                      // and the file ends after [SETTINGS]
+    lines.erase(lines.begin() + 2, lines.begin() + 30); // only the euro row is left
+    lines.resize(3);                                    // and the file ends after [SETTINGS]
     LoadLines(lines);
     EXPECT_EQ(program->settings.Currencies.Count, 1);
     EXPECT_EQ(program->settings.IndexCurrency1, 0);
@@ -299,7 +316,7 @@ TEST_F(ReaderTest, LinesWithinTheOldLimitsReadAsTheyAlwaysDid) {
     const std::u16string country(29, u'c');
     const std::u16string currency(29, u'n');
     std::u16string row = country + u"@" + currency + u"@SYM@1.500000@1@3@";
-    row += std::u16string(79 - row.size(), u'x');  // what a row never had after its last '@'
+    row += std::u16string(79 - row.size(), u'x'); // what a row never had after its last '@'
     ASSERT_EQ(row.size(), 79u);
     auto lines = ExampleLines();
     lines[2] = row;
@@ -337,14 +354,18 @@ TEST_F(ReaderTest, TruncatedFilesKeepWhatWasReadBeforeTheBreak) {
     for (std::size_t cut = 0; cut <= bytes.size(); cut += 7) {
         program = std::make_unique<Program>();
         MakeEveryValueDifferent();
-        WriteBytes(path, std::vector<unsigned char>(bytes.begin(), bytes.begin() + static_cast<long>(cut)));
+        WriteBytes(path, std::vector<unsigned char>(bytes.begin(),
+                                                    bytes.begin() + static_cast<long>(cut)));
         program->Load(path);
         const double tax = program->settings.TaxRate;
         EXPECT_TRUE(tax == 5.0 || tax == 7.5) << cut;
-        EXPECT_TRUE(program->engine.State == StateEntering || program->engine.State == StateResult) << cut;
+        EXPECT_TRUE(program->engine.State == StateEntering || program->engine.State == StateResult)
+            << cut;
         const AppSettings& s = program->settings;
-        EXPECT_TRUE(s.IsRow(s.IndexCurrency1) || (s.Currencies.Count == 0 && s.IndexCurrency1 == 0)) << cut;
-        EXPECT_TRUE(s.IsRow(s.IndexCurrency2) || (s.Currencies.Count == 0 && s.IndexCurrency2 == 0)) << cut;
+        EXPECT_TRUE(s.IsRow(s.IndexCurrency1) || (s.Currencies.Count == 0 && s.IndexCurrency1 == 0))
+            << cut;
+        EXPECT_TRUE(s.IsRow(s.IndexCurrency2) || (s.Currencies.Count == 0 && s.IndexCurrency2 == 0))
+            << cut;
     }
 }
 

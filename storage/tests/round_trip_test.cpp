@@ -15,7 +15,9 @@ class Generator {
 public:
     explicit Generator(unsigned seed) : random_(seed) {}
 
-    int Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+    int Between(int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random_);
+    }
     bool Chance(int percent) { return Between(1, 100) <= percent; }
 
     // A text of up to capacity characters, mostly letters, sometimes with the
@@ -23,8 +25,9 @@ public:
     // a surrogate pair in it.
     std::u16string Text(int capacity) {
         const int length = Chance(20) ? capacity : Between(0, capacity);
-        static constexpr char16_t specials[] = {u'@', u'\r', u'\n', u'\x10', u' ', u'=', u'[', u'\u00fc',
-                                                u'\u20ac', u'\t', u'%', u'\\', u'\x01', u'\u00a0'};
+        static constexpr char16_t specials[] = {u'@', u'\r', u'\n',     u'\x10',   u' ',
+                                                u'=', u'[',  u'\u00fc', u'\u20ac', u'\t',
+                                                u'%', u'\\', u'\x01',   u'\u00a0'};
         std::u16string text;
         while (static_cast<int>(text.size()) < length) {
             const int pick = Between(0, 99);
@@ -93,9 +96,22 @@ public:
     }
 
     std::int32_t Key() {
-        static constexpr std::int32_t keys[] = {KeyBackspace, KeySign, KeyClear, KeySqrt, KeyMemoryRecall,
-                                                KeyMemoryAdd, KeyMemorySubtract, KeyTaxAdd, KeyTaxRemove,
-                                                '.', '+', '-', '*', '/', '%', '='};
+        static constexpr std::int32_t keys[] = {KeyBackspace,
+                                                KeySign,
+                                                KeyClear,
+                                                KeySqrt,
+                                                KeyMemoryRecall,
+                                                KeyMemoryAdd,
+                                                KeyMemorySubtract,
+                                                KeyTaxAdd,
+                                                KeyTaxRemove,
+                                                '.',
+                                                '+',
+                                                '-',
+                                                '*',
+                                                '/',
+                                                '%',
+                                                '='};
         if (Chance(55)) {
             return '0' + Between(0, 9);
         }
@@ -142,9 +158,10 @@ std::string EngineSignature(const CalculatorEngine& e) {
     for (const DisplayNumber* n : {&e.X, &e.Y, &e.Memory, &e.TaxBase}) {
         s += Narrow(n->Digits) + (n->Sign < 0 ? "-" : "+") + std::to_string(n->Error) + " ";
     }
-    s += std::to_string(e.State) + " " + std::to_string(e.PendingOp) + " " + std::to_string(e.TaxState) + " " +
-         std::to_string(e.CurrentIsX()) + std::to_string(e.HasSecondOperand) + std::to_string(e.MemoryFull) +
-         " " + std::to_string(e.LastKey);
+    s += std::to_string(e.State) + " " + std::to_string(e.PendingOp) + " " +
+         std::to_string(e.TaxState) + " " + std::to_string(e.CurrentIsX()) +
+         std::to_string(e.HasSecondOperand) + std::to_string(e.MemoryFull) + " " +
+         std::to_string(e.LastKey);
     return s;
 }
 
@@ -177,9 +194,25 @@ TEST_F(RoundTripTest, GeneratedStatesComeBackIntoFreshObjects) {
 TEST_F(RoundTripTest, EveryEngineStateTheKeysReach) {
     // Every distinct state within four keys of a fresh start, over the whole
     // keypad (a few digits stand for all of them).
-    const std::int32_t keys[] = {'1', '0', '.', '9', '+', '-', '*', '/', '%', '=', KeyBackspace, KeySign,
-                                 KeyClear, KeySqrt, KeyMemoryRecall, KeyMemoryAdd, KeyMemorySubtract,
-                                 KeyTaxAdd, KeyTaxRemove};
+    const std::int32_t keys[] = {'1',
+                                 '0',
+                                 '.',
+                                 '9',
+                                 '+',
+                                 '-',
+                                 '*',
+                                 '/',
+                                 '%',
+                                 '=',
+                                 KeyBackspace,
+                                 KeySign,
+                                 KeyClear,
+                                 KeySqrt,
+                                 KeyMemoryRecall,
+                                 KeyMemoryAdd,
+                                 KeyMemorySubtract,
+                                 KeyTaxAdd,
+                                 KeyTaxRemove};
     std::vector<std::vector<std::int32_t>> frontier{{}};
     std::set<std::string> seen;
     int checked = 0;
@@ -251,7 +284,8 @@ TEST_F(RoundTripTest, TypedZerosAndPointsShowAgain) {
         ASSERT_TRUE(written->Save(path));
         auto read = std::make_unique<Program>();
         read->Load(path);
-        EXPECT_EQ(Narrow(read->engine.Current->PaddedText()), Narrow(written->engine.Current->PaddedText()))
+        EXPECT_EQ(Narrow(read->engine.Current->PaddedText()),
+                  Narrow(written->engine.Current->PaddedText()))
             << typed;
     }
     // A negative zero left by backspace.

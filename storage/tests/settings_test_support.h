@@ -29,7 +29,9 @@ inline std::string Narrow(std::u16string_view text) {
     return out;
 }
 
-inline std::u16string Wide(std::string_view text) { return {text.begin(), text.end()}; }
+inline std::u16string Wide(std::string_view text) {
+    return {text.begin(), text.end()};
+}
 
 // Everything the settings file is written from and read into.
 struct Program {
@@ -63,7 +65,9 @@ inline std::string Lf(double v) {
 }
 
 // A register as the file keeps it: six decimals, where -0.000000 is 0.
-inline double Kept(double v) { return std::strtod(Lf(v).c_str(), nullptr) + 0.0; }
+inline double Kept(double v) {
+    return std::strtod(Lf(v).c_str(), nullptr) + 0.0;
+}
 
 // The two programs hold the same settings, table, exchanger and engine, as
 // far as the file keeps them: doubles to six decimals, texts exactly.
@@ -83,7 +87,8 @@ inline void ExpectSameState(const Program& a, const Program& b) {
     for (int i = 0; i < s.Currencies.Count; ++i) {
         const CurrencyRecord& r = s.Currencies.Rows[i];
         const CurrencyRecord& q = t.Currencies.Rows[i];
-        EXPECT_TRUE(FieldText(r.Country) == FieldText(q.Country)) << "row " << i << ": " << Narrow(FieldText(r.Country));
+        EXPECT_TRUE(FieldText(r.Country) == FieldText(q.Country))
+            << "row " << i << ": " << Narrow(FieldText(r.Country));
         EXPECT_TRUE(FieldText(r.Currency) == FieldText(q.Currency)) << "row " << i;
         EXPECT_TRUE(FieldText(r.Symbol) == FieldText(q.Symbol)) << "row " << i;
         EXPECT_EQ(Lf(r.Rate), Lf(q.Rate)) << "row " << i;
@@ -124,7 +129,8 @@ inline std::vector<unsigned char> ReadBytes(const std::filesystem::path& path) {
 
 inline void WriteBytes(const std::filesystem::path& path, const std::vector<unsigned char>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 // UTF-16 little-endian, each line followed by CR LF.

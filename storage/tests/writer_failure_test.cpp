@@ -18,7 +18,8 @@ namespace {
 
 std::u16string SystemText(DWORD code) {
     LPWSTR text = nullptr;
-    if (FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+    if (FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                           FORMAT_MESSAGE_IGNORE_INSERTS,
                        nullptr, code, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr) == 0) {
         return u"";
     }
@@ -140,7 +141,8 @@ TEST_F(WriterFailureTest, StorageFullAtAnyPointKeepsThePreviousFile) {
 int RunWithOwnMounts(const std::function<int()>& body) {
     const pid_t child = fork();
     if (child == 0) {
-        if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
             _exit(ChildSkipped);
         }
         _exit(body());
@@ -173,7 +175,8 @@ TEST_F(WriterFailureTest, FullDiskKeepsThePreviousFile) {
         if (next->Save(path)) {
             return 11;
         }
-        if (boxes.size() != 1 || boxes[0].text != SystemText(ERROR_DISK_FULL) || boxes[0].caption != u"Error") {
+        if (boxes.size() != 1 || boxes[0].text != SystemText(ERROR_DISK_FULL) ||
+            boxes[0].caption != u"Error") {
             return 12;
         }
         if (ReadBytes(path) != previousBytes) {
@@ -187,7 +190,8 @@ TEST_F(WriterFailureTest, FullDiskKeepsThePreviousFile) {
     if (result == ChildSkipped) {
         GTEST_SKIP() << "no mount namespace of our own to make a small disk in";
     }
-    EXPECT_EQ(result, ChildPassed) << "10 setup, 11 saved, 12 box, 13 previous file changed, 14 scratch left";
+    EXPECT_EQ(result, ChildPassed)
+        << "10 setup, 11 saved, 12 box, 13 previous file changed, 14 scratch left";
 }
 
 TEST_F(WriterFailureTest, FolderThatCannotBeWrittenKeepsThePreviousFile) {
@@ -210,7 +214,8 @@ TEST_F(WriterFailureTest, FolderThatCannotBeWrittenKeepsThePreviousFile) {
         if (next->Save(path)) {
             return 11;
         }
-        if (boxes.size() != 1 || boxes[0].text != SystemText(ERROR_WRITE_PROTECT) || boxes[0].caption != u"Error") {
+        if (boxes.size() != 1 || boxes[0].text != SystemText(ERROR_WRITE_PROTECT) ||
+            boxes[0].caption != u"Error") {
             return 12;
         }
         if (ReadBytes(path) != previousBytes) {
@@ -247,8 +252,8 @@ TEST_F(SystemErrorTest, ShowsTheTextOfTheCodeOrOfTheLastError) {
     ShowSystemError(0);
     ShowSystemError(0x7654321);
     ASSERT_EQ(boxes.size(), 3u);
-    EXPECT_EQ(Narrow(boxes[0].text), "There is not enough space on the disk.");
-    EXPECT_EQ(Narrow(boxes[1].text), "Access is denied.");
+    EXPECT_EQ(Narrow(boxes[0].text), "There is not enough room on the storage.");
+    EXPECT_EQ(Narrow(boxes[1].text), "Access to the file or folder was refused.");
     EXPECT_EQ(Narrow(boxes[2].text), "System error 124076833.");
     for (const auto& box : boxes) {
         EXPECT_EQ(box.caption, u"Error");
