@@ -435,6 +435,20 @@ std::unique_ptr<TestDevice> TestDevice::Start(const DeviceStartOptions& options,
     d->folder_ = tmpl;
     d->socket_ = d->folder_ + "/socket";
     d->root_ = d->folder_ + "/root";
+    for (const auto& [relative, contents] : options.rootFiles) {
+        const std::filesystem::path file = std::filesystem::path(d->root_) / relative;
+        std::error_code ec;
+        std::filesystem::create_directories(file.parent_path(), ec);
+        std::FILE* f = std::fopen(file.c_str(), "wb");
+        if (!f || std::fwrite(contents.data(), 1, contents.size(), f) != contents.size()) {
+            if (f)
+                std::fclose(f);
+            if (error)
+                *error = "cannot write " + file.string();
+            return nullptr;
+        }
+        std::fclose(f);
+    }
     const std::string exe = options.executable.empty() ? DeviceExecutable() : options.executable;
     if (exe.empty() || ::access(exe.c_str(), X_OK) != 0) {
         if (error)

@@ -104,6 +104,9 @@ struct DeviceStartOptions {
     // was built with.
     std::string executable;
     std::chrono::milliseconds startTimeout{5000};
+    // Files written into the device root before it starts (path in the root,
+    // contents), such as shortcuts in Windows/StartUp.
+    std::vector<std::pair<std::string, std::string>> rootFiles;
     // Set in the device's environment (SDL_VIDEODRIVER=dummy, say).
     std::vector<std::pair<std::string, std::string>> environment;
 };

@@ -4,6 +4,7 @@
 #include "device/server/options.h"
 #include "device/server/presenter.h"
 #include "device/server/server.h"
+#include "device/server/startup.h"
 #include "platform/host_path.h"
 
 #include <csignal>
@@ -77,6 +78,9 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "ce-device: no desktop window (%s), running headless\n", error.c_str());
         }
     }
+
+    // The programs of the Startup folder connect once the loop below runs.
+    device::RunStartup(root, socketPath);
 
     if (presenter) {
         presenter->Run();

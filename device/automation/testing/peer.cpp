@@ -107,7 +107,13 @@ LRESULT CALLBACK SipWatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 } // namespace
 
 // ce-test-peer NAME OTHER X Y W H [RRGGBB] [--watch-sip]
+// With no arguments (started from a shortcut) it is "Startup", alone.
 int main(int argc, char** argv) {
+    const char* defaults[] = {argv[0], "Startup", "none", "0", "30", "60", "60"};
+    if (argc == 1) {
+        argv = const_cast<char**>(defaults);
+        argc = 7;
+    }
     if (argc < 7)
         return 2;
     for (int i = 7; i < argc; ++i)

@@ -366,6 +366,25 @@ TEST_F(EndToEndWindowed, TheDesktopWindowShowsTheSameSceneEnlarged) {
     EXPECT_EQ(differ, 0) << "pixels of the desktop window that are not the screen's, enlarged three times";
 }
 
+class EndToEndStartup : public EndToEnd {
+protected:
+    void SetUp() override {
+        automation::DeviceStartOptions o;
+        // The way the calculator writes its shortcut: a count, '#', the quoted
+        // path with ".exe", no line end.
+        o.rootFiles = {{"Windows/StartUp/Peer.lnk", "17#\"" + Program("ce-test-peer") + ".exe\""}};
+        Start(o);
+    }
+};
+
+TEST_F(EndToEndStartup, DeviceRunsTheShortcutsOfItsStartupFolder) {
+    std::optional<automation::WindowEntry> w;
+    ASSERT_TRUE(s().WaitWindow(peers::kPeerClass, u"Startup", WindowState::Visible, 5000ms, &w));
+    EXPECT_NE(w->pid, device_->pid());
+    // Started programs belong to nobody but the device; the test ends them.
+    children_.push_back(w->pid);
+}
+
 TEST_F(EndToEnd, HeadlessDeviceHasNoDesktopWindowToShow) { EXPECT_FALSE(s().WindowCapture()); }
 
 // ---- Input ---------------------------------------------------------------------------

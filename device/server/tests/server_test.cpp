@@ -3,6 +3,7 @@
 #include "device/server/options.h"
 #include "device/server/presenter.h"
 #include "device/server/server.h"
+#include "device/server/startup.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -185,6 +186,48 @@ TEST_F(ServerWithShell, NavigationBarShowsTheForegroundWindowsTitle) {
     std::vector<std::uint32_t> after(d.Screen().pixels, d.Screen().pixels + 240 * 26);
     EXPECT_NE(before, after) << "the title in the bar changed";
     d.Disconnect(id);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Startup, ShortcutsNameTheirProgram) {
+    struct Case {
+        std::string_view text;
+        std::optional<std::string> program;
+    };
+    const Case cases[] = {
+        {"17#\"/apps/Velmo.exe\"", "/apps/Velmo"},
+        {"17#\"/apps/Velmo.EXE\"", "/apps/Velmo"},
+        {"17#/apps/Velmo", "/apps/Velmo"},
+        {"5#\"/a b/prog\"\r\n", "/a b/prog"},
+        {"17#\"/apps/Velmo.exe", std::nullopt},
+        {"#\"/apps/Velmo\"", std::nullopt},
+        {"17\"/apps/Velmo\"", std::nullopt},
+        {"17#", std::nullopt},
+        {"17#\"\"", std::nullopt},
+        {"", std::nullopt},
+        {std::string_view("17#/a\0b", 7), std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(device::ParseShortcut(c.text), c.program) << c.text;
+}
+
+TEST(Startup, ProgramsComeInTheOrderOfTheirFileNames) {
+    TempDir tmp;
+    const auto folder = tmp.path / "Windows" / "StartUp";
+    std::filesystem::create_directories(folder);
+    auto write = [&](const char* name, const char* text) {
+        std::FILE* f = std::fopen((folder / name).c_str(), "wb");
+        std::fputs(text, f);
+        std::fclose(f);
+    };
+    write("b.lnk", "17#\"/second.exe\"");
+    write("a.lnk", "17#\"/first.exe\"");
+    write("c.txt", "not a shortcut");
+    EXPECT_EQ(device::StartupPrograms(tmp.path.string()), (std::vector<std::string>{"/first", "/second"}));
+    EXPECT_TRUE(device::StartupPrograms((tmp.path / "nothing").string()).empty());
 }
 
 } // namespace
