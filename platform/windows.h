@@ -37,3 +37,6 @@
 #if __has_include("platform/process.h")
 #include "platform/process.h"
 #endif
+#if __has_include("platform/strings.h")
+#include "platform/strings.h"
+#endif
