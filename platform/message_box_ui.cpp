@@ -265,12 +265,16 @@ int ShowOnScreen(HWND owner, std::u16string_view text, std::u16string_view capti
 
     SIZE screen = ce::Link().ScreenSize();
     int left = (screen.cx - width) / 2;
-    int top = std::max(26, (screen.cy - height) / 2);
+    // Centred below the navigation bar; a box too tall for that moves up.
+    int top = (screen.cy - height) / 2;
+    if (top < 26) top = std::max(0, std::min<int>(26, screen.cy - height));
 
     HWND ownerTop = TopLevelWindowOf(owner);
     WNDCLASS wc{};
     wc.lpfnWndProc = BoxProc;
-    DWORD exStyle = (type & (MB_TOPMOST | MB_SYSTEMMODAL)) ? WS_EX_TOPMOST : 0;
+    // A box nobody owns would otherwise open beneath any topmost window (the
+    // calculator floats above everything) and wait there unseen.
+    DWORD exStyle = (type & (MB_TOPMOST | MB_SYSTEMMODAL)) || ownerTop == nullptr ? WS_EX_TOPMOST : 0;
     openBoxes.push_back(&box);
     box.window = ce::detail::CreateWindowOfClass(BoxClass, wc, exStyle, box.caption.c_str(), WS_POPUP | WS_BORDER, left,
                                                  top, width, height, ownerTop, nullptr, nullptr, nullptr);

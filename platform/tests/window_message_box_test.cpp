@@ -142,3 +142,23 @@ TEST_F(ScreenMessageBoxTest, APressSlidOffTheButtonChoosesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ScreenMessageBoxTest, ABoxWithoutOwnerShowsAboveTopmostWindows) {
+    HWND floating = MakeWindow({0, 0, 240, 320}, WS_POPUP | WS_VISIBLE, WS_EX_TOPMOST);
+    dev.Pump();
+    bool onTop = false;
+    dev.WhenIdle([&] {
+        HWND box = FindWindow(u"Dialog", u"Error");
+        RECT r;
+        GetWindowRect(box, &r);
+        onTop = dev.device().WindowAt(r.left + 2, r.top + 2) == box;
+        PostMessage(box, WM_CLOSE, 0, 0);
+    });
+    EXPECT_EQ(MessageBox(nullptr, u"The file could not be written.", u"Error", MB_OK | MB_ICONERROR), IDOK);
+    EXPECT_TRUE(onTop);
+    EXPECT_TRUE(IsWindow(floating));
+}
+
+} // namespace
