@@ -20,6 +20,14 @@ static bool RegionPressPending = false;
 
 HWND PickerWindow = nullptr;
 
+// Lets the stylus go only if the main window holds it: a pen that comes up
+// while the long-press menu is open must not take the stylus from the menu.
+static void ReleaseOwnCapture(HWND hwnd)
+{
+    if (GetCapture() == hwnd)
+        ReleaseCapture();
+}
+
 static RECT WindowRect(HWND hwnd)
 {
     RECT r{0, 0, 0, 0};
@@ -128,7 +136,7 @@ static void RegionLongPress(HWND hwnd)
 {
     RegionPressPending = false;
     KillTimer(hwnd, LongPressTimer);
-    ReleaseCapture();
+    ReleaseOwnCapture(hwnd);
 
     RECT r = WindowRect(hwnd);
     std::int32_t region = -1;
@@ -159,7 +167,7 @@ void OnLongPressTimer(HWND hwnd)
     DragArmed = false;
     KillTimer(hwnd, LongPressTimer);
     KillTimer(hwnd, DragTimer);
-    ReleaseCapture();
+    ReleaseOwnCapture(hwnd);
 
     HMENU menu = BuildDisplayMenu();
     TrackPopupMenu(menu, TPM_BOTTOMALIGN | TPM_RIGHTALIGN, PenPosition.x, PenPosition.y, 0, hwnd,
@@ -169,7 +177,7 @@ void OnLongPressTimer(HWND hwnd)
 
 void OnPenUp(HWND hwnd, int x, int y)
 {
-    ReleaseCapture();
+    ReleaseOwnCapture(hwnd);
     if (LongPressArmed) {
         LongPressArmed = false;
         KillTimer(hwnd, LongPressTimer);

@@ -4,12 +4,16 @@
 
 #include "velmo_session.h"
 
+#include "display/display_panel.h"
 #include "display/skin_tables.h"
 #include "engine/display_number.h"
+#include "platform/windows.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 namespace velmo_e2e {
 namespace {
@@ -140,6 +144,50 @@ TEST_F(Velmo, TheExchangerMarksItsSourceLineAndATapMovesIt)
         EXPECT_EQ(session.Pixel(screen, 52, arrowTop + 5), SourceLine.amountBack);
         EXPECT_EQ(session.Pixel(screen, 46, otherTop), OtherLine.amountBack);
     }
+
+    // The arrow pulses on its own: within a second it takes several colours.
+    RECT r = session.CalculatorRect();
+    std::vector<std::uint32_t> seen;
+    for (int i = 0; i < 20; ++i) {
+        auto p = session.device().Pixel(r.left + 46, r.top + 44);
+        ASSERT_TRUE(p);
+        EXPECT_TRUE(IsArrowColour(*p));
+        if (std::find(seen.begin(), seen.end(), *p) == seen.end())
+            seen.push_back(*p);
+        session.Sleep(50);
+    }
+    EXPECT_GE(seen.size(), 4u);
+}
+
+// An amount as the large skin's exchanger draws it into a line's amount area
+// (inclusive bounds), rendered here by the same text drawing.
+std::vector<std::uint32_t> RenderAmount(const std::u16string& text, const RECT& area,
+                                        std::uint32_t background, std::uint32_t colour)
+{
+    int w = area.right - area.left + 1, h = area.bottom - area.top + 1;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateBitmap(160, 220, 1, 32, nullptr);
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    HBRUSH brush = CreateSolidBrush(ce::FromPixel(background));
+    RECT fill{area.left, area.top, area.right + 1, area.bottom + 1};
+    FillRect(dc, &fill, brush);
+    DeleteObject(brush);
+    HFONT font = CreateDisplayFont(u"Tahoma", 12, 700);
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, ce::FromPixel(colour));
+    RECT r = fill;
+    DrawText(dc, text.c_str(), -1, &r, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            pixels.push_back(ce::ToPixel(GetPixel(dc, area.left + x, area.top + y)));
+    SelectObject(dc, oldFont);
+    DeleteObject(font);
+    SelectObject(dc, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return pixels;
 }
 
 TEST_F(Velmo, AHundredMarksAreFiftyOneEuroThirteen)
@@ -153,11 +201,21 @@ TEST_F(Velmo, AHundredMarksAreFiftyOneEuroThirteen)
     session.TapKey(KeyExc);
     for (int key : {Key1, Key0, Key0})
         session.TapKey(key);
-    session.Sleep(100);
+    automation::Picture screen = session.Screen();
+    const RECT line1{44, 41, 151, 58};
+    std::vector<std::uint32_t> expected =
+        RenderAmount(u"51.13", line1, OtherLine.amountBack, OtherLine.amountText);
+    std::vector<std::uint32_t> shown;
+    for (int y = line1.top; y <= line1.bottom; ++y)
+        for (int x = line1.left; x <= line1.right; ++x)
+            shown.push_back(session.Pixel(screen, x, y));
+    EXPECT_EQ(shown, expected) << "line 1 does not show 51.13";
+    EXPECT_GT(std::count(expected.begin(), expected.end(), OtherLine.amountText), 20);
+
     ASSERT_TRUE(session.LongPressMenu(100, 50, 0));
-    EXPECT_EQ(session.device().GetClipboard(), std::u16string(u"51.13"));
+    EXPECT_EQ(session.WaitClipboard(u"51.13"), u"51.13");
     ASSERT_TRUE(session.LongPressMenu(100, 30, 0));
-    EXPECT_EQ(session.device().GetClipboard(), std::u16string(u"100"));
+    EXPECT_EQ(session.WaitClipboard(u"100"), u"100");
 }
 
 TEST_F(Velmo, PastingIntoLineOneMakesItTheSource)
@@ -178,9 +236,10 @@ TEST_F(Velmo, PastingIntoLineOneMakesItTheSource)
     amount.Parse(u"250");
     expected.SetSource(amount);
     ASSERT_TRUE(session.LongPressMenu(100, 30, 0));
-    EXPECT_EQ(session.device().GetClipboard(), expected.TargetText());
+    EXPECT_EQ(session.WaitClipboard(expected.TargetText()), expected.TargetText());
+    ASSERT_TRUE(session.device().SetClipboard(u"nothing"));
     ASSERT_TRUE(session.LongPressMenu(100, 50, 0));
-    EXPECT_EQ(session.device().GetClipboard(), std::u16string(u"250"));
+    EXPECT_EQ(session.WaitClipboard(u"250"), u"250");
 }
 
 TEST_F(Velmo, CopyOfANegativeResultHasItsMinusSign)
@@ -189,7 +248,7 @@ TEST_F(Velmo, CopyOfANegativeResultHasItsMinusSign)
     for (int key : {Key2, KeyMinus, Key7, KeyEquals})
         session.TapKey(key);
     ASSERT_TRUE(session.LongPressMenu(100, 40, 0));
-    EXPECT_EQ(session.device().GetClipboard(), std::u16string(u"-5"));
+    EXPECT_EQ(session.WaitClipboard(u"-5"), u"-5");
 
     // Paste puts it back as a fresh entry.
     session.TapKey(KeyClear);
@@ -197,8 +256,9 @@ TEST_F(Velmo, CopyOfANegativeResultHasItsMinusSign)
     ASSERT_TRUE(session.device().SetClipboard(u"1234.5"));
     ASSERT_TRUE(session.LongPressMenu(100, 40, 1));
     session.Sleep(100);
+    ASSERT_TRUE(session.device().SetClipboard(u"nothing"));
     ASSERT_TRUE(session.LongPressMenu(100, 40, 0));
-    EXPECT_EQ(session.device().GetClipboard(), std::u16string(u"1234.5"));
+    EXPECT_EQ(session.WaitClipboard(u"1234.5"), u"1234.5");
 }
 
 // Drags the pen from one window point by (dx, dy) and lifts it after the next
@@ -247,6 +307,24 @@ TEST_F(Velmo, DraggingHasADeadZoneAndKeepsTheWindowInReach)
     at = DragBy(session, 5, 210, 0, 319 - (at.y + 210));
     at = DragBy(session, 5, 5, 0, 319 - (at.y + 5));
     EXPECT_EQ(at.y, 285);
+}
+
+TEST_F(Velmo, AKeyReleasedOffItGivesNoKey)
+{
+    ASSERT_TRUE(session.Start());
+    session.TapKey(Key7);
+    const SkinTableEntry& five = LargeSkinDefinition.buttons[Key5];
+    session.Press(five.x + 15, five.y + 10);
+    session.Sleep(30);
+    session.Move(five.x + 15, five.y + 40);
+    session.Sleep(30);
+    session.Release(five.x + 15, five.y + 40);
+    // The window stayed, and the display still shows the 7 alone.
+    RECT r = session.CalculatorRect();
+    EXPECT_EQ(r.left, 78);
+    EXPECT_EQ(r.top, 72);
+    ASSERT_TRUE(session.LongPressMenu(100, 40, 0));
+    EXPECT_EQ(session.WaitClipboard(u"7"), u"7");
 }
 
 TEST_F(Velmo, ALongPressOnTheDisplayOpensTheMenuAtThePen)

@@ -218,7 +218,9 @@ bool VelmoSession::LongPressMenu(int x, int y, int item)
         return false;
     }
     // The pen that opened the menu comes up first; that is no choice.
+    Sleep(30);
     Release(x, y);
+    Sleep(30);
     // Two rows of equal height inside a one-pixel frame.
     const RECT& m = menu->rect;
     int rowHeight = (m.bottom - m.top - 2) / 2;
@@ -226,6 +228,18 @@ bool VelmoSession::LongPressMenu(int x, int y, int item)
     device().Tap((m.left + m.right) / 2, tapY);
     return device().WaitWindow(u"ce_PopupMenu", std::nullopt, automation::WindowState::Gone,
                                std::chrono::milliseconds(3000));
+}
+
+std::u16string VelmoSession::WaitClipboard(const std::u16string& text)
+{
+    std::u16string last;
+    for (int i = 0; i < 100; ++i) {
+        last = device().GetClipboard().value_or(u"");
+        if (last == text)
+            break;
+        Sleep(20);
+    }
+    return last;
 }
 
 } // namespace velmo_e2e

@@ -79,6 +79,10 @@ public:
     // item (0 "&Copy", 1 "&Paste"). False when no menu opened.
     bool LongPressMenu(int x, int y, int item);
 
+    // The clipboard once it holds the text (the program writes it after the
+    // menu has gone), or what it held when the wait ran out.
+    std::u16string WaitClipboard(const std::u16string& text);
+
     pid_t pid() const { return pid_; }
 
 private:
