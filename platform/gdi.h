@@ -230,8 +230,8 @@ constexpr COLORREF FromPixel(std::uint32_t p) {
     return ((p >> 16) & 0xFFu) | (p & 0xFF00u) | ((p & 0xFFu) << 16);
 }
 
-// How many GDI objects (contexts, bitmaps, pens, brushes, fonts) are alive,
-// stock objects not counted: lets tests catch leaks.
+// How many GDI objects (contexts, bitmaps, pens, brushes, fonts, icons, image
+// lists) are alive, stock objects not counted: lets tests catch leaks.
 int LiveGdiObjectCount();
 
 } // namespace ce

@@ -28,7 +28,8 @@ constexpr UINT LR_SHARED = 0x8000;
 HBITMAP LoadBitmap(HINSTANCE instance, LPCWSTR name);
 inline HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name) { return LoadBitmap(instance, name); }
 // IMAGE_BITMAP gives an HBITMAP, IMAGE_ICON an HICON (as HANDLE). width and
-// height, when not 0, must match the picture's (no scaling is done).
+// height, when not 0, give the size wanted; another size is scaled to it by
+// the nearest pixel.
 HANDLE LoadImage(HINSTANCE instance, LPCWSTR name, UINT type, int width, int height, UINT flags);
 inline HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int width, int height,
                          UINT flags) {

@@ -81,6 +81,16 @@ TEST(ResourcesBitmap, LoadImageByNumberStringAndFromAFile) {
     EXPECT_EQ(GetPixel(file.dc(), 0, 0), RGB(0xAA, 0xBB, 0xCC));
 }
 
+TEST(ResourcesBitmap, LoadImageScalesToTheSizeAskedFor) {
+    HANDLE image = LoadImage(nullptr, MAKEINTRESOURCE(501), IMAGE_BITMAP, 10, 6, 0);
+    ASSERT_NE(image, nullptr);
+    Loaded big(static_cast<HBITMAP>(image));
+    EXPECT_EQ(big.Info().bmWidth, 10);
+    EXPECT_EQ(big.Info().bmHeight, 6);
+    EXPECT_EQ(GetPixel(big.dc(), 9, 5), RGB(40 * 4, 100 * 2, 7 + 4 + 2));
+    EXPECT_EQ(GetPixel(big.dc(), 1, 1), RGB(0, 0, 7));
+}
+
 TEST(ResourcesBitmap, UnknownIdentifiersGiveNull) {
     EXPECT_EQ(LoadBitmap(nullptr, MAKEINTRESOURCE(9999)), nullptr);
     EXPECT_EQ(LoadBitmap(nullptr, u"NotANumber"), nullptr);
@@ -162,6 +172,16 @@ TEST(ResourcesImageList, LoadImageCutsTheStripAndMasksTheTopLeftColour) {
     EXPECT_FALSE(ImageList_Draw(list, 2, canvas.dc(), 0, 0, ILD_TRANSPARENT));
     EXPECT_TRUE(ImageList_Destroy(list));
     EXPECT_FALSE(ImageList_Destroy(list));
+}
+
+TEST(ResourcesImageList, LoadingAndDestroyingOnEveryPaintLeavesNothingBehind) {
+    const int before = ce::LiveGdiObjectCount();
+    for (int paint = 0; paint < 3; ++paint) {
+        HIMAGELIST list = ImageList_LoadImage(nullptr, MAKEINTRESOURCE(502), 16, 0, CLR_DEFAULT, IMAGE_BITMAP, 0);
+        ASSERT_NE(list, nullptr);
+        ImageList_Destroy(list);
+    }
+    EXPECT_EQ(ce::LiveGdiObjectCount(), before);
 }
 
 TEST(ResourcesImageList, AddMaskedAndNormalDrawingWithABackground) {
