@@ -1,6 +1,6 @@
 #pragma once
-// Text for the device's own shell (bars, clock, Today screen): one face found
-// by fontconfig, drawn by FreeType without antialiasing.
+// Text for the device's own shell (bars, clock, Today screen), in the layer's
+// fonts, one bit per pixel.
 
 #include "platform/surface.h"
 
