@@ -242,6 +242,78 @@ TEST_F(Velmo, PastingIntoLineOneMakesItTheSource)
     EXPECT_EQ(session.WaitClipboard(u"250"), u"250");
 }
 
+TEST_F(Velmo, ThePressOnTheExchangerDisplayNeverDragsAndATapOnASymbolSelectsItsLine)
+{
+    StartWith(0, 0);
+    session.TapKey(KeyExc);
+    RECT before = session.CalculatorRect();
+
+    // Pressed on line 1, moved off it and lifted early: neither a drag nor a tap.
+    session.Press(100, 50);
+    session.Sleep(30);
+    session.Move(60, 120);
+    session.Sleep(200);
+    session.Release(60, 120);
+    automation::Picture screen = session.Screen();
+    RECT after = session.CalculatorRect();
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.top, before.top);
+    EXPECT_EQ(session.Pixel(screen, 60, 21), SourceLine.amountBack);
+
+    // A tap on line 1's symbol makes line 1 the source.
+    session.Tap(20, 50);
+    screen = session.Screen();
+    EXPECT_EQ(session.Pixel(screen, 60, 41), SourceLine.amountBack);
+    EXPECT_EQ(session.Pixel(screen, 8, 41), SourceLine.symbolBack);
+    EXPECT_EQ(session.Pixel(screen, 60, 21), OtherLine.amountBack);
+}
+
+TEST_F(Velmo, TheExchangerTakesTheDisplayedNumberAndGivesBackItsConversion)
+{
+    StartWith(0, 1);
+    for (int key : {Key1, Key2, 10 /* point */, Key5})
+        session.TapKey(key);
+    session.TapKey(KeyExc);
+    ASSERT_TRUE(session.LongPressMenu(100, 50, 0));
+    EXPECT_EQ(session.WaitClipboard(u"12.5"), u"12.5");
+
+    AppSettings settings;
+    Exchanger expected(settings);
+    expected.FromIndex = 1;
+    DisplayNumber amount;
+    amount.Parse(u"12.5");
+    expected.SetSource(amount);
+    session.TapKey(KeyExc);
+    ASSERT_TRUE(session.device().SetClipboard(u"nothing"));
+    ASSERT_TRUE(session.LongPressMenu(100, 40, 0));
+    EXPECT_EQ(session.WaitClipboard(expected.TargetText()), expected.TargetText());
+}
+
+TEST_F(Velmo, FrontOrResizeFromOutsideOnlyBringsTheCalculatorForward)
+{
+    ASSERT_TRUE(session.Start());
+    auto calculator = session.Calculator();
+    ASSERT_TRUE(calculator);
+    // The close question takes the foreground.
+    session.TapKey(KeyClose);
+    ASSERT_TRUE(session.device().WaitWindow(u"Dialog", u"Velmo", automation::WindowState::Visible,
+                                            milliseconds(3000)));
+    ASSERT_TRUE(session.device().Post(calculator->hwnd, 1035 /* UM_FRONT_OR_RESIZE */, 0, 0));
+    session.Sleep(200);
+    RECT r = session.CalculatorRect();
+    EXPECT_EQ(r.right - r.left, 160);
+    session.device().Key(0x1B);
+    ASSERT_TRUE(session.device().WaitWindow(u"Dialog", u"Velmo", automation::WindowState::Gone,
+                                            milliseconds(3000)));
+    // In front now: the same message switches the size.
+    ASSERT_TRUE(session.device().Post(calculator->hwnd, 1035, 0, 0));
+    session.Sleep(200);
+    r = session.CalculatorRect();
+    EXPECT_EQ(r.right - r.left, 110);
+    EXPECT_EQ(r.right, 238);
+    EXPECT_EQ(r.bottom, 292);
+}
+
 TEST_F(Velmo, CopyOfANegativeResultHasItsMinusSign)
 {
     ASSERT_TRUE(session.Start());
