@@ -227,6 +227,34 @@ TEST(GdiPolygon, CrossingFigureUsesTheAlternateRule) {
     SelectObject(canvas.dc(), oldBrush);
 }
 
+TEST(GdiFrames, FrameRectAndInvertRectStayInsideTheRectangle) {
+    TestCanvas canvas(6, 5);
+    RECT r{1, 1, 5, 4};
+    FrameRect(canvas.dc(), &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    EXPECT_EQ(canvas.Art(0, 0, 6, 5, InkOnWhite()), Lines({"......", ".####.", ".#..#.", ".####.", "......"}));
+    RECT all{0, 0, 6, 5};
+    InvertRect(canvas.dc(), &all);
+    EXPECT_EQ(canvas.Art(0, 0, 6, 5, InkOnWhite()), Lines({"######", "#....#", "#.##.#", "#....#", "######"}));
+}
+
+TEST(GdiEllipse, FillsASymmetricShapeInsideItsBox) {
+    TestCanvas canvas(12, 10);
+    HGDIOBJ old = SelectObject(canvas.dc(), GetStockObject(BLACK_BRUSH));
+    Ellipse(canvas.dc(), 1, 1, 10, 8);
+    SelectObject(canvas.dc(), old);
+    const RECT box = canvas.InkBox();
+    EXPECT_EQ(box.left, 1);
+    EXPECT_EQ(box.top, 1);
+    EXPECT_EQ(box.right, 10);
+    EXPECT_EQ(box.bottom, 8);
+    const auto art = canvas.Art(1, 1, 10, 8, InkOnWhite());
+    for (std::size_t y = 0; y < art.size(); ++y) {
+        EXPECT_EQ(art[y], std::string(art[y].rbegin(), art[y].rend())) << y;
+        EXPECT_EQ(art[y], art[art.size() - 1 - y]) << y;
+    }
+    EXPECT_EQ(art[0][0], '.'); // the corners stay outside
+}
+
 TEST(GdiFocusRect, InvertsEveryOtherPixelOfTheFrameAndUndoesItself) {
     TestCanvas canvas(6, 4);
     RECT r{0, 0, 6, 4};

@@ -70,6 +70,22 @@ TEST(TextFaces, AMissingFaceFallsBackAndStillDraws) {
     EXPECT_GT(canvas.Count(kBlack), 10);
 }
 
+TEST(TextFaces, ACharacterTheFaceLacksComesFromTheFallbackFace) {
+    // A snowman is not in Tahoma but in the sans fallback; a private-use
+    // character is in neither and shows the face's empty-box glyph.
+    std::vector<std::string> ink[2];
+    const char16_t* texts[2] = {u"\u2603", u"\uE000"};
+    for (int i = 0; i < 2; ++i) {
+        TestCanvas canvas(20, 20);
+        SelectedFont font(canvas.dc(), 12, FW_NORMAL);
+        RECT r{0, 0, 20, 20};
+        DrawText(canvas.dc(), texts[i], -1, &r, DT_SINGLELINE);
+        ink[i] = canvas.Art(0, 0, 20, 20, InkOnWhite());
+        EXPECT_GT(canvas.Count(kBlack), 10) << i;
+    }
+    EXPECT_NE(ink[0], ink[1]);
+}
+
 TEST(TextFaces, NegativeHeightIsTheCharacterHeight) {
     TestCanvas canvas(4, 4);
     for (int height : {10, 11, 12}) {
