@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -433,34 +434,104 @@ TEST_F(EndToEnd, ClipboardIsSharedBetweenAutomationAndPrograms) {
     EXPECT_EQ(s().GetClipboard(), u"from the program");
 }
 
+// A program that finds no device starts the one beside its executable, at the
+// socket it was told of or at the default one under the runtime directory.
 TEST_F(EndToEnd, ProgramStartedWithNoDeviceStartsTheOneBesideIt) {
-    // A device that this test does not start: the program's own.
-    char tmpl[] = "/tmp/ce-autostart-XXXXXX";
-    ASSERT_TRUE(::mkdtemp(tmpl));
-    const std::string socket = std::string(tmpl) + "/socket";
-    pid_t p = ::fork();
-    if (p == 0) {
-        ::setenv("CE_DEVICE", socket.c_str(), 1);
-        ::unsetenv("DISPLAY");
-        ::unsetenv("WAYLAND_DISPLAY");
-        ::unsetenv("SDL_VIDEODRIVER");
-        const std::string exe = Program("ce-test-peer");
-        ::execl(exe.c_str(), exe.c_str(), "A", "B", "0", "30", "50", "50", nullptr);
-        ::_exit(127);
+    for (bool named : {true, false}) {
+        char tmpl[] = "/tmp/ce-autostart-XXXXXX";
+        ASSERT_TRUE(::mkdtemp(tmpl));
+        const std::string folder = tmpl;
+        const std::string socket = named ? folder + "/socket" : folder + "/ce-device/socket";
+        pid_t p = ::fork();
+        if (p == 0) {
+            if (named) {
+                ::setenv("CE_DEVICE", socket.c_str(), 1);
+            } else {
+                ::unsetenv("CE_DEVICE");
+                ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+            }
+            ::unsetenv("DISPLAY");
+            ::unsetenv("WAYLAND_DISPLAY");
+            ::unsetenv("SDL_VIDEODRIVER");
+            const std::string exe = Program("ce-test-peer");
+            ::execl(exe.c_str(), exe.c_str(), "A", "B", "0", "30", "50", "50", nullptr);
+            ::_exit(127);
+        }
+        children_.push_back(p);
+        std::unique_ptr<Session> own;
+        for (int i = 0; i < 500 && !own; ++i) {
+            own = Session::Connect(socket);
+            if (!own)
+                std::this_thread::sleep_for(10ms);
+        }
+        ASSERT_TRUE(own) << "no device came up at " << socket;
+        EXPECT_TRUE(own->WaitWindow(peers::kPeerClass, u"A", WindowState::Visible, 5000ms));
+        if (!named) {
+            struct stat st{};
+            ASSERT_EQ(::stat((folder + "/ce-device").c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0700u) << "the socket's folder is the user's alone";
+        }
+        own->Quit();
+        std::this_thread::sleep_for(50ms);
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
     }
-    children_.push_back(p);
-    std::unique_ptr<Session> own;
-    for (int i = 0; i < 500 && !own; ++i) {
-        own = Session::Connect(socket);
-        if (!own)
-            std::this_thread::sleep_for(10ms);
-    }
-    ASSERT_TRUE(own) << "no device came up at " << socket;
-    EXPECT_TRUE(own->WaitWindow(peers::kPeerClass, u"A", WindowState::Visible, 5000ms));
-    own->Quit();
-    std::this_thread::sleep_for(50ms);
-    std::error_code ec;
-    std::filesystem::remove_all(tmpl, ec);
+}
+
+// ---- ce-ctl, as a person types it ----------------------------------------------------
+
+struct CtlRun {
+    int status = -1;
+    std::string out;
+};
+CtlRun Ctl(const std::string& socket, const std::string& args) {
+    CtlRun r;
+    const std::string cmd = Program("ce-ctl") + " --socket " + socket + " " + args + " 2>/dev/null";
+    std::FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p)
+        return r;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        r.out.append(buf, n);
+    int status = ::pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+TEST_F(EndToEnd, CeCtlDrivesTheDeviceFromTheCommandLine) {
+    StartPeer("A", "B", {20, 60, 120, 160}, "102030");
+    const std::string& sock = device_->socketPath();
+    CtlRun wait = Ctl(sock, "wait-window CE_TEST_PEER A --visible --timeout 5000");
+    EXPECT_EQ(wait.status, 0);
+    EXPECT_NE(wait.out.find("\"class\":\"CE_TEST_PEER\",\"title\":\"A\""), std::string::npos) << wait.out;
+
+    CtlRun list = Ctl(sock, "windows");
+    EXPECT_EQ(list.status, 0);
+    int lines = 0;
+    for (char c : list.out)
+        lines += c == '\n';
+    EXPECT_EQ(lines, static_cast<int>(s().Windows().size())) << list.out;
+    EXPECT_NE(list.out.find("\"rect\":[20,60,120,160],\"visible\":true"), std::string::npos) << list.out;
+
+    EXPECT_EQ(Ctl(sock, "tap 70 110").status, 0);
+    EXPECT_TRUE(WaitStatus("A: tapped at 50,50"));
+    EXPECT_EQ(Ctl(sock, "clipboard set 'twelve 12'").status, 0);
+    EXPECT_EQ(Ctl(sock, "clipboard get").out, "twelve 12\n");
+
+    const std::string png = device_->folder() + "/ctl.png";
+    EXPECT_EQ(Ctl(sock, "screenshot " + png).status, 0);
+    auto pic = automation::LoadPng(png);
+    ASSERT_TRUE(pic);
+    EXPECT_EQ(pic->width, 240);
+    EXPECT_EQ(pic->height, 320);
+
+    EXPECT_EQ(Ctl(sock, "wait-window NO_SUCH_CLASS --visible --timeout 50").status, 1);
+    EXPECT_EQ(Ctl(sock, "wait-window NO_SUCH_CLASS --gone --timeout 50").status, 0);
+    EXPECT_EQ(Ctl(sock, "tap 1").status, 2) << "a usage mistake";
+    EXPECT_EQ(Ctl(device_->folder() + "/nobody", "windows").status, 1) << "no device there";
+    EXPECT_EQ(Ctl(sock, "quit").status, 0);
+    EXPECT_TRUE(s().WaitWindow(u"MS_SIPBUTTON", std::nullopt, WindowState::Gone, 2000ms) || !s().alive());
 }
 
 } // namespace
