@@ -381,6 +381,59 @@ TEST_F(Velmo, DraggingHasADeadZoneAndKeepsTheWindowInReach)
     EXPECT_EQ(at.y, 285);
 }
 
+struct HitPoint {
+    int key;
+    int x, y;
+    bool hits;
+};
+
+TEST_F(Velmo, APressShowsTheKeyPressedExactlyWhereItsShapeIs)
+{
+    auto face = LoadArtwork(104);
+    auto pressed = LoadArtwork(141);
+    ASSERT_TRUE(face && pressed);
+    for (int key : {KeyMinus, 24, KeyPlus}) {
+        const SkinTableEntry& e = LargeSkinDefinition.buttons[key];
+        int differ = 0;
+        for (int y = e.y; y < e.y + (e.h < 0 ? -e.h : e.h); ++y)
+            for (int x = e.x; x < e.x + (e.w < 0 ? -e.w : e.w); ++x)
+                differ += face->At(x, y) != pressed->At(x, y);
+        ASSERT_GT(differ, 20) << "key " << key << " looks the same pressed";
+    }
+    ASSERT_TRUE(session.Start());
+    const HitPoint points[] = {
+        // The minus key, an ellipse.
+        {KeyMinus, 121, 145, false}, {KeyMinus, 136, 155, true}, {KeyMinus, 121, 155, true},
+        {KeyMinus, 126, 148, true}, {KeyMinus, 126, 147, false}, {KeyMinus, 150, 154, true},
+        {KeyMinus, 136, 145, true}, {KeyMinus, 136, 164, true},
+        // Set, with rounded ends.
+        {24, 10, 73, true}, {24, 10, 72, false}, {24, 39, 73, true}, {24, 14, 68, true},
+        // The tall plus key, rounded at top and bottom.
+        {KeyPlus, 121, 178, false}, {KeyPlus, 121, 179, true}, {KeyPlus, 121, 202, true},
+        {KeyPlus, 121, 203, false}, {KeyPlus, 136, 169, true}, {KeyPlus, 136, 212, true},
+        {KeyPlus, 125, 171, false}, {KeyPlus, 125, 172, true},
+    };
+    for (const HitPoint& p : points) {
+        SCOPED_TRACE(testing::Message() << "key " << p.key << " at " << p.x << ", " << p.y);
+        session.Press(p.x, p.y);
+        automation::Picture screen = session.Screen();
+        const SkinTableEntry& e = LargeSkinDefinition.buttons[p.key];
+        int w = e.w < 0 ? -e.w : e.w, h = e.h < 0 ? -e.h : e.h;
+        const Bitmap& look = p.hits ? *pressed : *face;
+        int wrong = 0;
+        for (int y = e.y; y < e.y + h; ++y)
+            for (int x = e.x; x < e.x + w; ++x)
+                wrong += session.Pixel(screen, x, y) != look.At(x, y);
+        EXPECT_EQ(wrong, 0) << (p.hits ? "not drawn pressed" : "drawn pressed");
+        session.Release(p.x, p.y);
+        session.Sleep(30);
+    }
+    // None of the misses dragged the window.
+    RECT r = session.CalculatorRect();
+    EXPECT_EQ(r.left, 78);
+    EXPECT_EQ(r.top, 72);
+}
+
 TEST_F(Velmo, AKeyReleasedOffItGivesNoKey)
 {
     ASSERT_TRUE(session.Start());
