@@ -1,5 +1,7 @@
 // The file a fresh start writes after 2 + 3 = and closing.
 
+#include <clocale>
+
 #include "settings_test_support.h"
 
 namespace settings_test {
@@ -51,6 +53,34 @@ TEST_F(ExampleFileTest, KeepsItsSequenceOfSectionsAndKeys) {
     const auto bytes = ReadBytes(ExampleFile());
     EXPECT_EQ(bytes[0], '[');
     EXPECT_EQ(bytes[1], 0);
+}
+
+TEST_F(ExampleFileTest, NumbersKeepTheirPointWhateverTheLocale) {
+    const char* previous = std::setlocale(LC_ALL, nullptr);
+    const std::string saved = previous != nullptr ? previous : "C";
+    bool comma = false;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"}) {
+        if (std::setlocale(LC_ALL, name) != nullptr) {
+            comma = true;
+            break;
+        }
+    }
+    if (!comma) {
+        GTEST_SKIP() << "no locale with a decimal comma installed";
+    }
+    Program program;
+    program.Load(ExampleFile());
+    program.Type("2.5+");
+    const bool ok = program.Save(path);
+    Program read;
+    read.Load(path);
+    std::setlocale(LC_ALL, saved.c_str());
+    ASSERT_TRUE(ok);
+    const auto lines = FileLines(ReadBytes(path));
+    ASSERT_GT(lines.size(), 2u);
+    EXPECT_EQ(Narrow(lines[1]), "Euro Union@Euro@EUR@1.133400@0@2@");
+    ExpectSameState(program, read);
+    EXPECT_EQ(read.settings.Currencies.Rows[0].Rate, 1.1334);
 }
 
 } // namespace
