@@ -83,6 +83,18 @@ struct Configured {
     PixelView surface;
 };
 
+// An icon of the notification area, in the navigation bar.
+enum class NotifyIconAction { Add, Modify, Delete };
+constexpr int NotifyIconSize = 16;
+struct NotifyIconData {
+    HWND hwnd = nullptr;      // its window, which hears of taps on it
+    UINT id = 0;
+    UINT callbackMessage = 0; // 0: taps are not told
+    // 16 x 16 pixels 0xAARRGGBB, alpha 0 transparent; empty: no picture (on
+    // Modify: keep the one it has).
+    std::vector<std::uint32_t> pixels;
+};
+
 class DeviceLink {
 public:
     virtual ~DeviceLink() = default;
@@ -128,6 +140,11 @@ public:
     // Changes of place and visibility of a window of another program (or of the
     // device) arrive as WM_WINDOWPOSCHANGED events while watched.
     virtual void Watch(HWND hwnd, bool watch) = 0;
+
+    // The notification area. A tap on an icon posts its callback message to its
+    // window, wParam the icon's id and lParam WM_LBUTTONDOWN or WM_LBUTTONUP.
+    // False when the icon cannot be added or found (or there is no such area).
+    virtual bool NotifyIcon(NotifyIconAction, const NotifyIconData&) { return false; }
 
     // The device's root folder (its Startup folder is <root>/Windows/StartUp).
     virtual std::u16string DeviceRoot() = 0;

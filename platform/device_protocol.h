@@ -191,6 +191,17 @@ struct WatchFields {
     bool Valid() const { return hwnd != 0 && watch <= 1 && reserved == 0; }
 };
 
+// An icon of the notification area: added, changed or taken away.
+struct NotifyIconFields {
+    std::uint32_t action = 0; // 0 add, 1 modify, 2 delete
+    std::uint32_t id = 0;
+    std::uint64_t hwnd = 0;
+    std::uint32_t callbackMessage = 0;
+    std::uint32_t hasPixels = 0;
+    std::uint32_t pixels[16 * 16] = {}; // 0xAARRGGBB, alpha 0 transparent
+    bool Valid() const { return action <= 2 && hwnd != 0 && (hwnd & 1) == 0 && hasPixels <= 1; }
+};
+
 // What an event to a program carries. For WM_WINDOWPOSCHANGED the position is
 // in `pos` (the receiving layer builds the WINDOWPOS record from it).
 struct EventFields {
@@ -316,6 +327,7 @@ struct NoTail {};
     X(SetExStyle, Program, ExStyleFields, NoTail, 0, None, None)                                   \
     X(Damage, Program, DamageFields, NoTail, 0, None, None)                                        \
     X(Watch, Program, WatchFields, NoTail, 0, None, Status)                                        \
+    X(NotifyIcon, Program, NotifyIconFields, NoTail, 0, None, Status)                              \
     /* Questions about any window on the device. */                                                \
     X(FindWindow, AnyClient, FindWindowFields, NoTail, 0, None, Handle)                            \
     X(GetWindowInfo, AnyClient, HwndFields, NoTail, 0, None, WindowInfo)                           \

@@ -2,6 +2,7 @@
 
 #include "platform/messages.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -602,6 +603,22 @@ public:
         f.hwnd = H(PlainHandle(hwnd));
         f.watch = watch ? 1 : 0;
         c_->Request<Kind::Watch>(f);
+    }
+
+    bool NotifyIcon(NotifyIconAction action, const NotifyIconData& icon) override {
+        NotifyIconFields f;
+        f.action = static_cast<std::uint32_t>(action);
+        f.id = icon.id;
+        f.hwnd = H(PlainHandle(icon.hwnd));
+        f.callbackMessage = icon.callbackMessage;
+        if (f.hwnd == 0)
+            return false;
+        if (icon.pixels.size() == std::size(f.pixels)) {
+            f.hasPixels = 1;
+            std::copy(icon.pixels.begin(), icon.pixels.end(), f.pixels);
+        }
+        auto reply = c_->Request<Kind::NotifyIcon>(f);
+        return reply && reply->frame.As<StatusFields>().ok;
     }
 
     std::u16string DeviceRoot() override { return c_->deviceRoot(); }

@@ -441,6 +441,22 @@ bool Server::HandleProgram(Client& c, Message& m) {
         Reply(c, Encode<Kind::Status>(f.sequence, StatusFields{1, 0}));
         return true;
     }
+    case Kind::NotifyIcon: {
+        auto n = f.As<NotifyIconFields>();
+        HWND hwnd = FromH(n.hwnd);
+        bool ok = shell_ && own(n.hwnd) && device_->GetWindowInfo(hwnd).has_value();
+        if (ok) {
+            ce::NotifyIconData icon;
+            icon.hwnd = hwnd;
+            icon.id = n.id;
+            icon.callbackMessage = n.callbackMessage;
+            if (n.hasPixels)
+                icon.pixels.assign(std::begin(n.pixels), std::end(n.pixels));
+            ok = shell_->NotifyIcon(c.id, static_cast<ce::NotifyIconAction>(n.action), icon);
+        }
+        Reply(c, Encode<Kind::Status>(f.sequence, StatusFields{ok ? 1 : 0, 0}));
+        return true;
+    }
     case Kind::SetCapture: {
         HandleFields prev{H(device_->Capture())};
         device_->SetCapture(c.id, FromH(f.As<HwndFields>().hwnd));
@@ -666,6 +682,10 @@ void Server::Tick() {
 }
 
 RECT Server::Compose() {
+    // The bars first, so that the screen never shows a title or an icon of a
+    // window that has gone.
+    if (shell_)
+        shell_->Refresh();
     RECT r = device_->Compose();
     if (!RectEmpty(r))
         ++frames_;

@@ -64,9 +64,90 @@ Shell::Shell(Device& device, std::function<std::time_t()> now)
 
 Shell::~Shell() { device_.Disconnect(connection_); }
 
-bool Shell::Deliver(const ce::Event&) {
+bool Shell::Deliver(const ce::Event& e) {
     // The bars take the stylus so that it does not fall through to the Today
-    // screen; nothing on them answers a tap yet.
+    // screen; on the navigation bar the notification icons answer it.
+    if (e.hwnd != navBar_)
+        return true;
+    if (e.message == WM_LBUTTONDOWN) {
+        const int x = GET_X_LPARAM(e.lParam), y = GET_Y_LPARAM(e.lParam);
+        pressedIcon_.reset();
+        for (std::size_t i = 0; i < icons_.size(); ++i) {
+            const int left = IconLeft(i);
+            if (left >= 0 && x >= left && x < left + ce::NotifyIconSize && y >= 0 && y < kNavigationBarRect.bottom) {
+                pressedIcon_ = i;
+                if (icons_[i].callback)
+                    device_.Post(icons_[i].hwnd, icons_[i].callback, icons_[i].id, WM_LBUTTONDOWN);
+            }
+        }
+    } else if (e.message == WM_LBUTTONUP && pressedIcon_) {
+        // The pen comes up on the icon it went down on, wherever it is now.
+        if (*pressedIcon_ < icons_.size() && icons_[*pressedIcon_].callback)
+            device_.Post(icons_[*pressedIcon_].hwnd, icons_[*pressedIcon_].callback, icons_[*pressedIcon_].id,
+                         WM_LBUTTONUP);
+        pressedIcon_.reset();
+    }
+    return true;
+}
+
+int Shell::IconLeft(std::size_t index) const {
+    const int left = clockLeft_ - 4 - static_cast<int>(index + 1) * (ce::NotifyIconSize + 2);
+    return left < 40 ? -1 : left; // the title keeps some room
+}
+
+std::optional<RECT> Shell::NotifyIconRect(HWND hwnd, UINT id) const {
+    for (std::size_t i = 0; i < icons_.size(); ++i) {
+        if (icons_[i].hwnd == hwnd && icons_[i].id == id) {
+            const int left = IconLeft(i);
+            if (left < 0)
+                return std::nullopt;
+            const int top = (kNavigationBarRect.bottom - ce::NotifyIconSize) / 2;
+            return RECT{left, top, left + ce::NotifyIconSize, top + ce::NotifyIconSize};
+        }
+    }
+    return std::nullopt;
+}
+
+bool Shell::NotifyIcon(std::uint32_t connection, ce::NotifyIconAction action, const ce::NotifyIconData& icon) {
+    auto it = std::find_if(icons_.begin(), icons_.end(),
+                           [&](const TrayIcon& t) { return t.hwnd == icon.hwnd && t.id == icon.id; });
+    switch (action) {
+    case ce::NotifyIconAction::Add: {
+        if (it != icons_.end())
+            return false;
+        auto mine = std::count_if(icons_.begin(), icons_.end(),
+                                  [&](const TrayIcon& t) { return t.connection == connection; });
+        if (static_cast<std::size_t>(mine) >= kIconsPerProgram)
+            return false;
+        TrayIcon t;
+        t.connection = connection;
+        t.hwnd = icon.hwnd;
+        t.id = icon.id;
+        t.callback = icon.callbackMessage;
+        if (icon.pixels.size() == t.pixels.size()) {
+            t.hasPixels = true;
+            std::copy(icon.pixels.begin(), icon.pixels.end(), t.pixels.begin());
+        }
+        icons_.push_back(t);
+        break;
+    }
+    case ce::NotifyIconAction::Modify:
+        if (it == icons_.end())
+            return false;
+        it->callback = icon.callbackMessage;
+        if (icon.pixels.size() == it->pixels.size()) {
+            it->hasPixels = true;
+            std::copy(icon.pixels.begin(), icon.pixels.end(), it->pixels.begin());
+        }
+        break;
+    case ce::NotifyIconAction::Delete:
+        if (it == icons_.end())
+            return false;
+        icons_.erase(it);
+        pressedIcon_.reset();
+        break;
+    }
+    PaintNavigationBar();
     return true;
 }
 
@@ -96,6 +177,13 @@ std::u16string Shell::ClockText() const {
 }
 
 void Shell::Refresh() {
+    // An icon goes with its window.
+    const std::size_t before = icons_.size();
+    std::erase_if(icons_, [&](const TrayIcon& t) { return !device_.GetWindowInfo(t.hwnd).has_value(); });
+    if (icons_.size() != before) {
+        pressedIcon_.reset();
+        PaintNavigationBar();
+    }
     std::u16string title;
     if (auto info = device_.GetWindowInfo(device_.Foreground()))
         title = info->title;
@@ -127,9 +215,26 @@ void Shell::PaintNavigationBar() {
     const int textTop = (all.bottom - bold_.Height()) / 2;
     const int clockWidth = regular_.Width(shownClock_);
     const int clockLeft = all.right - 6 - clockWidth;
+    clockLeft_ = clockLeft;
     regular_.Draw(v, clockLeft, (all.bottom - regular_.Height()) / 2, shownClock_, kWhite, all);
+    int titleRight = clockLeft - 6;
+    const int iconTop = (all.bottom - ce::NotifyIconSize) / 2;
+    for (std::size_t i = 0; i < icons_.size(); ++i) {
+        const int left = IconLeft(i);
+        if (left < 0)
+            break;
+        titleRight = left - 4;
+        if (!icons_[i].hasPixels)
+            continue;
+        for (int y = 0; y < ce::NotifyIconSize; ++y)
+            for (int x = 0; x < ce::NotifyIconSize; ++x) {
+                const std::uint32_t p = icons_[i].pixels[static_cast<std::size_t>(y) * ce::NotifyIconSize + x];
+                if (p >> 24)
+                    v.row(iconTop + y)[left + x] = p & 0x00FFFFFFu;
+            }
+    }
     std::u16string title = shownTitle_.empty() ? std::u16string(u"Today") : shownTitle_;
-    bold_.Draw(v, 6, textTop, title, kWhite, {0, 0, clockLeft - 6, all.bottom});
+    bold_.Draw(v, 6, textTop, title, kWhite, {0, 0, titleRight, all.bottom});
     device_.Damage(navBar_, all);
 }
 

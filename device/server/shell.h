@@ -8,9 +8,12 @@
 #include "device/core/device.h"
 #include "device/server/shell_text.h"
 
+#include <array>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace device {
 
@@ -31,6 +34,15 @@ public:
     bool SipVisible() const { return sipVisible_; }
     void ShowSip(bool show);
 
+    // The notification area: icons of programs' windows between the title and
+    // the clock. False when the icon is not there to change or take away, or a
+    // program would have too many.
+    bool NotifyIcon(std::uint32_t connection, ce::NotifyIconAction action, const ce::NotifyIconData& icon);
+    std::size_t NotifyIconCount() const { return icons_.size(); }
+    // Where an icon is drawn on the screen (empty when it is not shown).
+    std::optional<RECT> NotifyIconRect(HWND hwnd, UINT id) const;
+    static constexpr std::size_t kIconsPerProgram = 16;
+
     // Milliseconds until the clock shows another minute.
     int MsUntilNextMinute() const;
     // Redraws what time or the foreground window changed; cheap when nothing did.
@@ -43,6 +55,19 @@ private:
     void PaintSipButton();
     void PaintToday(ce::PixelView screen, const RECT& area);
     std::u16string ClockText() const;
+    struct TrayIcon {
+        std::uint32_t connection = 0;
+        HWND hwnd = nullptr;
+        UINT id = 0;
+        UINT callback = 0;
+        bool hasPixels = false;
+        std::array<std::uint32_t, 256> pixels{};
+    };
+    // Icons are laid out right to left from the clock, the first added nearest it.
+    int IconLeft(std::size_t index) const;
+    int clockLeft_ = 240;
+    std::vector<TrayIcon> icons_;
+    std::optional<std::size_t> pressedIcon_;
 
     Device& device_;
     std::function<std::time_t()> now_;

@@ -208,6 +208,14 @@ TEST(DeviceProtocol, MalformedDatagramsAreRefusedWithTheirReason) {
              return Encode<Kind::Key>(1, k);
          },
          FrameError::BadFields},
+        {"notification icon action out of range", Sender::Program, 0,
+         [] {
+             NotifyIconFields n;
+             n.hwnd = 2;
+             n.action = 3;
+             return Encode<Kind::NotifyIcon>(1, n);
+         },
+         FrameError::BadFields},
         {"screenshot from an unknown source", Sender::Automation, 0,
          [] {
              ScreenshotRequestFields s;

@@ -478,6 +478,84 @@ TEST_F(EndToEnd, ProgramStartedWithNoDeviceStartsTheOneBesideIt) {
     }
 }
 
+// ---- The notification area ----------------------------------------------------------
+
+// Where the navigation bar shows this colour: the box around those pixels.
+std::optional<RECT> FindInBar(const automation::Picture& p, std::uint32_t rgb) {
+    RECT box{240, 26, -1, -1};
+    for (int y = 0; y < 26; ++y)
+        for (int x = 0; x < 240; ++x)
+            if (p.At(x, y) == rgb) {
+                box.left = std::min<LONG>(box.left, x);
+                box.top = std::min<LONG>(box.top, y);
+                box.right = std::max<LONG>(box.right, x + 1);
+                box.bottom = std::max<LONG>(box.bottom, y + 1);
+            }
+    if (box.right < 0)
+        return std::nullopt;
+    return box;
+}
+
+TEST_F(EndToEnd, NotificationIconShowsInTheBarAndTellsItsWindowOfTaps) {
+    auto link = ce::MakeSocketLink(ce::wire::DeviceConnection::Connect(device_->socketPath(), ce::wire::Role::Program));
+    ASSERT_TRUE(link);
+    HWND hwnd = ce::MakeWindowHandle(link->ConnectionId(), 1);
+    ce::TopLevelAttributes a;
+    a.className = u"VELMO_RESIDENT";
+    a.rect = {188, 298, 204, 314};
+    a.exStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
+    ASSERT_FALSE(link->CreateTopLevel(hwnd, a).empty());
+
+    ce::NotifyIconData icon;
+    icon.hwnd = hwnd;
+    icon.id = 5156;
+    icon.callbackMessage = 1025;
+    icon.pixels.assign(16 * 16, 0xFFFF0000u);
+    icon.pixels[0] = 0; // a transparent corner
+    ASSERT_TRUE(link->NotifyIcon(ce::NotifyIconAction::Add, icon));
+    EXPECT_FALSE(link->NotifyIcon(ce::NotifyIconAction::Add, icon)) << "the same icon twice";
+
+    auto shot = s().Screenshot();
+    ASSERT_TRUE(shot);
+    auto box = FindInBar(*shot, 0x00FF0000u);
+    ASSERT_TRUE(box) << "no icon in the navigation bar";
+    EXPECT_EQ(box->right - box->left, 16);
+    EXPECT_EQ(box->bottom - box->top, 16);
+    EXPECT_NE(shot->At(box->left, box->top), 0x00FF0000u) << "the transparent pixel shows the bar";
+
+    ASSERT_TRUE(s().Tap((box->left + box->right) / 2, (box->top + box->bottom) / 2));
+    std::vector<ce::Event> got;
+    for (int i = 0; i < 50 && got.size() < 2; ++i)
+        for (const ce::Event& e : link->WaitForEvents(100))
+            if (e.message == 1025)
+                got.push_back(e);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].hwnd, hwnd);
+    EXPECT_EQ(got[0].wParam, WPARAM{5156});
+    EXPECT_EQ(got[0].lParam, LPARAM{WM_LBUTTONDOWN});
+    EXPECT_EQ(got[1].lParam, LPARAM{WM_LBUTTONUP});
+
+    // A new picture, then away with it.
+    icon.pixels.assign(16 * 16, 0xFF00FF00u);
+    ASSERT_TRUE(link->NotifyIcon(ce::NotifyIconAction::Modify, icon));
+    shot = s().Screenshot();
+    EXPECT_FALSE(FindInBar(*shot, 0x00FF0000u));
+    EXPECT_TRUE(FindInBar(*shot, 0x0000FF00u));
+    ASSERT_TRUE(link->NotifyIcon(ce::NotifyIconAction::Delete, icon));
+    EXPECT_FALSE(link->NotifyIcon(ce::NotifyIconAction::Delete, icon));
+    EXPECT_FALSE(FindInBar(*s().Screenshot(), 0x0000FF00u));
+
+    // Another program's window cannot own an icon; a window's icons go with it.
+    ce::NotifyIconData foreign = icon;
+    foreign.hwnd = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(s().Windows().back().hwnd));
+    EXPECT_FALSE(link->NotifyIcon(ce::NotifyIconAction::Add, foreign));
+    ASSERT_TRUE(link->NotifyIcon(ce::NotifyIconAction::Add, icon));
+    EXPECT_TRUE(FindInBar(*s().Screenshot(), 0x0000FF00u));
+    link->DestroyTopLevel(hwnd);
+    EXPECT_TRUE(s().WaitWindow(u"VELMO_RESIDENT", std::nullopt, WindowState::Gone, 1000ms));
+    EXPECT_FALSE(FindInBar(*s().Screenshot(), 0x0000FF00u));
+}
+
 // ---- ce-ctl, as a person types it ----------------------------------------------------
 
 struct CtlRun {
