@@ -33,7 +33,14 @@ std::string ImagePath(LPCWSTR imageName) {
     return path;
 }
 
+std::u16string& ModulePathOverride() {
+    static std::u16string path;
+    return path;
+}
+
 } // namespace
+
+void ce::SetModulePathForTesting(std::u16string path) { ModulePathOverride() = std::move(path); }
 
 HMODULE GetModuleHandle(LPCWSTR moduleName) {
     if (moduleName != nullptr) {
@@ -48,14 +55,17 @@ DWORD GetModuleFileName(HMODULE, LPWSTR buffer, DWORD size) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return 0;
     }
-    char host[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", host, sizeof host - 1);
-    if (n < 0) {
-        ce::SetLastErrorFromErrno();
-        buffer[0] = 0;
-        return 0;
+    std::u16string path = ModulePathOverride();
+    if (path.empty()) {
+        char host[PATH_MAX];
+        ssize_t n = readlink("/proc/self/exe", host, sizeof host - 1);
+        if (n < 0) {
+            ce::SetLastErrorFromErrno();
+            buffer[0] = 0;
+            return 0;
+        }
+        path = ce::PathFromHost(std::string_view(host, static_cast<std::size_t>(n)));
     }
-    std::u16string path = ce::PathFromHost(std::string_view(host, static_cast<std::size_t>(n)));
     if (path.size() + 1 > size) {
         path.copy(buffer, size - 1);
         buffer[size - 1] = 0;

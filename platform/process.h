@@ -5,6 +5,8 @@
 
 #include "platform/types.h"
 
+#include <string>
+
 struct STARTUPINFO {
     DWORD cb = 0;
 };
@@ -48,3 +50,12 @@ inline BOOL CreateProcessW(LPCWSTR imageName, LPWSTR commandLine, void* processA
                          inheritHandles, creationFlags, environment, currentDirectory, startupInfo,
                          info);
 }
+
+namespace ce {
+
+// The path GetModuleFileName reports instead of the executable's (empty: the
+// executable's again). Lets a test run a program's start-up as if it had been
+// installed in a folder of the test's own.
+void SetModulePathForTesting(std::u16string path);
+
+} // namespace ce

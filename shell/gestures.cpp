@@ -7,16 +7,11 @@
 #include "shell/key_dispatch.h"
 #include "shell/picker_request.h"
 
-struct PenPoint {
-    SHORT x;
-    SHORT y;
-};
-
-static PenPoint PenPosition{0, 0};
-static PenPoint DragAnchor{0, 0};
-static bool DragArmed = false;
-static bool LongPressArmed = false;
-static bool RegionPressPending = false;
+PenPoint PenPosition{0, 0};
+PenPoint DragAnchor{0, 0};
+bool DragArmed = false;
+bool LongPressArmed = false;
+bool RegionPressPending = false;
 
 HWND PickerWindow = nullptr;
 

@@ -11,8 +11,10 @@
 #include "common/window_ids.h"
 #include "storage/settings_file.h"
 
-// Room for the module path, as the handheld gives it.
-constexpr int ModulePathSize = 120;
+// Room for the module path. The handheld's programs made do with 120
+// characters; a host path can be longer, and a cut path would put the
+// settings file in a folder that is not the program's.
+constexpr int ModulePathSize = MAX_PATH;
 
 static std::u16string SettingsFilePath()
 {
@@ -255,7 +257,7 @@ int MessageBoxFromStrings(HWND owner, int textId, int captionId, UINT style)
     return MessageBox(owner, text, caption, style);
 }
 
-int VelmoMain(HINSTANCE instance)
+HWND StartVelmo(HINSTANCE instance)
 {
     Instance = instance;
     Panel.Bind(Settings, Engine, Exchange);
@@ -263,7 +265,7 @@ int VelmoMain(HINSTANCE instance)
     HWND running = FindWindow(CalculatorClass, CalculatorTitle);
     if (running != nullptr) {
         SetForegroundWindow(running);
-        return 0;
+        return nullptr;
     }
 
     RegisterMainWindowClass(instance);
@@ -271,7 +273,7 @@ int VelmoMain(HINSTANCE instance)
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance,
                                nullptr);
     if (hwnd == nullptr)
-        return 0;
+        return nullptr;
 
     if (ShowAtStart) {
         Panel.visible = true;
@@ -281,15 +283,26 @@ int VelmoMain(HINSTANCE instance)
         Panel.visible = false;
         ShowWindow(hwnd, SW_HIDE);
     }
+    return hwnd;
+}
 
+void EndVelmo()
+{
+    // Whatever is still attached goes with the program.
+    Panel.Release();
+    DeleteSkinBitmaps(LargeSkin);
+    DeleteSkinBitmaps(SmallSkin);
+}
+
+int VelmoMain(HINSTANCE instance)
+{
+    if (StartVelmo(instance) == nullptr)
+        return 0;
     MSG msg;
     while (GetMessage(&msg, nullptr, 0, 0)) {
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }
-    // Whatever is still attached goes with the program.
-    Panel.Release();
-    DeleteSkinBitmaps(LargeSkin);
-    DeleteSkinBitmaps(SmallSkin);
+    EndVelmo();
     return int(msg.wParam);
 }

@@ -65,6 +65,10 @@ constexpr const char16_t* SettingsFileName = u"calcSettings.dat";
 
 // The program: single copy, main window, message loop; the exit code.
 int VelmoMain(HINSTANCE instance);
+// Its parts: the entry up to the message loop (the main window, or null when
+// another copy runs or the window cannot be made), and the clean-up after it.
+HWND StartVelmo(HINSTANCE instance);
+void EndVelmo();
 
 // The main window's procedure and its class.
 LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -72,6 +76,18 @@ bool RegisterMainWindowClass(HINSTANCE instance);
 
 // A message box whose text and caption come from the string table.
 int MessageBoxFromStrings(HWND owner, int textId, int captionId, UINT style);
+
+// What the stylus is doing on the main window: its latest screen position,
+// where the last drag step left it, and which gestures the pen-down armed.
+struct PenPoint {
+    SHORT x;
+    SHORT y;
+};
+extern PenPoint PenPosition;
+extern PenPoint DragAnchor;
+extern bool DragArmed;
+extern bool LongPressArmed;
+extern bool RegionPressPending;
 
 // The stylus on the main window.
 void OnPenDown(HWND hwnd, int x, int y);

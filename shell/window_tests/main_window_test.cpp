@@ -1,0 +1,336 @@
+// The calculator's main window on a device in this process: the clock moves
+// only when the test says so, so the gestures' timers can be checked to the
+// millisecond, and a stand-in launcher window records what the calculator
+// posts it.
+
+#include "shell/picker_request.h"
+#include "shell/velmo_app.h"
+
+#include "common/messages.h"
+#include "device/core/testing/test_device.h"
+#include "platform/host_path.h"
+#include "platform/menu.h"
+#include "platform/process.h"
+#include "storage/settings_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static int counter = 0;
+        dir = fs::temp_directory_path() /
+              ("velmo-window-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
+        fs::create_directories(dir);
+        ce::SetModulePathForTesting(ce::PathFromHost((dir / "Velmo").string()));
+        ResetProgram();
+    }
+    void TearDown() override
+    {
+        if (hwnd != nullptr && IsWindow(hwnd))
+            DestroyWindow(hwnd);
+        EndVelmo();
+        ce::SetModulePathForTesting(u"");
+        fs::remove_all(dir);
+    }
+
+    // Everything the program keeps for its lifetime, as at its start.
+    static void ResetProgram()
+    {
+        Settings = AppSettings();
+        Engine.Reset();
+        Engine.LastKey = 0;
+        Exchange = Exchanger(Settings);
+        Panel = DisplayPanel();
+        MainWindow = nullptr;
+        LauncherWindow = nullptr;
+        ShowAtStart = false;
+        StartedLauncher = false;
+        LargeSkinAttached = false;
+        SettingsInitialTab = -1;
+        DragArmed = LongPressArmed = RegionPressPending = false;
+        PickerWindow = PickerOwner = nullptr;
+        PickerLine = -1;
+    }
+
+    std::u16string SettingsPath() const { return ce::PathFromHost((dir / "calcSettings.dat").string()); }
+
+    void WriteSettings(int showIcon, int size, int left, int top, bool exchangerMode)
+    {
+        AppSettings s;
+        s.ShowIcon = showIcon;
+        s.Size = size;
+        s.Left = left;
+        s.Top = top;
+        CalculatorEngine e(s.TaxRate);
+        Exchanger x(s);
+        ASSERT_TRUE(SaveSettingsFile(s, x, exchangerMode, e, SettingsPath()));
+    }
+
+    void ReadSettings(AppSettings& s, bool& exchangerMode)
+    {
+        CalculatorEngine e(s.TaxRate);
+        Exchanger x(s);
+        LoadSettingsFile(s, x, exchangerMode, e, SettingsPath());
+    }
+
+    void Start()
+    {
+        hwnd = StartVelmo(nullptr);
+        ASSERT_NE(hwnd, nullptr);
+        dev.Pump();
+    }
+
+    RECT Rect()
+    {
+        RECT r{0, 0, 0, 0};
+        GetWindowRect(hwnd, &r);
+        return r;
+    }
+
+    // The stylus at a point of the main window.
+    void Down(int x, int y) { RECT r = Rect(); dev.Down(r.left + x, r.top + y); }
+    void Move(int x, int y) { RECT r = Rect(); dev.Move(r.left + x, r.top + y); }
+    void Up(int x, int y) { RECT r = Rect(); dev.Up(r.left + x, r.top + y); }
+    void Tap(int x, int y) { Down(x, y); Up(x, y); }
+
+    // What the stand-in launcher was sent, by message number.
+    int PostedToLauncher(UINT message)
+    {
+        int n = 0;
+        for (const ce::Event& e : dev.ForeignEvents())
+            n += e.message == message;
+        return n;
+    }
+
+    // The screen rectangle of the menu open when the program next waits, and
+    // a tap outside it that closes it with no choice.
+    void CloseMenuWhenOpen(std::optional<RECT>& menu)
+    {
+        dev.WhenIdle([this, &menu] {
+            HWND m = ce::OpenMenuWindow();
+            if (m != nullptr) {
+                RECT r;
+                GetWindowRect(m, &r);
+                menu = r;
+            }
+            dev.device().StylusDown(0, 310);
+            dev.device().StylusUp(0, 310);
+        });
+    }
+
+    device::testing::TestDevice dev;
+    fs::path dir;
+    HWND hwnd = nullptr;
+};
+
+TEST_F(MainWindowTest, WithoutTheIconOptionItShowsTheLargeSkinAtHome)
+{
+    WriteSettings(0, 2, 10, 20, true);
+    Start();
+    EXPECT_TRUE(IsWindowVisible(hwnd));
+    RECT r = Rect();
+    EXPECT_EQ(r.left, 78);
+    EXPECT_EQ(r.top, 72);
+    EXPECT_EQ(r.right - r.left, 160);
+    EXPECT_EQ(r.bottom - r.top, 220);
+    EXPECT_FALSE(Panel.exchangerMode);
+    EXPECT_TRUE(LargeSkinAttached);
+}
+
+TEST_F(MainWindowTest, ARunningLauncherIsGreetedAndItsAnswerShowsTheSavedView)
+{
+    HWND launcher = dev.AddForeignWindow(u"VELMO_RESIDENT", u"", RECT{204, 278, 220, 294});
+    WriteSettings(1, 2, 30, 40, true);
+    Start();
+    EXPECT_EQ(LauncherWindow, launcher);
+    EXPECT_FALSE(IsWindowVisible(hwnd));
+    EXPECT_EQ(PostedToLauncher(UM_HANDSHAKE), 1);
+
+    dev.device().Post(hwnd, UM_SHOW_CALCULATOR, 0, 0);
+    dev.Pump();
+    EXPECT_TRUE(IsWindowVisible(hwnd));
+    EXPECT_EQ(GetForegroundWindow(), hwnd);
+    RECT r = Rect();
+    EXPECT_EQ(r.left, 30);
+    EXPECT_EQ(r.top, 40);
+    EXPECT_EQ(r.right - r.left, 110);
+    EXPECT_TRUE(Panel.exchangerMode);
+
+    // Timer 3 runs the arrow while the exchanger is shown.
+    int phase = Panel.arrowPhase;
+    dev.Step(100);
+    EXPECT_EQ(Panel.arrowPhase, (phase + 1) % 9);
+
+    // The launcher's own handshake is answered in kind.
+    dev.ClearForeignEvents();
+    dev.device().Post(hwnd, UM_HANDSHAKE, 0, 0);
+    dev.Pump();
+    EXPECT_EQ(PostedToLauncher(UM_HANDSHAKE), 1);
+
+    // Closing tells the launcher and writes the file.
+    dev.device().Post(hwnd, WM_CLOSE, 0, 0);
+    dev.Pump();
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_EQ(PostedToLauncher(UM_CALCULATOR_CLOSING), 1);
+    EXPECT_EQ(dev.QuitCode(), std::optional<int>(0));
+    AppSettings saved;
+    bool exchanger = false;
+    ReadSettings(saved, exchanger);
+    EXPECT_EQ(saved.Size, 2);
+    EXPECT_EQ(saved.Left, 30);
+    EXPECT_EQ(saved.Top, 40);
+    EXPECT_TRUE(exchanger);
+}
+
+TEST_F(MainWindowTest, WithTheIconOptionOffTheLaunchersHandshakeIsAnsweredWithClose)
+{
+    HWND launcher = dev.AddForeignWindow(u"VELMO_RESIDENT", u"", RECT{204, 278, 220, 294});
+    (void)launcher;
+    WriteSettings(0, 1, 78, 72, false);
+    Start();
+    EXPECT_EQ(PostedToLauncher(UM_HANDSHAKE), 0);  // not contacted at start
+    dev.device().Post(hwnd, UM_HANDSHAKE, 0, 0);
+    dev.Pump();
+    EXPECT_EQ(PostedToLauncher(WM_CLOSE), 1);
+    EXPECT_EQ(PostedToLauncher(UM_HANDSHAKE), 0);
+}
+
+TEST_F(MainWindowTest, ACalculatorThatStartedTheLauncherEndsAtItsAnswer)
+{
+    std::ofstream(dir / "VelmoIcon") << "#!/bin/sh\nexit 0\n";
+    chmod((dir / "VelmoIcon").c_str(), 0755);
+    WriteSettings(1, 2, 30, 40, true);
+    Start();
+    EXPECT_TRUE(StartedLauncher);
+    EXPECT_FALSE(IsWindowVisible(hwnd));
+
+    dev.device().Post(hwnd, UM_SHOW_CALCULATOR, 0, 0);
+    dev.Pump();
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_FALSE(StartedLauncher);
+    AppSettings saved;
+    bool exchanger = true;
+    ReadSettings(saved, exchanger);
+    EXPECT_EQ(saved.ShowIcon, 1);
+    EXPECT_EQ(saved.Size, 1);
+    EXPECT_EQ(saved.Left, 78);
+    EXPECT_EQ(saved.Top, 72);
+    EXPECT_FALSE(exchanger);
+}
+
+TEST_F(MainWindowTest, TheCloseKeyWithTheIconOptionOnAsksNothing)
+{
+    HWND launcher = dev.AddForeignWindow(u"VELMO_RESIDENT", u"", RECT{204, 278, 220, 294});
+    (void)launcher;
+    WriteSettings(1, 1, 78, 72, false);
+    Start();
+    dev.device().Post(hwnd, UM_SHOW_CALCULATOR, 0, 0);
+    dev.Pump();
+    ASSERT_TRUE(IsWindowVisible(hwnd));
+    Tap(147, 9);  // the close icon
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_EQ(dev.IdleActionsLeft(), 0u);
+}
+
+TEST_F(MainWindowTest, TheSettingsKeysAskForTheirTabs)
+{
+    WriteSettings(0, 1, 78, 72, false);
+    Start();
+    Tap(25, 73);  // Set
+    EXPECT_EQ(SettingsInitialTab, 0);
+    Tap(11, 8);   // the window icon
+    EXPECT_EQ(SettingsInitialTab, 2);
+    dev.device().Post(hwnd, UM_OPEN_SETTINGS_TAB, 0, 3);
+    dev.Pump();
+    EXPECT_EQ(SettingsInitialTab, 3);
+}
+
+TEST_F(MainWindowTest, ADragStepComesAtTheNextTickAndOnlyPastTheDeadZone)
+{
+    WriteSettings(0, 1, 78, 72, false);
+    Start();
+    Down(155, 120);
+    Move(158, 120);
+    dev.Step(100);
+    EXPECT_EQ(Rect().left, 78);
+    Move(159, 120);  // 4 pixels from the anchor
+    dev.Step(99);
+    EXPECT_EQ(Rect().left, 78);
+    dev.Step(1);
+    EXPECT_EQ(Rect().left, 82);
+    EXPECT_EQ(Settings.Left, 82);
+    Up(155, 120);
+    EXPECT_FALSE(DragArmed);
+}
+
+TEST_F(MainWindowTest, TheMenuOpensHalfASecondAfterTheLastDragStep)
+{
+    WriteSettings(0, 1, 78, 72, false);
+    Start();
+    Down(100, 40);
+    Move(110, 40);
+    dev.Step(100);  // a drag step at 100 ms restarts the long press
+    EXPECT_EQ(Rect().left, 88);
+    std::optional<RECT> menu;
+    CloseMenuWhenOpen(menu);
+    dev.Step(499);
+    EXPECT_FALSE(menu);
+    dev.Step(1);
+    ASSERT_TRUE(menu);
+    // At the pen, bottom-right aligned.
+    EXPECT_EQ(menu->right, 78 + 110);  // where the pen is on the screen
+    EXPECT_EQ(menu->bottom, 72 + 40);
+    EXPECT_FALSE(DragArmed);
+    EXPECT_FALSE(LongPressArmed);
+}
+
+TEST_F(MainWindowTest, ALongPressOnASymbolFillsThePickerRequest)
+{
+    WriteSettings(0, 1, 78, 72, false);
+    Start();
+    Tap(62, 73);  // EXC
+    ASSERT_TRUE(Panel.exchangerMode);
+    Down(20, 50);  // line 1's symbol
+    dev.Step(500);
+    EXPECT_FALSE(RegionPressPending);
+    EXPECT_EQ(PickerOwner, hwnd);
+    EXPECT_EQ(PickerLine, 1);
+    EXPECT_EQ(PickerAnchor.x, 78 + 25);
+    EXPECT_EQ(PickerAnchor.y, 72 + 49);
+    Up(20, 50);
+    // The later pen up finds no gesture: no line change, no move.
+    EXPECT_EQ(Rect().left, 78);
+}
+
+TEST_F(MainWindowTest, AShortTapOnTheExchangerChoosesTheLineAndAReleaseElsewhereNothing)
+{
+    WriteSettings(0, 1, 78, 72, false);
+    Start();
+    Tap(62, 73);
+    Exchange.FromIndex = 0;
+    Down(100, 50);
+    dev.Step(200);
+    Up(100, 30);  // released on the other line
+    EXPECT_EQ(Exchange.FromIndex, 0);
+    Down(30, 50);
+    dev.Step(200);
+    Up(30, 50);
+    EXPECT_EQ(Exchange.FromIndex, 1);
+    Tap(100, 30);
+    EXPECT_EQ(Exchange.FromIndex, 0);
+}
+
+} // namespace
