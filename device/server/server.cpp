@@ -63,6 +63,7 @@ struct Server::Client final : ConnectionSink {
     };
 
     Server* server = nullptr;
+    std::uint64_t serial = 0;
     UniqueFd socket;
     bool greeted = false;
     Role role = Role::Program;
@@ -187,6 +188,7 @@ void Server::Accept() {
             return;
         auto c = std::make_unique<Client>();
         c->server = this;
+        c->serial = nextSerial_++;
         c->socket.reset(fd);
         ucred cred{};
         socklen_t len = sizeof cred;
@@ -243,7 +245,7 @@ void Server::Flush(Client& c) {
                 ::epoll_ctl(epoll_.get(), EPOLL_CTL_MOD, c.socket.get(), &ev);
             }
             if (c.pending.size() > config_.limits.cutOff)
-                closing_.push_back(c.socket.get());
+                closing_.emplace_back(c.socket.get(), c.serial);
             return;
         }
         if (n < 0) {
@@ -666,8 +668,11 @@ void Server::Process(int timeoutMs) {
         if (quit_)
             break;
     }
-    for (int fd : closing_)
-        Close(fd, "it does not read what the device sends");
+    for (auto [fd, serial] : closing_) {
+        auto it = clients_.find(fd);
+        if (it != clients_.end() && it->second->serial == serial)
+            Close(fd, "it does not read what the device sends");
+    }
     closing_.clear();
     if (shell_)
         shell_->Refresh();

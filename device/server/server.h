@@ -111,7 +111,10 @@ private:
     std::unique_ptr<Device> device_;
     std::unique_ptr<Shell> shell_;
     std::unordered_map<int, std::unique_ptr<Client>> clients_;
-    std::vector<int> closing_;
+    // Connections to cut off once the batch is done, by descriptor and serial
+    // (a descriptor may be reused by a newer connection meanwhile).
+    std::vector<std::pair<int, std::uint64_t>> closing_;
+    std::uint64_t nextSerial_ = 1;
     std::unordered_map<int, std::pair<ce::wire::UniqueFd, std::function<void()>>> extraFds_;
     Presentation* presentation_ = nullptr;
     bool quit_ = false;

@@ -291,6 +291,27 @@ TEST_F(EndToEnd, FloodToAProgramThatDoesNotReadIsBoundedAndKeepsOrder) {
     EXPECT_TRUE(s().Post(f.hwnd, 0x0400 + 7, 1, 0));
 }
 
+TEST_F(EndToEnd, ProgramThatNeverReadsItsRepliesIsCutOff) {
+    using namespace ce::wire;
+    UniqueFd deaf = RawConnect(device_->socketPath());
+    ASSERT_TRUE(deaf.valid());
+    Bytes hello = Hello(Role::Program);
+    ASSERT_TRUE(SendDatagram(deaf.get(), hello));
+    bool cut = false;
+    for (std::uint32_t i = 0; i < 200000 && !cut; ++i) {
+        Bytes ask = Encode<Kind::GetForeground>(i + 2, NoFields{});
+        // Never blocks for long: a device that stops reading us would show here.
+        pollfd p{deaf.get(), POLLOUT, 0};
+        ASSERT_EQ(::poll(&p, 1, 5000), 1) << "the device stopped reading at request " << i;
+        if (p.revents & (POLLHUP | POLLERR))
+            cut = true;
+        else if (::send(deaf.get(), ask.data(), ask.size(), MSG_NOSIGNAL) < 0)
+            cut = errno == EPIPE || errno == ECONNRESET;
+    }
+    EXPECT_TRUE(cut) << "the device kept piling up replies for a program that reads none";
+    EXPECT_FALSE(s().Windows().empty()) << "and everyone else is still served";
+}
+
 // ---- Pictures -------------------------------------------------------------------------
 
 automation::Picture SceneReference() {
