@@ -89,7 +89,8 @@ bool PatBltTo(DC& dc, int x, int y, int w, int h, DWORD rop) {
         y += h;
         h = -h;
     }
-    RECT r{x + t.ox, y + t.oy, x + t.ox + w, y + t.oy + h};
+    const std::int64_t l = std::int64_t(x) + t.ox, tp = std::int64_t(y) + t.oy;
+    RECT r = SafeRect(l, tp, l + w, tp + h);
     if (!ClipRect(t, r)) return true;
     PatternFill(dc, t, r, rop);
     dc.Damage(r);
@@ -119,13 +120,14 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int sx, int s
 
     // The source rectangle in source pixels, cut to what exists there, then
     // cut again to the destination's clip; both cuts move both rectangles.
-    RECT s{sx + st.ox, sy + st.oy, sx + st.ox + width, sy + st.oy + height};
+    const std::int64_t sl = std::int64_t(sx) + st.ox, stp = std::int64_t(sy) + st.oy;
+    RECT s = SafeRect(sl, stp, sl + width, stp + height);
     if (!ClipRect(st, s)) return TRUE;
-    const int shiftX = (x + dt.ox) - (sx + st.ox);
-    const int shiftY = (y + dt.oy) - (sy + st.oy);
-    RECT d{s.left + shiftX, s.top + shiftY, s.right + shiftX, s.bottom + shiftY};
+    const std::int64_t shiftX = (std::int64_t(x) + dt.ox) - sl;
+    const std::int64_t shiftY = (std::int64_t(y) + dt.oy) - stp;
+    RECT d = SafeRect(s.left + shiftX, s.top + shiftY, s.right + shiftX, s.bottom + shiftY);
     if (!ClipRect(dt, d)) return TRUE;
-    s = {d.left - shiftX, d.top - shiftY, d.right - shiftX, d.bottom - shiftY};
+    s = {LONG(d.left - shiftX), LONG(d.top - shiftY), LONG(d.right - shiftX), LONG(d.bottom - shiftY)};
 
     const int n = d.right - d.left;
     const int rows = d.bottom - d.top;
@@ -160,23 +162,24 @@ BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int sx, i
     const Target dt = ddc->Resolve();
     const Target st = sdc->Resolve();
     if (dt.Empty() || st.Empty()) return TRUE;
-    RECT d{x + dt.ox, y + dt.oy, x + dt.ox + width, y + dt.oy + height};
+    const std::int64_t dl = std::int64_t(x) + dt.ox, dtp = std::int64_t(y) + dt.oy;
+    RECT d = SafeRect(dl, dtp, dl + width, dtp + height);
     if (!ClipRect(dt, d)) return TRUE;
     // Reading and writing one picture while scaling would smear it.
     std::vector<std::uint32_t> row(std::size_t(d.right - d.left));
     RECT written{0, 0, 0, 0};
     for (int py = d.top; py < d.bottom; ++py) {
-        const int srcY = sy + st.oy + int(std::int64_t(py - (y + dt.oy)) * sh / height);
+        const std::int64_t srcY = std::int64_t(sy) + st.oy + (std::int64_t(py) - y - dt.oy) * sh / height;
         if (srcY < st.clip.top || srcY >= st.clip.bottom) continue;
         bool any = false;
         for (int px = d.left; px < d.right; ++px) {
-            const int srcX = sx + st.ox + int(std::int64_t(px - (x + dt.ox)) * sw / width);
+            const std::int64_t srcX = std::int64_t(sx) + st.ox + (std::int64_t(px) - x - dt.ox) * sw / width;
             std::uint32_t& out = row[std::size_t(px - d.left)];
             if (srcX < st.clip.left || srcX >= st.clip.right) {
                 out = dt.view.row(py)[px];
                 continue;
             }
-            out = st.view.row(srcY)[srcX];
+            out = st.view.row(int(srcY))[srcX];
             any = true;
         }
         if (!any) continue;
@@ -194,7 +197,8 @@ namespace ce::gdi {
 void DrawMaskedPicture(DC& dc, int x, int y, const MaskedPicture& picture, const std::uint32_t* background) {
     const Target t = dc.Resolve();
     if (t.Empty()) return;
-    RECT d{x + t.ox, y + t.oy, x + t.ox + picture.width, y + t.oy + picture.height};
+    RECT d = SafeRect(std::int64_t(x) + t.ox, std::int64_t(y) + t.oy, std::int64_t(x) + t.ox + picture.width,
+                      std::int64_t(y) + t.oy + picture.height);
     if (!ClipRect(t, d)) return;
     for (int py = d.top; py < d.bottom; ++py) {
         const int sy = py - (y + t.oy);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -26,29 +27,36 @@ public:
 
     // Context coordinates.
     void Plot(int x, int y, std::uint32_t pixel) {
+        if (!Inside(x, y)) return;
         x += t_.ox;
         y += t_.oy;
-        if (x < t_.clip.left || x >= t_.clip.right || y < t_.clip.top || y >= t_.clip.bottom) return;
         t_.view.row(y)[x] = pixel;
         Extend({x, y, x + 1, y + 1});
     }
     void Invert(int x, int y) {
+        if (!Inside(x, y)) return;
         x += t_.ox;
         y += t_.oy;
-        if (x < t_.clip.left || x >= t_.clip.right || y < t_.clip.top || y >= t_.clip.bottom) return;
         t_.view.row(y)[x] ^= 0x00FFFFFF;
         Extend({x, y, x + 1, y + 1});
+    }
+    // Whether the point (context coordinates) is inside the clip.
+    bool Inside(int x, int y) const {
+        const std::int64_t px = std::int64_t(x) + t_.ox, py = std::int64_t(y) + t_.oy;
+        return px >= t_.clip.left && px < t_.clip.right && py >= t_.clip.top && py < t_.clip.bottom;
     }
     // A span [x0, x1) of row y, context coordinates.
     void Span(int x0, int x1, int y, std::uint32_t pixel) { Fill({x0, y, x1, y + 1}, pixel); }
     void Fill(RECT r, std::uint32_t pixel) {
-        OffsetRect(&r, t_.ox, t_.oy);
+        r = SafeRect(std::int64_t(r.left) + t_.ox, std::int64_t(r.top) + t_.oy, std::int64_t(r.right) + t_.ox,
+                     std::int64_t(r.bottom) + t_.oy);
         if (!ClipRect(t_, r)) return;
         FillPixels(t_, r, pixel);
         Extend(r);
     }
     void InvertRect(RECT r) {
-        OffsetRect(&r, t_.ox, t_.oy);
+        r = SafeRect(std::int64_t(r.left) + t_.ox, std::int64_t(r.top) + t_.oy, std::int64_t(r.right) + t_.ox,
+                     std::int64_t(r.bottom) + t_.oy);
         if (!ClipRect(t_, r)) return;
         for (int y = r.top; y < r.bottom; ++y) {
             std::uint32_t* row = t_.view.row(y);
@@ -111,7 +119,43 @@ void Stamp(Painter& p, int x, int y, int width, std::uint32_t pixel) {
 // A line with the pen. A one-pixel line leaves out its last point (so that
 // joined lines do not draw their joints twice); a wider pen covers both ends.
 void Line(Painter& p, int x0, int y0, int x1, int y1, const Pen& pen) {
-    if (!pen.Draws()) return;
+    if (!pen.Draws() || p.empty()) return;
+    // The box a pixel of this line can land in, in context coordinates.
+    const Target& t = p.target();
+    const int m = pen.width;
+    const RECT box{t.clip.left - t.ox - m, t.clip.top - t.oy - m, t.clip.right - t.ox + m,
+                   t.clip.bottom - t.oy + m};
+    if ((x0 < box.left && x1 < box.left) || (x0 >= box.right && x1 >= box.right) ||
+        (y0 < box.top && y1 < box.top) || (y0 >= box.bottom && y1 >= box.bottom))
+        return;
+    if (std::max(std::abs(std::int64_t(x1) - x0), std::abs(std::int64_t(y1) - y0)) > 8192) {
+        // A line far longer than any surface: walking it pixel by pixel would
+        // take ages, so cut it to the box first (its pixels inside may move
+        // by one).
+        double t0 = 0, t1 = 1;
+        const double dx = double(x1) - x0, dy = double(y1) - y0;
+        auto cut = [&](double q, double r) {
+            if (q == 0) return r >= 0;
+            const double u = r / q;
+            if (q < 0) {
+                if (u > t1) return false;
+                t0 = std::max(t0, u);
+            } else {
+                if (u < t0) return false;
+                t1 = std::min(t1, u);
+            }
+            return true;
+        };
+        if (!cut(-dx, x0 - double(box.left)) || !cut(dx, double(box.right) - x0) ||
+            !cut(-dy, y0 - double(box.top)) || !cut(dy, double(box.bottom) - y0))
+            return;
+        const int nx0 = int(std::lround(x0 + t0 * dx)), ny0 = int(std::lround(y0 + t0 * dy));
+        const int nx1 = int(std::lround(x0 + t1 * dx)), ny1 = int(std::lround(y0 + t1 * dy));
+        x0 = nx0;
+        y0 = ny0;
+        x1 = nx1;
+        y1 = ny1;
+    }
     const std::uint32_t pixel = ce::ToPixel(pen.color);
     const bool wide = pen.width > 1;
     const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
@@ -177,8 +221,9 @@ void FillPolygon(Painter& p, const POINT* pts, int count, std::uint32_t pixel) {
             if (y < a.y || y >= b.y) continue;
             // x = a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y); the first
             // pixel at or right of it.
-            const std::int64_t num = std::int64_t(a.x) * (b.y - a.y) + std::int64_t(y - a.y) * (b.x - a.x);
-            xs.push_back(CeilDiv(num, b.y - a.y));
+            const std::int64_t ey = std::int64_t(b.y) - a.y;
+            const std::int64_t num = std::int64_t(a.x) * ey + (std::int64_t(y) - a.y) * (std::int64_t(b.x) - a.x);
+            xs.push_back(std::clamp<std::int64_t>(CeilDiv(num, ey), INT_MIN / 2, INT_MAX / 2));
         }
         std::sort(xs.begin(), xs.end());
         for (std::size_t i = 0; i + 1 < xs.size(); i += 2) {
@@ -280,21 +325,17 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
     auto dc = LookupAs<DC>(hdc);
     if (!dc) return CLR_INVALID;
     Target t = dc->Resolve();
-    x += t.ox;
-    y += t.oy;
-    if (t.view.empty() || x < t.clip.left || x >= t.clip.right || y < t.clip.top || y >= t.clip.bottom)
+    const std::int64_t px = std::int64_t(x) + t.ox, py = std::int64_t(y) + t.oy;
+    if (t.view.empty() || px < t.clip.left || px >= t.clip.right || py < t.clip.top || py >= t.clip.bottom)
         return CLR_INVALID;
-    return ce::FromPixel(t.view.row(y)[x]);
+    return ce::FromPixel(t.view.row(int(py))[px]);
 }
 
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
     auto dc = LookupAs<DC>(hdc);
     if (!dc) return CLR_INVALID;
     Painter p(*dc);
-    const Target& t = p.target();
-    const int px = x + t.ox, py = y + t.oy;
-    if (t.view.empty() || px < t.clip.left || px >= t.clip.right || py < t.clip.top || py >= t.clip.bottom)
-        return CLR_INVALID;
+    if (p.empty() || !p.Inside(x, y)) return CLR_INVALID;
     p.Plot(x, y, ce::ToPixel(color));
     return color & 0x00FFFFFF;
 }
@@ -336,7 +377,7 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     auto dc = LookupAs<DC>(hdc);
     if (!dc) return FALSE;
     const RECT r = Normalized(left, top, right, bottom);
-    if (r.right - r.left < 1 || r.bottom - r.top < 1) return TRUE;
+    if (r.right <= r.left || r.bottom <= r.top) return TRUE;
     Painter p(*dc);
     const Pen& pen = *dc->pen;
     const Brush& brush = *dc->brush;
@@ -365,25 +406,32 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     auto dc = LookupAs<DC>(hdc);
     if (!dc) return FALSE;
     const RECT r = Normalized(left, top, right, bottom);
-    const int w = r.right - r.left, h = r.bottom - r.top;
+    const std::int64_t w = std::int64_t(r.right) - r.left, h = std::int64_t(r.bottom) - r.top;
     if (w < 1 || h < 1) return TRUE;
     Painter p(*dc);
-    const double a = w / 2.0, b = h / 2.0;
-    auto inside = [&](int x, int y) {
+    const double a = double(w) / 2.0, b = double(h) / 2.0;
+    auto inside = [&](std::int64_t x, std::int64_t y) {
         if (x < 0 || y < 0 || x >= w || y >= h) return false;
-        const double dx = (x + 0.5 - a) / a, dy = (y + 0.5 - b) / b;
+        const double dx = (double(x) + 0.5 - a) / a, dy = (double(y) + 0.5 - b) / b;
         return dx * dx + dy * dy <= 1.0;
     };
     const Pen& pen = *dc->pen;
     const Brush& brush = *dc->brush;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
+    // Only the part that can show is looked at.
+    const Target& t = p.target();
+    const std::int64_t y0 = std::max<std::int64_t>(0, std::int64_t(t.clip.top) - t.oy - r.top);
+    const std::int64_t y1 = std::min<std::int64_t>(h, std::int64_t(t.clip.bottom) - t.oy - r.top);
+    const std::int64_t x0 = std::max<std::int64_t>(0, std::int64_t(t.clip.left) - t.ox - r.left);
+    const std::int64_t x1 = std::min<std::int64_t>(w, std::int64_t(t.clip.right) - t.ox - r.left);
+    for (std::int64_t y = y0; y < y1; ++y) {
+        for (std::int64_t x = x0; x < x1; ++x) {
             if (!inside(x, y)) continue;
             const bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
+            const int px = int(r.left + x), py = int(r.top + y);
             if (edge && pen.Draws())
-                p.Plot(r.left + x, r.top + y, ce::ToPixel(pen.color));
+                p.Plot(px, py, ce::ToPixel(pen.color));
             else if (!brush.null)
-                p.Plot(r.left + x, r.top + y, ce::ToPixel(brush.color));
+                p.Plot(px, py, ce::ToPixel(brush.color));
         }
     }
     return TRUE;
@@ -437,11 +485,14 @@ BOOL DrawFocusRect(HDC hdc, const RECT* rect) {
     auto dot = [&](int x, int y) {
         if (((x - r.left) + (y - r.top)) % 2 == 0) p.Invert(x, y);
     };
-    for (int x = r.left; x < r.right; ++x) {
+    const Target& t = p.target();
+    const int xa = std::max<int>(r.left, t.clip.left - t.ox), xb = std::min<int>(r.right, t.clip.right - t.ox);
+    const int ya = std::max<int>(r.top + 1, t.clip.top - t.oy), yb = std::min<int>(r.bottom - 1, t.clip.bottom - t.oy);
+    for (int x = xa; x < xb; ++x) {
         dot(x, r.top);
         if (r.bottom - 1 > r.top) dot(x, r.bottom - 1);
     }
-    for (int y = r.top + 1; y < r.bottom - 1; ++y) {
+    for (int y = ya; y < yb; ++y) {
         dot(r.left, y);
         if (r.right - 1 > r.left) dot(r.right - 1, y);
     }

@@ -137,6 +137,14 @@ std::shared_ptr<Font> StockFont();
 // A brush handle or a system colour index plus one.
 std::shared_ptr<Brush> BrushFromHandle(HBRUSH brush);
 
+// A rectangle from wide coordinates, each held within +-2^30 so that moving
+// it by a window's origin cannot overflow (no surface comes near that size).
+inline RECT SafeRect(std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b) {
+    constexpr std::int64_t lim = std::int64_t(1) << 30;
+    auto c = [](std::int64_t v) { return LONG(v < -lim ? -lim : v > lim ? lim : v); };
+    return {c(l), c(t), c(r), c(b)};
+}
+
 // Clips r (target coordinates) to the target; false when nothing is left.
 bool ClipRect(const Target& t, RECT& r);
 

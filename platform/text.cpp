@@ -46,7 +46,8 @@ public:
     // r and clip in context coordinates; clip may be null.
     void Fill(RECT r, std::uint32_t pixel, const RECT* clip) {
         if (clip) r = Intersect(r, *clip);
-        OffsetRect(&r, t_.ox, t_.oy);
+        r = SafeRect(std::int64_t(r.left) + t_.ox, std::int64_t(r.top) + t_.oy, std::int64_t(r.right) + t_.ox,
+                     std::int64_t(r.bottom) + t_.oy);
         if (!ClipRect(t_, r)) return;
         FillPixels(t_, r, pixel);
         Extend(r);
@@ -58,10 +59,13 @@ public:
             std::uint32_t pixel) {
         RECT c = t_.clip;
         if (clip) {
-            RECT k = *clip;
-            OffsetRect(&k, t_.ox, t_.oy);
+            const RECT k = SafeRect(std::int64_t(clip->left) + t_.ox, std::int64_t(clip->top) + t_.oy,
+                                    std::int64_t(clip->right) + t_.ox, std::int64_t(clip->bottom) + t_.oy);
             c = Intersect(c, k);
         }
+        // Far outside any surface nothing shows (and the sums below stay small).
+        constexpr int far = 1 << 29;
+        if (x < -far || x > far || top < -far || top > far) return 0;
         const int baseline = top + face.ascent + t_.oy;
         int pen = x + t_.ox;
         const int start = pen;

@@ -98,6 +98,20 @@ INSTANTIATE_TEST_SUITE_P(
                       RopCase{"Whiteness", WHITENESS, RGB(255, 255, 255)}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(GdiBlit, ExtremeCoordinatesCopyNothingAndDoNotOverflow) {
+    TestCanvas src(4, 3, kRed);
+    TestCanvas dst(8, 6);
+    const int big = 2147483000;
+    EXPECT_TRUE(BitBlt(dst.dc(), big, big, 100, 100, src.dc(), 0, 0, SRCCOPY));
+    EXPECT_TRUE(BitBlt(dst.dc(), 0, 0, big, big, src.dc(), -big, -big, SRCCOPY));
+    EXPECT_TRUE(BitBlt(dst.dc(), -big, -big, big, big, src.dc(), 0, 0, SRCCOPY));
+    EXPECT_EQ(GetPixel(dst.dc(), big, big), CLR_INVALID);
+    EXPECT_EQ(SetPixel(dst.dc(), -big - 600, 0, kBlack), CLR_INVALID);
+    RECT huge{-big, -big, big, big};
+    FillRect(dst.dc(), &huge, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    EXPECT_EQ(dst.Count(kBlack), 48);
+}
+
 TEST(GdiBlit, UnknownRasterOperationIsRefused) {
     TestCanvas src(2, 2, kRed);
     TestCanvas dst(2, 2);

@@ -144,6 +144,24 @@ TEST(GdiLines, TwoPixelPenCoversTheRowAboveAndBothEnds) {
     DeleteObject(pen);
 }
 
+TEST(GdiLines, HugeCoordinatesDrawOnlyWhatShows) {
+    // Lines, ellipses and focus rectangles reaching far past the bitmap are
+    // cut to it rather than walked pixel by pixel.
+    TestCanvas canvas(8, 4);
+    MoveToEx(canvas.dc(), -2000000000, 1, nullptr);
+    LineTo(canvas.dc(), 2000000000, 1);
+    EXPECT_EQ(canvas.Art(0, 0, 8, 3, InkOnWhite()), Lines({"........", "########", "........"}));
+    MoveToEx(canvas.dc(), -2000000000, -2000000000, nullptr);
+    LineTo(canvas.dc(), -1000000000, 2000000000); // entirely left of the bitmap
+    EXPECT_EQ(canvas.Count(kBlack), 8);
+    HGDIOBJ old = SelectObject(canvas.dc(), GetStockObject(NULL_BRUSH));
+    Ellipse(canvas.dc(), -2000000000, -2000000000, 2000000000, 2000000000);
+    SelectObject(canvas.dc(), old);
+    RECT huge{-1000000000, 3, 1000000000, 1000000000};
+    DrawFocusRect(canvas.dc(), &huge);
+    EXPECT_GT(canvas.Count(kBlack), 8);
+}
+
 TEST(GdiLines, PolylineDrawsEachJointOnceAndNotTheLastPoint) {
     TestCanvas canvas(5, 5);
     const POINT points[] = {{0, 0}, {4, 0}, {4, 4}, {0, 4}};
