@@ -203,6 +203,8 @@ char32_t NextChar(std::u16string_view text, std::size_t& i) {
 
 std::shared_ptr<const FontFace> FontFace::For(const LOGFONT& lf) {
     EnsureFontconfig();
+    // The lock must outlive the cache below, whose faces take it as they go.
+    FreeTypeMutex();
     std::u16string_view name(lf.lfFaceName, std::find(lf.lfFaceName, lf.lfFaceName + LF_FACESIZE, u'\0'));
     std::string family = name.empty() ? std::string("Tahoma") : ToUtf8(name);
     const bool bold = lf.lfWeight >= FW_SEMIBOLD;
