@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <sys/epoll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -120,6 +121,8 @@ Server::Server(ServerConfig config) : config_(std::move(config)) {
 Server::~Server() {
     clients_.clear();
     shell_.reset();
+    // The lock file stays: taking it away could let two later devices each
+    // lock a different file.
     if (listener_.valid() && !socketPath_.empty())
         ::unlink(socketPath_.c_str());
 }
@@ -143,6 +146,16 @@ std::optional<std::string> Server::Listen(const std::string& path) {
         return "socket path too long: " + path;
     std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
 
+    // Two devices started at once for the same socket (two programs that both
+    // found none) must not both take it: the lock decides.
+    const std::string lockPath = path + ".lock";
+    lock_.reset(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (!lock_.valid())
+        return "cannot open " + lockPath + ": " + std::strerror(errno);
+    if (::flock(lock_.get(), LOCK_EX | LOCK_NB) != 0) {
+        lock_.reset();
+        return "a device is already running at " + path;
+    }
     struct stat st{};
     if (::lstat(path.c_str(), &st) == 0) {
         if (!S_ISSOCK(st.st_mode))

@@ -59,8 +59,8 @@ public:
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
-    // Binds the socket. Refuses a path where a device already answers; a stale
-    // socket file of a device that died is replaced.
+    // Binds the socket. Refuses a path where a device already runs (it holds
+    // <path>.lock); a stale socket file of a device that died is replaced.
     std::optional<std::string> Listen(const std::string& path);
 
     int PollFd() const { return epoll_.get(); }
@@ -107,6 +107,7 @@ private:
     ServerConfig config_;
     ce::wire::UniqueFd epoll_;
     ce::wire::UniqueFd listener_;
+    ce::wire::UniqueFd lock_; // <socket>.lock, held while the device runs
     std::string socketPath_;
     std::unique_ptr<Device> device_;
     std::unique_ptr<Shell> shell_;
