@@ -5,6 +5,7 @@
 
 #include "platform/bmp.h"
 #include "platform/gdi_objects.h"
+#include "platform/menu.h"
 
 #include <algorithm>
 #include <fstream>
@@ -116,61 +117,97 @@ HICON IconFrom(const Picture& picture) {
     return static_cast<HICON>(gdi::Insert(std::make_shared<gdi::Icon>(std::move(masked))));
 }
 
-// The string table: "<id> "<text>"" lines of UTF-8, '#' starting a comment
-// line, with \" \\ \n \t and \r escapes. Lines that do not read so are skipped
-// here; the build refuses them before that.
-void ParseStrings(std::span<const unsigned char> data, std::unordered_map<UINT, std::u16string>& out) {
+std::u16string Widen(std::string_view value) {
+    std::u16string wide;
+    for (std::size_t k = 0; k < value.size();) {
+        char32_t c = static_cast<unsigned char>(value[k++]);
+        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        if (extra) c &= (0x3Fu >> extra);
+        for (; extra > 0 && k < value.size() && (static_cast<unsigned char>(value[k]) & 0xC0) == 0x80; --extra)
+            c = (c << 6) | (static_cast<unsigned char>(value[k++]) & 0x3F);
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            wide += char16_t(0xD800 + (c >> 10));
+            wide += char16_t(0xDC00 + (c & 0x3FF));
+        } else {
+            wide += char16_t(c);
+        }
+    }
+    return wide;
+}
+
+// Reads the lines of a resource text (UTF-8, with or without a byte-order
+// mark), skipping blank lines and '#' comments; `line` gets each with its
+// leading blanks taken off. Stops early when `line` returns false.
+template <class Line> bool ForEachLine(std::span<const unsigned char> data, Line line) {
     std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     while (!text.empty()) {
         std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
+        std::string_view l = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        std::size_t i = 0;
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-        if (i >= line.size() || line[i] == '#') continue;
-        std::uint64_t id = 0;
-        const std::size_t digits = i;
-        while (i < line.size() && line[i] >= '0' && line[i] <= '9' && id <= 0xFFFFFFFFu)
-            id = id * 10 + std::uint64_t(line[i++] - '0');
-        if (i == digits || id > 0xFFFFFFFFu) continue;
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-        if (i >= line.size() || line[i] != '"') continue;
-        ++i;
-        std::string value;
-        bool closed = false;
-        for (; i < line.size(); ++i) {
-            char c = line[i];
-            if (c == '"') {
-                closed = true;
-                break;
-            }
-            if (c == '\\' && i + 1 < line.size()) {
-                const char e = line[++i];
-                c = e == 'n' ? '\n' : e == 't' ? '\t' : e == 'r' ? '\r' : e;
-            }
-            value += c;
-        }
-        if (!closed) continue;
-        // UTF-8 to UTF-16.
-        std::u16string wide;
-        for (std::size_t k = 0; k < value.size();) {
-            char32_t c = static_cast<unsigned char>(value[k++]);
-            int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-            if (extra) c &= (0x3Fu >> extra);
-            for (; extra > 0 && k < value.size() && (static_cast<unsigned char>(value[k]) & 0xC0) == 0x80; --extra)
-                c = (c << 6) | (static_cast<unsigned char>(value[k++]) & 0x3F);
-            if (c >= 0x10000) {
-                c -= 0x10000;
-                wide += char16_t(0xD800 + (c >> 10));
-                wide += char16_t(0xDC00 + (c & 0x3FF));
-            } else {
-                wide += char16_t(c);
-            }
-        }
-        out[UINT(id)] = std::move(wide);
+        if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+        while (!l.empty() && (l.front() == ' ' || l.front() == '\t')) l.remove_prefix(1);
+        if (l.empty() || l.front() == '#') continue;
+        if (!line(l)) return false;
     }
+    return true;
+}
+
+void SkipBlanks(std::string_view& s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+}
+
+// A number at the front of s, taken off it.
+bool TakeNumber(std::string_view& s, std::uint32_t& out) {
+    std::uint64_t n = 0;
+    std::size_t i = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9' && n <= 0xFFFFFFFFu) n = n * 10 + std::uint64_t(s[i++] - '0');
+    if (i == 0 || n > 0xFFFFFFFFu) return false;
+    out = std::uint32_t(n);
+    s.remove_prefix(i);
+    return true;
+}
+
+// A quoted text at the front of s with \" \\ \n \t and \r escapes, taken off it.
+bool TakeQuoted(std::string_view& s, std::u16string& out) {
+    if (s.empty() || s.front() != '"') return false;
+    std::string value;
+    for (std::size_t i = 1; i < s.size(); ++i) {
+        char c = s[i];
+        if (c == '"') {
+            out = Widen(value);
+            s.remove_prefix(i + 1);
+            return true;
+        }
+        if (c == '\\' && i + 1 < s.size()) {
+            const char e = s[++i];
+            c = e == 'n' ? '\n' : e == 't' ? '\t' : e == 'r' ? '\r' : e;
+        }
+        value += c;
+    }
+    return false;
+}
+
+bool TakeWord(std::string_view& s, std::string_view word) {
+    if (!s.starts_with(word)) return false;
+    const std::string_view rest = s.substr(word.size());
+    if (!rest.empty() && rest.front() != ' ' && rest.front() != '\t') return false;
+    s = rest;
+    return true;
+}
+
+// The string table: `<id> "<text>"` lines. Lines that do not read so are
+// skipped here; the build refuses them before that.
+void ParseStrings(std::span<const unsigned char> data, std::unordered_map<UINT, std::u16string>& out) {
+    ForEachLine(data, [&](std::string_view line) {
+        std::uint32_t id = 0;
+        std::u16string text;
+        if (!TakeNumber(line, id)) return true;
+        SkipBlanks(line);
+        if (TakeQuoted(line, text)) out[id] = std::move(text);
+        return true;
+    });
 }
 
 // The strings of every registered table, read again when a table is added.
@@ -306,4 +343,61 @@ BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int width, int height, UINT, 
     ce::gdi::MaskedPicture out{scaled.width, scaled.height, scaled.pixels, scaled.alpha};
     ce::gdi::DrawMaskedPicture(*dc, x, y, out);
     return TRUE;
+}
+
+HMENU LoadMenu(HINSTANCE, LPCWSTR name) {
+    const int id = ce::ResourceId(name);
+    if (id < 0) return nullptr;
+    const auto data = ce::FindResourceData(ce::ResourceKind::Menu, id);
+    if (data.empty()) return nullptr;
+    HMENU top = CreateMenu();
+    if (top == nullptr) return nullptr;
+    std::vector<HMENU> open{top};
+    std::vector<HMENU> made{top};
+    const bool read = ce::ForEachLine(data, [&](std::string_view line) {
+        std::u16string text;
+        if (ce::TakeWord(line, "ITEM")) {
+            std::uint32_t command = 0;
+            ce::SkipBlanks(line);
+            if (!ce::TakeNumber(line, command)) return false;
+            ce::SkipBlanks(line);
+            if (!ce::TakeQuoted(line, text)) return false;
+            UINT flags = MF_STRING;
+            for (ce::SkipBlanks(line); !line.empty(); ce::SkipBlanks(line)) {
+                if (ce::TakeWord(line, "GRAYED"))
+                    flags |= MF_GRAYED;
+                else if (ce::TakeWord(line, "CHECKED"))
+                    flags |= MF_CHECKED;
+                else
+                    return false;
+            }
+            return AppendMenu(open.back(), flags, command, text.c_str()) != FALSE;
+        }
+        if (ce::TakeWord(line, "SEPARATOR")) {
+            ce::SkipBlanks(line);
+            return line.empty() && AppendMenu(open.back(), MF_SEPARATOR, 0, nullptr) != FALSE;
+        }
+        if (ce::TakeWord(line, "POPUP")) {
+            ce::SkipBlanks(line);
+            if (!ce::TakeQuoted(line, text)) return false;
+            ce::SkipBlanks(line);
+            if (!line.empty()) return false;
+            HMENU sub = CreatePopupMenu();
+            if (sub == nullptr) return false;
+            made.push_back(sub);
+            if (!AppendMenu(open.back(), MF_POPUP, reinterpret_cast<UINT_PTR>(sub), text.c_str())) return false;
+            open.push_back(sub);
+            return true;
+        }
+        if (ce::TakeWord(line, "END")) {
+            ce::SkipBlanks(line);
+            if (!line.empty() || open.size() < 2) return false;
+            open.pop_back();
+            return true;
+        }
+        return false;
+    });
+    if (read && open.size() == 1) return top;
+    for (auto it = made.rbegin(); it != made.rend(); ++it) DestroyMenu(*it);
+    return nullptr;
 }

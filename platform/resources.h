@@ -48,6 +48,17 @@ inline int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int size) {
     return LoadString(instance, id, buffer, size);
 }
 
+// A menu from a menu resource: a text of lines
+//     ITEM <id> "<text>" [GRAYED] [CHECKED]
+//     SEPARATOR
+//     POPUP "<text>"   (the items up to the matching END form a submenu)
+//     END
+// with '#' starting a comment line and the escapes of the string table. Each
+// call makes a new menu (DestroyMenu frees it); NULL when there is no such
+// resource or a line does not read.
+HMENU LoadMenu(HINSTANCE instance, LPCWSTR name);
+inline HMENU LoadMenuW(HINSTANCE instance, LPCWSTR name) { return LoadMenu(instance, name); }
+
 // Draws an icon at its own size, its transparent pixels left untouched.
 BOOL DrawIcon(HDC hdc, int x, int y, HICON icon);
 constexpr UINT DI_NORMAL = 0x0003;

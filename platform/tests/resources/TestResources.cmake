@@ -1,6 +1,6 @@
 # Resources of the platform tests: bitmaps drawn at build time by a small tool
 # (so that generated inputs and their dependencies are exercised) and a string
-# table from the sources.
+# table and a menu from the sources.
 set(test_bitmaps ${CMAKE_CURRENT_BINARY_DIR}/test_bitmaps)
 add_executable(make_test_bitmaps ${CMAKE_CURRENT_LIST_DIR}/make_test_bitmaps.cpp)
 add_custom_command(
@@ -13,4 +13,5 @@ velmo_resources(platform_tests
   BITMAP 501 ${test_bitmaps}/grid24.bmp
   BITMAP 502 ${test_bitmaps}/strip8.bmp
   ICON 503 ${test_bitmaps}/icon32.bmp
+  MENU 601 ${CMAKE_CURRENT_LIST_DIR}/menu.txt
   STRINGS ${CMAKE_CURRENT_LIST_DIR}/strings.txt)
