@@ -4,12 +4,14 @@
 
 #include "platform/bmp.h"
 #include "platform/image_list.h"
+#include "platform/menu.h"
 #include "platform/resources.h"
 #include "platform/tests/gdi_test_canvas.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -136,6 +138,40 @@ TEST(ResourcesString, SizeZeroHandsOutThePointer) {
     EXPECT_EQ(LoadString(nullptr, 303, reinterpret_cast<LPWSTR>(&text), 0), 5);
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(std::u16string(text, 5), u"Velmo");
+}
+
+TEST(ResourcesMenu, LoadMenuBuildsTheItemsInOrder) {
+    HMENU menu = LoadMenu(nullptr, MAKEINTRESOURCE(601));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(GetMenuItemCount(menu), 5);
+    EXPECT_EQ(GetMenuItemID(menu, 0), 40106u);
+    EXPECT_EQ(GetMenuItemID(menu, 1), 40104u);
+    EXPECT_EQ(GetMenuItemID(menu, 4), 40105u);
+    EXPECT_EQ(CheckMenuItem(menu, 40104, MF_BYCOMMAND | MF_UNCHECKED), MF_CHECKED);
+    EXPECT_EQ(EnableMenuItem(menu, 40106, MF_BYCOMMAND | MF_ENABLED), MF_ENABLED);
+    EXPECT_TRUE(DestroyMenu(menu));
+    HMENU again = LoadMenu(nullptr, MAKEINTRESOURCE(601));
+    EXPECT_NE(again, nullptr);
+    DestroyMenu(again);
+}
+
+TEST(ResourcesMenu, AMenuThatDoesNotReadGivesNull) {
+    static const char* const texts[] = {
+        "ITEM 1 \"&Open\"\nPOPUP \"More\"\nITEM 2 \"x\"\n", // a POPUP without END
+        "ITEM 1 \"&Open\"\nEND\n",                          // an END without POPUP
+        "ITEM one \"&Open\"\n",                              // no identifier
+        "ITEM 1 \"&Open\" BOLD\n",                           // no such flag
+        "ITEM 1 \"&Open\n",                                   // the text is not closed
+    };
+    int id = 7100;
+    for (const char* text : texts) {
+        const ce::ResourceEntry entry{ce::ResourceKind::Menu, id, reinterpret_cast<const unsigned char*>(text),
+                                      std::strlen(text)};
+        ce::RegisterResources({&entry, 1});
+        EXPECT_EQ(LoadMenu(nullptr, MAKEINTRESOURCE(id)), nullptr) << text;
+        ++id;
+    }
+    EXPECT_EQ(LoadMenu(nullptr, MAKEINTRESOURCE(9999)), nullptr);
 }
 
 TEST(ResourcesIcon, DrawIconLeavesTransparentPixels) {
