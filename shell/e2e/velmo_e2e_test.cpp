@@ -81,11 +81,16 @@ TEST_F(Velmo, TwoPlusThreeShowsFiveWithTheEqualsMark)
     ASSERT_TRUE(session.Start());
     for (int key : {Key2, KeyPlus, Key3, KeyEquals})
         session.TapKey(key);
-    automation::Picture screen = session.Screen();
 
     // The first start keeps the default scheme, "Indigo Blue": band 1.
     const SkinMetrics& m = LargeSkinDefinition.metrics;
     int y0 = 1 * m.schemeRowHeight;
+    automation::Picture screen = session.ScreenWhen([&](const automation::Picture& p) {
+        return ShowsStripCell(p, 2 * m.markWidth, y0 + m.markRow, m.markWidth, m.markHeight,
+                              m.operatorMarkX, m.operatorMarkY) &&
+               ShowsStripCell(p, 5 * m.digitWidth, y0, m.digitWidth, m.digitHeight,
+                              m.digitX + 12 * m.digitWidth, m.digitY);
+    });
     for (int cell = 0; cell < 12; ++cell)
         EXPECT_TRUE(ShowsStripCell(screen, 10 * m.digitWidth, y0, m.digitWidth, m.digitHeight,
                                    m.digitX + cell * m.digitWidth, m.digitY))
@@ -125,7 +130,10 @@ TEST_F(Velmo, TheExchangerMarksItsSourceLineAndATapMovesIt)
         SCOPED_TRACE(source);
         if (source == 1)
             session.Tap(100, 50);  // line 1's amount
-        automation::Picture screen = session.Screen();
+        int sourceTop = source == 0 ? 21 : 41;
+        automation::Picture screen = session.ScreenWhen([&](const automation::Picture& p) {
+            return session.Pixel(p, 60, sourceTop) == SourceLine.amountBack;
+        });
         for (int line : {0, 1}) {
             SCOPED_TRACE(line);
             const Line& c = line == source ? SourceLine : OtherLine;
@@ -201,14 +209,17 @@ TEST_F(Velmo, AHundredMarksAreFiftyOneEuroThirteen)
     session.TapKey(KeyExc);
     for (int key : {Key1, Key0, Key0})
         session.TapKey(key);
-    automation::Picture screen = session.Screen();
     const RECT line1{44, 41, 151, 58};
     std::vector<std::uint32_t> expected =
         RenderAmount(u"51.13", line1, OtherLine.amountBack, OtherLine.amountText);
     std::vector<std::uint32_t> shown;
-    for (int y = line1.top; y <= line1.bottom; ++y)
-        for (int x = line1.left; x <= line1.right; ++x)
-            shown.push_back(session.Pixel(screen, x, y));
+    session.ScreenWhen([&](const automation::Picture& p) {
+        shown.clear();
+        for (int y = line1.top; y <= line1.bottom; ++y)
+            for (int x = line1.left; x <= line1.right; ++x)
+                shown.push_back(session.Pixel(p, x, y));
+        return shown == expected;
+    });
     EXPECT_EQ(shown, expected) << "line 1 does not show 51.13";
     EXPECT_GT(std::count(expected.begin(), expected.end(), OtherLine.amountText), 20);
 
@@ -224,7 +235,9 @@ TEST_F(Velmo, PastingIntoLineOneMakesItTheSource)
     session.TapKey(KeyExc);
     ASSERT_TRUE(session.device().SetClipboard(u"250"));
     ASSERT_TRUE(session.LongPressMenu(100, 50, 1));
-    automation::Picture screen = session.Screen();
+    automation::Picture screen = session.ScreenWhen([&](const automation::Picture& p) {
+        return session.Pixel(p, 60, 41) == SourceLine.amountBack;
+    });
     EXPECT_EQ(session.Pixel(screen, 60, 41), SourceLine.amountBack);
     EXPECT_EQ(session.Pixel(screen, 60, 21), OtherLine.amountBack);
 
@@ -262,7 +275,9 @@ TEST_F(Velmo, ThePressOnTheExchangerDisplayNeverDragsAndATapOnASymbolSelectsItsL
 
     // A tap on line 1's symbol makes line 1 the source.
     session.Tap(20, 50);
-    screen = session.Screen();
+    screen = session.ScreenWhen([&](const automation::Picture& p) {
+        return session.Pixel(p, 60, 41) == SourceLine.amountBack;
+    });
     EXPECT_EQ(session.Pixel(screen, 60, 41), SourceLine.amountBack);
     EXPECT_EQ(session.Pixel(screen, 8, 41), SourceLine.symbolBack);
     EXPECT_EQ(session.Pixel(screen, 60, 21), OtherLine.amountBack);
@@ -307,8 +322,7 @@ TEST_F(Velmo, FrontOrResizeFromOutsideOnlyBringsTheCalculatorForward)
                                             milliseconds(3000)));
     // In front now: the same message switches the size.
     ASSERT_TRUE(session.device().Post(calculator->hwnd, 1035, 0, 0));
-    session.Sleep(200);
-    r = session.CalculatorRect();
+    r = session.RectWhenWidth(110);
     EXPECT_EQ(r.right - r.left, 110);
     EXPECT_EQ(r.right, 238);
     EXPECT_EQ(r.bottom, 292);
@@ -335,7 +349,7 @@ TEST_F(Velmo, CopyOfANegativeResultHasItsMinusSign)
 
 // Drags the pen from one window point by (dx, dy) and lifts it after the next
 // drag step; the window's new top-left corner.
-POINT DragBy(VelmoSession& s, int x, int y, int dx, int dy)
+POINT DragBy(VelmoSession& s, int x, int y, int dx, int dy, bool moves = true)
 {
     RECT r = s.CalculatorRect();
     s.device().Press(r.left + x, r.top + y);
@@ -343,6 +357,12 @@ POINT DragBy(VelmoSession& s, int x, int y, int dx, int dy)
     s.Sleep(30);
     s.device().Move(r.left + x + dx, r.top + y + dy);
     s.Sleep(250);
+    for (int i = 0; moves && i < 100; ++i) {
+        RECT now = s.CalculatorRect();
+        if (now.left != r.left || now.top != r.top)
+            break;
+        s.Sleep(20);
+    }
     s.device().Release(r.left + x + dx, r.top + y + dy);
     s.Sleep(50);
     RECT after = s.CalculatorRect();
@@ -357,7 +377,7 @@ TEST_F(Velmo, DraggingHasADeadZoneAndKeepsTheWindowInReach)
     ASSERT_EQ(start.top, 72);
 
     // Off the keys and the display: the face beside the keypad.
-    POINT at = DragBy(session, 155, 120, 3, 0);
+    POINT at = DragBy(session, 155, 120, 3, 0, false);
     EXPECT_EQ(at.x, 78);
     EXPECT_EQ(at.y, 72);
     at = DragBy(session, 155, 120, 4, 0);
@@ -365,7 +385,7 @@ TEST_F(Velmo, DraggingHasADeadZoneAndKeepsTheWindowInReach)
     EXPECT_EQ(at.y, 72);
 
     // A press on a key never drags.
-    at = DragBy(session, 62, 179, -30, 0);
+    at = DragBy(session, 62, 179, -30, 0, false);
     EXPECT_EQ(at.x, 82);
 
     // Far left, up, right and down.
@@ -416,14 +436,20 @@ TEST_F(Velmo, APressShowsTheKeyPressedExactlyWhereItsShapeIs)
     for (const HitPoint& p : points) {
         SCOPED_TRACE(testing::Message() << "key " << p.key << " at " << p.x << ", " << p.y);
         session.Press(p.x, p.y);
-        automation::Picture screen = session.Screen();
         const SkinTableEntry& e = LargeSkinDefinition.buttons[p.key];
         int w = e.w < 0 ? -e.w : e.w, h = e.h < 0 ? -e.h : e.h;
         const Bitmap& look = p.hits ? *pressed : *face;
         int wrong = 0;
-        for (int y = e.y; y < e.y + h; ++y)
-            for (int x = e.x; x < e.x + w; ++x)
-                wrong += session.Pixel(screen, x, y) != look.At(x, y);
+        auto count = [&](const automation::Picture& screen) {
+            wrong = 0;
+            for (int y = e.y; y < e.y + h; ++y)
+                for (int x = e.x; x < e.x + w; ++x)
+                    wrong += session.Pixel(screen, x, y) != look.At(x, y);
+            return wrong == 0;
+        };
+        // A miss must stay unpressed: give the program time to show otherwise.
+        session.Sleep(p.hits ? 0 : 100);
+        session.ScreenWhen(count);
         EXPECT_EQ(wrong, 0) << (p.hits ? "not drawn pressed" : "drawn pressed");
         session.Release(p.x, p.y);
         session.Sleep(30);
@@ -475,15 +501,13 @@ TEST_F(Velmo, SizeSwitchingKeepsTheBottomRightCorner)
 {
     ASSERT_TRUE(session.Start());
     session.TapKey(KeySize);
-    session.Sleep(150);
-    RECT small = session.CalculatorRect();
+    RECT small = session.RectWhenWidth(110);
     EXPECT_EQ(small.left, 238 - 110);
     EXPECT_EQ(small.top, 292 - 150);
     EXPECT_EQ(small.right, 238);
     EXPECT_EQ(small.bottom, 292);
     session.TapKey(KeySize, false);
-    session.Sleep(150);
-    RECT large = session.CalculatorRect();
+    RECT large = session.RectWhenWidth(160);
     EXPECT_EQ(large.left, 78);
     EXPECT_EQ(large.top, 72);
     EXPECT_EQ(large.right - large.left, 160);
@@ -515,7 +539,7 @@ TEST_F(Velmo, ClosingWritesTheSettingsAndTheNextStartResetsTheView)
 
     // Move it and make it small, then close with the close key and confirm.
     session.TapKey(KeySize);
-    session.Sleep(150);
+    ASSERT_EQ(session.RectWhenWidth(110).right, 238);
     session.TapKey(KeyClose, false);
     ASSERT_TRUE(session.device().WaitWindow(u"Dialog", u"Velmo", automation::WindowState::Visible,
                                             milliseconds(3000)));

@@ -201,6 +201,32 @@ automation::Picture VelmoSession::Screen()
     return shot ? *shot : automation::Picture{};
 }
 
+automation::Picture VelmoSession::ScreenWhen(
+    const std::function<bool(const automation::Picture&)>& ready)
+{
+    automation::Picture last;
+    for (int i = 0; i < 150; ++i) {
+        auto shot = device().Screenshot();
+        if (shot) {
+            last = *shot;
+            if (ready(last))
+                break;
+        }
+        Sleep(20);
+    }
+    return last;
+}
+
+RECT VelmoSession::RectWhenWidth(int width)
+{
+    RECT r = CalculatorRect();
+    for (int i = 0; i < 150 && r.right - r.left != width; ++i) {
+        Sleep(20);
+        r = CalculatorRect();
+    }
+    return r;
+}
+
 std::uint32_t VelmoSession::Pixel(const automation::Picture& screen, int x, int y)
 {
     RECT r = CalculatorRect();

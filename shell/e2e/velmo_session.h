@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,6 +73,12 @@ public:
 
     // The screen now, after giving the program time to draw.
     automation::Picture Screen();
+    // The screen once ready says it shows what the test waits for (the
+    // program draws on its own time), or the last one after a few seconds.
+    automation::Picture ScreenWhen(const std::function<bool(const automation::Picture&)>& ready);
+    // The calculator's rectangle once it is as wide as width, or as it is after
+    // a few seconds.
+    RECT RectWhenWidth(int width);
     // The screen's pixel at a point of the calculator window.
     std::uint32_t Pixel(const automation::Picture& screen, int x, int y);
 
