@@ -7,7 +7,7 @@
 #     [DATA <id> <file>]...         any other bytes
 #     [DEPENDS <target>...])        targets that produce some of the files
 #
-# Compiles the files into <target>: at build time they are turned into a C++
+# Compiles the files into <target> (a program): at build time they are turned into a C++
 # source of byte arrays that registers itself with the platform layer before
 # main, where the Load* calls find them by identifier. Relative paths are taken
 # from the calling folder's sources; a file made at build time is given by its
@@ -18,6 +18,12 @@
 set(VELMO_EMBED_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/EmbedResources.cmake)
 
 function(velmo_resources target)
+  # The generated source registers itself from a static initialiser, which a
+  # static library would let the linker drop without a word.
+  get_target_property(type ${target} TYPE)
+  if(NOT type STREQUAL "EXECUTABLE" AND NOT type STREQUAL "SHARED_LIBRARY")
+    message(FATAL_ERROR "velmo_resources(${target}): resources go into a program, not a ${type}")
+  endif()
   set(entries "")
   set(files "")
   set(depends "")
