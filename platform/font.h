@@ -2,7 +2,8 @@
 // A font as drawn: a FreeType face at one pixel size, its metrics and its
 // cached one-bit glyphs. Faces are chosen by fontconfig; "Tahoma" is the
 // metric-compatible face shipped with the wine fonts, added to fontconfig here
-// when fontconfig does not list it. Nothing here is antialiased.
+// when fontconfig does not list it (from $CE_FONT_DIR if set, else the wine
+// fonts folder). Nothing here is antialiased.
 
 #include "platform/text.h"
 

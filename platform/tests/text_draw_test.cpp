@@ -268,6 +268,19 @@ TEST(TextDraw, WordBreakWrapsBetweenWords) {
     EXPECT_EQ(calc.bottom, 3 * tm.tmHeight);
 }
 
+TEST(TextDraw, EndEllipsisShortensATextThatDoesNotFit) {
+    TestCanvas canvas(200, 20);
+    SelectedFont font(canvas.dc(), 11, FW_NORMAL);
+    const int width = Extent(canvas.dc(), u"Euro Union").cx;
+    RECT r{0, 0, width, 20};
+    DrawText(canvas.dc(), u"Euro Union", -1, &r, DT_SINGLELINE | DT_END_ELLIPSIS | DT_CALCRECT);
+    EXPECT_EQ(r.right, width); // it fits: unchanged
+    r = {0, 0, width - 1, 20};
+    DrawText(canvas.dc(), u"Euro Union", -1, &r, DT_SINGLELINE | DT_END_ELLIPSIS | DT_CALCRECT);
+    EXPECT_LE(r.right, width - 1);
+    EXPECT_GE(r.right, Extent(canvas.dc(), u"...").cx);
+}
+
 TEST(TextDraw, LineBreaksStartNewLinesUnlessSingleLine) {
     TestCanvas canvas(60, 60);
     SelectedFont font(canvas.dc(), 11, FW_NORMAL);
