@@ -44,7 +44,7 @@ static bool StartLauncher()
                          nullptr, nullptr, &started) != FALSE;
 }
 
-static void MeetLauncher(HWND hwnd)
+static void MeetLauncher()
 {
     if (!Settings.ShowIcon) {
         ShowAtStart = true;
@@ -66,7 +66,6 @@ static void MeetLauncher(HWND hwnd)
         Settings.ShowIcon = false;
         ShowAtStart = true;
     }
-    (void)hwnd;
 }
 
 static LRESULT OnCreate(HWND hwnd)
@@ -79,7 +78,7 @@ static LRESULT OnCreate(HWND hwnd)
 
     LoadSettingsFile(Settings, Exchange, Panel.exchangerMode, Engine, SettingsFilePath());
     LoadBothSkins(hwnd);
-    MeetLauncher(hwnd);
+    MeetLauncher();
 
     SetWindowPos(hwnd, Settings.OnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
