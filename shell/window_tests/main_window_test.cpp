@@ -333,4 +333,28 @@ TEST_F(MainWindowTest, AShortTapOnTheExchangerChoosesTheLineAndAReleaseElsewhere
     EXPECT_EQ(Exchange.FromIndex, 0);
 }
 
+TEST_F(MainWindowTest, TheArrowStaysInItsCellAfterTheWindowWasDragged)
+{
+    WriteSettings(0, 1, 78, 72, false);
+    Start();
+    Exchange.FromIndex = 0;
+    Tap(62, 73);  // EXC
+    ASSERT_TRUE(Panel.exchangerMode);
+    // Dragged by the face beside the keys: moved, but not painted again.
+    Down(155, 120);
+    Move(175, 120);
+    dev.Step(100);
+    Up(175, 120);
+    ASSERT_EQ(Rect().left, 98);
+    std::uint32_t besideBefore = dev.WindowPixel(hwnd, 26, 24);
+    for (int tick = 0; tick < 9; ++tick) {
+        dev.Step(100);
+        std::uint32_t arrow = ce::ToPixel(Panel.ArrowColour(Panel.arrowPhase));
+        EXPECT_EQ(dev.WindowPixel(hwnd, 46, 24), arrow) << tick;
+        EXPECT_EQ(dev.WindowPixel(hwnd, 51, 29), arrow) << tick;
+        // Where a copy shifted by the distance dragged would land.
+        EXPECT_EQ(dev.WindowPixel(hwnd, 26, 24), besideBefore) << tick;
+    }
+}
+
 } // namespace
