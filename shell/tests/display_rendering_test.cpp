@@ -162,6 +162,35 @@ TEST_F(DisplayRendering, TwoPlusThreeShowsFiveWithTheEqualsMark)
     EXPECT_EQ(Count(s.taxMarkX - 8, s.taxMarkY, s.taxMarkX + 63, s.taxMarkY + 7, background), 72 * 8);
 }
 
+TEST_F(DisplayRendering, TheSmallSkinPlacesItsOwnCells)
+{
+    settings.ScreenColor = 3;
+    panel.Attach(window, &SmallSkin);
+    Keys({'7', '*'});
+    panel.PaintCalculatorDisplay(window);
+    const SkinLayout& s = SmallSkin;
+    int y0 = 3 * s.schemeRowHeight;
+    EXPECT_TRUE(ShowsStripCell(7 * s.digitWidth, y0, s.digitWidth, s.digitHeight,
+                               s.digitX + 12 * s.digitWidth, s.digitY));
+    EXPECT_TRUE(ShowsStripCell(12 * s.digitWidth, y0, s.pointWidth, s.digitHeight,
+                               s.digitX + 13 * s.digitWidth, s.digitY));
+    EXPECT_TRUE(ShowsStripCell(5 * s.markWidth, y0 + s.markRow, s.markWidth, s.markHeight,
+                               s.operatorMarkX, s.operatorMarkY));
+    EXPECT_EQ(At(s.buttons[32].left + 1, s.buttons[32].top + 1), 0xF1F1F1u);
+
+    // The exchanger's arrow: four columns in the 5 x 8 cell at (37, 16).
+    exchanger.FromIndex = 0;
+    panel.exchangerMode = true;
+    panel.PrepareExchangerDisplay();
+    panel.PaintExchangerDisplay(window);
+    std::uint32_t arrow = Rgb(panel.ArrowColour(panel.arrowPhase));
+    EXPECT_EQ(At(37, 16), arrow);
+    EXPECT_EQ(At(37, 23), arrow);
+    EXPECT_EQ(At(40, 19), arrow);
+    EXPECT_EQ(At(40, 18), Rgb(panel.ExchangerSample(2)));
+    EXPECT_EQ(At(41, 19), Rgb(panel.ExchangerSample(2)));
+}
+
 TEST_F(DisplayRendering, TheSchemeBackgroundFillsTheDisplayButNotItsCorners)
 {
     panel.Attach(window, &LargeSkin);
