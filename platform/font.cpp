@@ -129,8 +129,6 @@ void EnsureFontconfig() {
 struct Match {
     std::string file;
     int index = 0;
-    int weight = FC_WEIGHT_REGULAR;
-    int slant = FC_SLANT_ROMAN;
     std::u16string family;
 };
 
@@ -152,8 +150,6 @@ bool MatchFace(const std::string& family, bool bold, bool italic, Match& out) {
     if (ok) {
         out.file = reinterpret_cast<const char*>(file);
         FcPatternGetInteger(match, FC_INDEX, 0, &out.index);
-        FcPatternGetInteger(match, FC_WEIGHT, 0, &out.weight);
-        FcPatternGetInteger(match, FC_SLANT, 0, &out.slant);
         if (FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch)
             out.family = FromUtf8(reinterpret_cast<const char*>(name));
     }
@@ -239,8 +235,6 @@ std::shared_ptr<const FontFace> FontFace::For(const LOGFONT& lf) {
     f.underline = lf.lfUnderline != 0;
     f.strikeOut = lf.lfStrikeOut != 0;
     f.weight = bold ? FW_BOLD : FW_NORMAL;
-    f.syntheticBold = bold && match.weight < FC_WEIGHT_DEMIBOLD;
-    f.impl_->syntheticItalic = italic && match.slant == FC_SLANT_ROMAN;
 
     // The em size: a negative height is the character height itself, a
     // positive one the cell height (ascent plus descent), 0 the system size.
@@ -264,6 +258,12 @@ std::shared_ptr<const FontFace> FontFace::For(const LOGFONT& lf) {
             face = nullptr;
         }
         f.impl_->face = face;
+        // Whether the face itself is bold or slanted comes from the file: the
+        // match fontconfig returns carries the weight that was asked for.
+        const bool faceBold = face && ((face->style_flags & FT_STYLE_FLAG_BOLD) || (os2 && os2->usWeightClass >= 600));
+        const bool faceItalic = face && (face->style_flags & FT_STYLE_FLAG_ITALIC);
+        f.syntheticBold = bold && face && !faceBold;
+        f.impl_->syntheticItalic = italic && face && !faceItalic;
         if (face) {
             f.ascent = Scale(winAscent, pixelSize, upem);
             f.descent = Scale(winDescent, pixelSize, upem);

@@ -167,6 +167,28 @@ TEST(TextDraw, BoldIsHeavierAndWiderThanNormal) {
     EXPECT_GT(width[1], width[0]);
 }
 
+TEST(TextDraw, AFaceWithoutABoldStyleIsMadeBold) {
+    // Needs a face that has a regular style only; DejaVu's math face is one.
+    const char16_t* face = u"DejaVu Math TeX Gyre";
+    const std::u16string text = u"Velmo 42";
+    int ink[2];
+    int width[2];
+    for (int i = 0; i < 2; ++i) {
+        TestCanvas canvas(200, 60);
+        SelectedFont font(canvas.dc(), 14, i == 0 ? FW_NORMAL : FW_BOLD, face);
+        WCHAR name[LF_FACESIZE]{};
+        GetTextFace(canvas.dc(), LF_FACESIZE, name);
+        if (std::u16string(name) != face) GTEST_SKIP() << "the face is not installed";
+        SetBkMode(canvas.dc(), TRANSPARENT);
+        RECT r{0, 0, 200, 60};
+        DrawText(canvas.dc(), text.c_str(), -1, &r, DT_SINGLELINE);
+        ink[i] = canvas.Count(kBlack);
+        width[i] = Extent(canvas.dc(), text).cx;
+    }
+    EXPECT_GT(ink[1], ink[0] * 5 / 4);
+    EXPECT_EQ(width[1], width[0] + int(text.size())); // one more column a character
+}
+
 TEST(TextDraw, OpaqueFillsTheTextCellWithTheBackgroundColour) {
     TestCanvas canvas(60, 20, kRed);
     SelectedFont font(canvas.dc(), 12, FW_NORMAL);
