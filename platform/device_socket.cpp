@@ -266,9 +266,19 @@ bool StartDevice(const std::string& socketPath, std::string* error) {
         ::setsid();
         if (::fork() != 0)
             ::_exit(0);
+        // The device outlives this program: it must not hold the program's
+        // terminal or pipes open. What it has to say goes to a log beside its
+        // socket.
         int null = ::open("/dev/null", O_RDWR);
-        if (null >= 0) {
+        if (null >= 0)
             ::dup2(null, 0);
+        const std::string log = socketPath.substr(0, socketPath.rfind('/') + 1) + "ce-device.log";
+        int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        if (out < 0)
+            out = null;
+        if (out >= 0) {
+            ::dup2(out, 1);
+            ::dup2(out, 2);
         }
         const char* argv[] = {exe.c_str(), "--socket", socketPath.c_str(), nullptr};
         ::execv(exe.c_str(), const_cast<char* const*>(argv));

@@ -10,6 +10,8 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/socket.h>
@@ -455,6 +457,43 @@ TEST_F(EndToEnd, ClipboardIsSharedBetweenAutomationAndPrograms) {
     EXPECT_EQ(s().GetClipboard(), u"from the program");
 }
 
+// Processes whose command line names this text.
+int ProcessesNaming(const std::string& text) {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
+        std::ifstream cmd(e.path() / "cmdline", std::ios::binary);
+        std::string line((std::istreambuf_iterator<char>(cmd)), std::istreambuf_iterator<char>());
+        n += line.find(text) != std::string::npos;
+    }
+    return n;
+}
+
+// Whatever happens in the test, a device it made a program start does not
+// outlive it (such a device is nobody's child, and would hold ctest's output).
+struct StartedDeviceGuard {
+    std::string named;
+    explicit StartedDeviceGuard(const std::string& socket) : named(std::string("--socket\0", 9) + socket) {}
+    ~StartedDeviceGuard() {
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
+            std::ifstream cmd(e.path() / "cmdline", std::ios::binary);
+            std::string line((std::istreambuf_iterator<char>(cmd)), std::istreambuf_iterator<char>());
+            if (line.find(named) != std::string::npos)
+                ::kill(std::atoi(e.path().filename().c_str()), SIGKILL);
+        }
+    }
+};
+
+// Ends a device that a program started (it is nobody's child here).
+void EndStartedDevice(Session& s, const std::string& socket) {
+    s.Quit();
+    const std::string named = std::string("--socket\0", 9) + socket;
+    for (int i = 0; i < 200 && ProcessesNaming(named) > 0; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(ProcessesNaming(named), 0) << "the device did not end on quit";
+}
+
 // A program that finds no device starts the one beside its executable, at the
 // socket it was told of or at the default one under the runtime directory.
 TEST_F(EndToEnd, ProgramStartedWithNoDeviceStartsTheOneBesideIt) {
@@ -463,6 +502,7 @@ TEST_F(EndToEnd, ProgramStartedWithNoDeviceStartsTheOneBesideIt) {
         ASSERT_TRUE(::mkdtemp(tmpl));
         const std::string folder = tmpl;
         const std::string socket = named ? folder + "/socket" : folder + "/ce-device/socket";
+        StartedDeviceGuard guard(socket);
         pid_t p = ::fork();
         if (p == 0) {
             if (named) {
@@ -492,8 +532,7 @@ TEST_F(EndToEnd, ProgramStartedWithNoDeviceStartsTheOneBesideIt) {
             ASSERT_EQ(::stat((folder + "/ce-device").c_str(), &st), 0);
             EXPECT_EQ(st.st_mode & 0777, 0700u) << "the socket's folder is the user's alone";
         }
-        own->Quit();
-        std::this_thread::sleep_for(50ms);
+        EndStartedDevice(*own, socket);
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
     }
@@ -575,6 +614,40 @@ TEST_F(EndToEnd, NotificationIconShowsInTheBarAndTellsItsWindowOfTaps) {
     link->DestroyTopLevel(hwnd);
     EXPECT_TRUE(s().WaitWindow(u"VELMO_RESIDENT", std::nullopt, WindowState::Gone, 1000ms));
     EXPECT_FALSE(FindInBar(*s().Screenshot(), 0x0000FF00u));
+}
+
+TEST_F(EndToEnd, TwoProgramsStartedTogetherWithNoDeviceShareTheOneThatStarts) {
+    char tmpl[] = "/tmp/ce-autostart-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(tmpl));
+    const std::string folder = tmpl;
+    const std::string socket = folder + "/socket";
+    StartedDeviceGuard guard(socket);
+    for (const char* name : {"A", "B"}) {
+        pid_t p = ::fork();
+        if (p == 0) {
+            ::setenv("CE_DEVICE", socket.c_str(), 1);
+            ::unsetenv("DISPLAY");
+            ::unsetenv("WAYLAND_DISPLAY");
+            ::unsetenv("SDL_VIDEODRIVER");
+            const std::string exe = Program("ce-test-peer");
+            ::execl(exe.c_str(), exe.c_str(), name, "none", "0", "30", "50", "50", nullptr);
+            ::_exit(127);
+        }
+        children_.push_back(p);
+    }
+    std::unique_ptr<Session> own;
+    for (int i = 0; i < 500 && !own; ++i) {
+        own = Session::Connect(socket);
+        if (!own)
+            std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(own);
+    EXPECT_TRUE(own->WaitWindow(peers::kPeerClass, u"A", WindowState::Visible, 5000ms));
+    EXPECT_TRUE(own->WaitWindow(peers::kPeerClass, u"B", WindowState::Visible, 5000ms));
+    EXPECT_EQ(ProcessesNaming(std::string("--socket\0", 9) + socket), 1) << "one device, not two";
+    EndStartedDevice(*own, socket);
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
 }
 
 // ---- ce-ctl, as a person types it ----------------------------------------------------
