@@ -9,6 +9,8 @@
 #include <spawn.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -99,6 +101,14 @@ BOOL CreateProcess(LPCWSTR imageName, LPWSTR, void*, void*, BOOL, DWORD, LPVOID,
         ce::SetLastErrorFromErrno();
         return FALSE;
     }
+    // Nobody waits for a started program (its handles are never used), so a
+    // quiet thread collects its exit; otherwise every program the launcher or
+    // the calculator starts would stay behind as a zombie until the starter ends.
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
     if (info != nullptr) {
         *info = PROCESS_INFORMATION{};
         info->dwProcessId = static_cast<DWORD>(pid);

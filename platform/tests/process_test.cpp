@@ -69,6 +69,24 @@ TEST_F(StartProgram, RunsTheImageWithItsExeDropped)
     EXPECT_TRUE(WaitForMarker());
 }
 
+TEST_F(StartProgram, AFinishedProgramIsCollected)
+{
+    PROCESS_INFORMATION info{};
+    std::u16string image = ce::PathFromHost(script.string());
+    ASSERT_TRUE(CreateProcess(image.c_str(), nullptr, nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE,
+                              nullptr, nullptr, nullptr, &info));
+    ASSERT_TRUE(WaitForMarker());
+    // Once collected, the process is gone from /proc rather than left a zombie.
+    const std::filesystem::path entry = "/proc/" + std::to_string(info.dwProcessId);
+    bool gone = false;
+    for (int i = 0; i < 300 && !gone; ++i) {
+        gone = !std::filesystem::exists(entry);
+        if (!gone)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(gone);
+}
+
 TEST_F(StartProgram, AMissingImageFailsAtOnce)
 {
     std::u16string image = ce::PathFromHost((dir / "Absent").string());
