@@ -42,12 +42,12 @@ Shell::Shell(Device& device, std::function<std::time_t()> now)
     if (!now_)
         now_ = [] { return std::time(nullptr); };
     connection_ = device_.Connect(this, static_cast<int>(::getpid()));
-    auto make = [&](std::uint32_t index, const char16_t* cls, const RECT& rect) {
+    auto make = [&](std::uint32_t index, const char16_t* cls, const RECT& rect, bool visible = true) {
         HWND h = ce::MakeWindowHandle(connection_, index);
         ce::TopLevelAttributes a;
         a.className = cls;
         a.rect = rect;
-        a.style = WS_POPUP | WS_VISIBLE;
+        a.style = WS_POPUP | (visible ? WS_VISIBLE : 0);
         a.exStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
         a.pid = static_cast<int>(::getpid());
         device_.CreateTopLevel(connection_, h, a);
@@ -56,9 +56,11 @@ Shell::Shell(Device& device, std::function<std::time_t()> now)
     navBar_ = make(1, kNavigationBarClass, kNavigationBarRect);
     menuBar_ = make(2, kMenuBarClass, kMenuBarRect);
     sip_ = make(3, kSipButtonClass, kSipButtonRect);
+    panel_ = make(4, kInputPanelClass, kInputPanelRect, false);
     device_.SetDesktopPainter([this](ce::PixelView screen, const RECT& area) { PaintToday(screen, area); });
     PaintMenuBar();
     PaintSipButton();
+    PaintInputPanel();
     Refresh();
 }
 
@@ -66,7 +68,17 @@ Shell::~Shell() { device_.Disconnect(connection_); }
 
 bool Shell::Deliver(const ce::Event& e) {
     // The bars take the stylus so that it does not fall through to the Today
-    // screen; on the navigation bar the notification icons answer it.
+    // screen; on the navigation bar the notification icons answer it, the
+    // button opens and closes the input panel, and the panel types.
+    if (e.hwnd == sip_) {
+        if (e.message == WM_LBUTTONUP)
+            ShowInputPanel(!panelVisible_);
+        return true;
+    }
+    if (e.hwnd == panel_) {
+        PanelStylus(e);
+        return true;
+    }
     if (e.hwnd != navBar_)
         return true;
     if (e.message == WM_LBUTTONDOWN) {
@@ -155,9 +167,91 @@ void Shell::ShowSip(bool show) {
     if (show == sipVisible_)
         return;
     sipVisible_ = show;
+    if (!show)
+        ShowInputPanel(false);
     device_.ConfigureTopLevel(connection_, sip_, {}, nullptr,
                               SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE |
                                   (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+}
+
+void Shell::ShowInputPanel(bool show) {
+    if (show == panelVisible_)
+        return;
+    panelVisible_ = show;
+    pressedKey_ = -1;
+    PaintInputPanel();
+    device_.ConfigureTopLevel(connection_, panel_, {}, nullptr,
+                              SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE |
+                                  (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+}
+
+namespace {
+
+// The input panel's keys: four rows of ten, 24 x 20 pixels each.
+struct PanelKey {
+    char16_t character; // what it types
+    UINT virtualKey;
+    const char16_t* label;
+};
+constexpr int kKeyWidth = 24, kKeyHeight = 20;
+constexpr PanelKey kPanelKeys[4][10] = {
+    {{u'1', '1', u"1"}, {u'2', '2', u"2"}, {u'3', '3', u"3"}, {u'4', '4', u"4"}, {u'5', '5', u"5"},
+     {u'6', '6', u"6"}, {u'7', '7', u"7"}, {u'8', '8', u"8"}, {u'9', '9', u"9"}, {u'0', '0', u"0"}},
+    {{u'q', 'Q', u"q"}, {u'w', 'W', u"w"}, {u'e', 'E', u"e"}, {u'r', 'R', u"r"}, {u't', 'T', u"t"},
+     {u'y', 'Y', u"y"}, {u'u', 'U', u"u"}, {u'i', 'I', u"i"}, {u'o', 'O', u"o"}, {u'p', 'P', u"p"}},
+    {{u'a', 'A', u"a"}, {u's', 'S', u"s"}, {u'd', 'D', u"d"}, {u'f', 'F', u"f"}, {u'g', 'G', u"g"},
+     {u'h', 'H', u"h"}, {u'j', 'J', u"j"}, {u'k', 'K', u"k"}, {u'l', 'L', u"l"}, {u'\r', 0x0D, u"Ent"}},
+    {{u'z', 'Z', u"z"}, {u'x', 'X', u"x"}, {u'c', 'C', u"c"}, {u'v', 'V', u"v"}, {u'b', 'B', u"b"},
+     {u'n', 'N', u"n"}, {u'm', 'M', u"m"}, {u'.', 0xBE, u"."}, {u' ', 0x20, u"Sp"}, {u'\b', 0x08, u"<-"}},
+};
+
+int KeyAt(LPARAM lParam) {
+    const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+    if (x < 0 || y < 0 || x >= 10 * kKeyWidth || y >= 4 * kKeyHeight)
+        return -1;
+    return (y / kKeyHeight) * 10 + x / kKeyWidth;
+}
+
+} // namespace
+
+void Shell::PanelStylus(const ce::Event& e) {
+    if (e.message == WM_LBUTTONDOWN) {
+        pressedKey_ = KeyAt(e.lParam);
+        PaintInputPanel();
+    } else if (e.message == WM_LBUTTONUP) {
+        const int key = pressedKey_;
+        pressedKey_ = -1;
+        PaintInputPanel();
+        // A key counts when the pen comes up on the key it went down on.
+        if (key >= 0 && key == KeyAt(e.lParam)) {
+            const PanelKey& k = kPanelKeys[key / 10][key % 10];
+            device_.Key(k.virtualKey, true);
+            device_.Type(std::u16string_view(&k.character, 1));
+            device_.Key(k.virtualKey, false);
+        }
+    }
+}
+
+void Shell::PaintInputPanel() {
+    ce::PixelView v = device_.SurfaceOf(panel_);
+    if (v.empty())
+        return;
+    const RECT all = Local(kInputPanelRect);
+    Fill(v, all, kMenuGrey);
+    Fill(v, {0, 0, all.right, 1}, kEdgeDark);
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 10; ++col) {
+            const RECT key{col * kKeyWidth + 1, row * kKeyHeight + 2, (col + 1) * kKeyWidth - 1,
+                           (row + 1) * kKeyHeight};
+            const bool pressed = pressedKey_ == row * 10 + col;
+            Fill(v, key, pressed ? kBlack : kWhite);
+            const std::u16string_view label = kPanelKeys[row][col].label;
+            const int w = regular_.Width(label);
+            regular_.Draw(v, key.left + (key.right - key.left - w) / 2,
+                          key.top + (key.bottom - key.top - regular_.Height()) / 2, label, pressed ? kWhite : kBlack,
+                          key);
+        }
+    device_.Damage(panel_, all);
 }
 
 int Shell::MsUntilNextMinute() const {

@@ -23,6 +23,9 @@ inline constexpr RECT kSipButtonRect{204, 294, 240, 320};
 inline constexpr char16_t kSipButtonClass[] = u"MS_SIPBUTTON";
 inline constexpr char16_t kNavigationBarClass[] = u"DeviceNavigationBar";
 inline constexpr char16_t kMenuBarClass[] = u"DeviceMenuBar";
+// The input panel, a small keyboard above the menu bar that the button opens.
+inline constexpr RECT kInputPanelRect{0, 214, 240, 294};
+inline constexpr char16_t kInputPanelClass[] = u"DeviceInputPanel";
 
 class Shell final : public ConnectionSink {
 public:
@@ -33,6 +36,8 @@ public:
     HWND SipButton() const { return sip_; }
     bool SipVisible() const { return sipVisible_; }
     void ShowSip(bool show);
+    bool InputPanelVisible() const { return panelVisible_; }
+    void ShowInputPanel(bool show);
 
     // The notification area: icons of programs' windows between the title and
     // the clock. False when the icon is not there to change or take away, or a
@@ -53,6 +58,8 @@ private:
     void PaintNavigationBar();
     void PaintMenuBar();
     void PaintSipButton();
+    void PaintInputPanel();
+    void PanelStylus(const ce::Event& e);
     void PaintToday(ce::PixelView screen, const RECT& area);
     std::u16string ClockText() const;
     struct TrayIcon {
@@ -76,6 +83,9 @@ private:
     HWND menuBar_ = nullptr;
     HWND sip_ = nullptr;
     bool sipVisible_ = true;
+    HWND panel_ = nullptr;
+    bool panelVisible_ = false;
+    int pressedKey_ = -1; // on the input panel, row * 10 + column
     std::u16string shownTitle_;
     std::u16string shownClock_;
     std::u16string shownDate_;

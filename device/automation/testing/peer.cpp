@@ -15,6 +15,7 @@ std::u16string gOther;
 COLORREF gColour = RGB(200, 200, 200);
 HWND gStatus = nullptr;
 int gPings = 0;
+std::u16string gTyped;
 bool gWatchSip = false; // its status then tells of the button only
 
 std::u16string Widen(const char* s) {
@@ -71,6 +72,10 @@ LRESULT CALLBACK PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case peers::kAlive: Status(u"alive"); return 0;
+    case WM_CHAR:
+        gTyped.push_back(static_cast<char16_t>(wParam));
+        Status(u"typed " + gTyped);
+        return 0;
     case peers::kRepaint:
         gColour = RGB((wParam >> 16) & 0xFF, (wParam >> 8) & 0xFF, wParam & 0xFF);
         InvalidateRect(hwnd, nullptr, FALSE);

@@ -446,6 +446,30 @@ TEST_F(EndToEnd, WatchedInputPanelButtonTellsItsWatcherWhenShownAndHidden) {
     EXPECT_TRUE(s().WaitWindow(u"MS_SIPBUTTON", std::nullopt, WindowState::Visible, 1000ms));
 }
 
+TEST_F(EndToEnd, InputPanelButtonOpensAKeyboardThatTypesIntoTheForegroundWindow) {
+    StartPeer("A", "B", {20, 40, 120, 140});
+    ASSERT_TRUE(Peer("A"));
+    ASSERT_TRUE(s().Tap(222, 307));
+    std::optional<automation::WindowEntry> panel;
+    ASSERT_TRUE(s().WaitWindow(u"DeviceInputPanel", std::nullopt, WindowState::Visible, 1000ms, &panel));
+    EXPECT_EQ(panel->rect.bottom, 294) << "the panel sits on the menu bar";
+    // Keys of 24 x 20 pixels: 7 is the seventh of the first row, '.' the
+    // eighth of the last; a press slid off a key types nothing.
+    ASSERT_TRUE(s().Tap(6 * 24 + 12, 214 + 10));
+    ASSERT_TRUE(s().Tap(7 * 24 + 12, 214 + 70));
+    ASSERT_TRUE(s().Press(4 * 24 + 12, 214 + 10));
+    ASSERT_TRUE(s().Release(4 * 24 + 12, 214 + 30));
+    ASSERT_TRUE(s().Tap(4 * 24 + 12, 214 + 10));
+    EXPECT_TRUE(WaitStatus("A: typed 7.5")) << StatusOf("A");
+    for (auto& w : s().Windows()) {
+        if (w.className == peers::kPeerClass) {
+            EXPECT_TRUE(w.foreground) << "the panel never takes the foreground";
+        }
+    }
+    ASSERT_TRUE(s().Tap(222, 307));
+    EXPECT_TRUE(s().WaitWindow(u"DeviceInputPanel", std::nullopt, WindowState::Hidden, 1000ms));
+}
+
 TEST_F(EndToEnd, ClipboardIsSharedBetweenAutomationAndPrograms) {
     const std::u16string text = u"1 234,56 \u20ac";
     ASSERT_TRUE(s().SetClipboard(text));
