@@ -274,6 +274,7 @@ TEST_F(EndToEnd, FloodToAProgramThatDoesNotReadIsBoundedAndKeepsOrder) {
             ++refused;
         }
     }
+    RecordProperty("accepted", accepted);
     EXPECT_GE(accepted, 1024) << "the device keeps at least its queue's worth";
     EXPECT_GT(refused, 0) << "the flood was never bounded";
     // The device still answers everyone else meanwhile.
