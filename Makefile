@@ -18,13 +18,16 @@ build: deps
 	@[ -f $(BUILD)/build.ninja ] || $(CONFIGURE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# Tests keep the device's root folder inside the build, never in the user's home.
+TEST_ENV = CE_DEVICE_ROOT=$$PWD/test-device-root
+
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && $(TEST_ENV) ctest --output-on-failure -j $(JOBS)
 
 test-sanitize: deps
 	@[ -f $(BUILD_SAN)/build.ninja ] || $(CONFIGURE) -S . -B $(BUILD_SAN) -DCMAKE_BUILD_TYPE=Debug -DVELMO_SANITIZE=ON
 	@cmake --build $(BUILD_SAN) -j $(JOBS)
-	@cd $(BUILD_SAN) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD_SAN) && $(TEST_ENV) ctest --output-on-failure -j $(JOBS)
 
 bench: deps
 	@[ -f $(BUILD_BENCH)/build.ninja ] || $(CONFIGURE) -S . -B $(BUILD_BENCH) -DCMAKE_BUILD_TYPE=Release
