@@ -669,7 +669,11 @@ TEST_F(EndToEnd, TwoProgramsStartedTogetherWithNoDeviceShareTheOneThatStarts) {
     ASSERT_TRUE(own);
     EXPECT_TRUE(own->WaitWindow(peers::kPeerClass, u"A", WindowState::Visible, 5000ms));
     EXPECT_TRUE(own->WaitWindow(peers::kPeerClass, u"B", WindowState::Visible, 5000ms));
-    EXPECT_EQ(ProcessesNaming(std::string("--socket\0", 9) + socket), 1) << "one device, not two";
+    // A device that lost the race may still be on its way out; none may stay.
+    const std::string named = std::string("--socket\0", 9) + socket;
+    for (int i = 0; i < 200 && ProcessesNaming(named) > 1; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(ProcessesNaming(named), 1) << "one device, not two";
     EndStartedDevice(*own, socket);
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
