@@ -110,6 +110,7 @@ struct Server::Client final : ConnectionSink {
 
 Server::Server(ServerConfig config) : config_(std::move(config)) {
     epoll_.reset(::epoll_create1(EPOLL_CLOEXEC));
+    spare_.reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
     DeviceOptions options;
     options.root = config_.root;
     options.allocator = [this](int w, int h) { return Allocate(w, h); };
@@ -197,8 +198,22 @@ void Server::AddFd(int fd, std::function<void()> onReadable) {
 void Server::Accept() {
     for (;;) {
         int fd = ::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0 && (errno == EMFILE || errno == ENFILE) && spare_.valid()) {
+            // Out of descriptors: take the caller off the queue (with the one
+            // kept for this) and hang up, rather than see it again and again.
+            spare_.reset();
+            UniqueFd refused(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+            spare_.reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+            std::fprintf(stderr, "ce-device: out of file descriptors, a connection was refused\n");
+            continue;
+        }
         if (fd < 0)
             return;
+        if (clients_.size() >= config_.maxConnections) {
+            std::fprintf(stderr, "ce-device: %zu connections already, one more was refused\n", clients_.size());
+            ::close(fd);
+            continue;
+        }
         auto c = std::make_unique<Client>();
         c->server = this;
         c->serial = nextSerial_++;

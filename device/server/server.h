@@ -40,6 +40,7 @@ struct ServerConfig {
     // Shared memory one program may hold in window surfaces, and its windows.
     std::size_t surfaceBytesPerProgram = 64u << 20;
     std::size_t windowsPerProgram = 512;
+    std::size_t maxConnections = 256;
     bool shell = true; // the navigation bar, menu bar and input-panel button
 };
 
@@ -107,7 +108,8 @@ private:
     ServerConfig config_;
     ce::wire::UniqueFd epoll_;
     ce::wire::UniqueFd listener_;
-    ce::wire::UniqueFd lock_; // <socket>.lock, held while the device runs
+    ce::wire::UniqueFd lock_;  // <socket>.lock, held while the device runs
+    ce::wire::UniqueFd spare_; // given up to refuse a caller when out of descriptors
     std::string socketPath_;
     std::unique_ptr<Device> device_;
     std::unique_ptr<Shell> shell_;

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -228,6 +229,48 @@ TEST(Startup, ProgramsComeInTheOrderOfTheirFileNames) {
     write("c.txt", "not a shortcut");
     EXPECT_EQ(device::StartupPrograms(tmp.path.string()), (std::vector<std::string>{"/first", "/second"}));
     EXPECT_TRUE(device::StartupPrograms((tmp.path / "nothing").string()).empty());
+}
+
+} // namespace
+
+namespace {
+
+ce::wire::UniqueFd RawConnect(const std::string& path) {
+    ce::wire::UniqueFd s(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+    if (::connect(s.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+        return {};
+    return s;
+}
+
+TEST(ServerSocket, ConnectionsBeyondTheLimitAreHungUpOn) {
+    TempDir tmp;
+    const std::string path = (tmp.path / "s").string();
+    ServerConfig config;
+    config.shell = false;
+    config.maxConnections = 2;
+    Server server(config);
+    ASSERT_EQ(server.Listen(path), std::nullopt);
+    std::vector<ce::wire::UniqueFd> clients;
+    for (int i = 0; i < 3; ++i) {
+        clients.push_back(RawConnect(path));
+        ASSERT_TRUE(clients.back().valid());
+        server.Process(0);
+    }
+    EXPECT_EQ(server.ConnectionCount(), 2u);
+    char byte;
+    pollfd p{clients[2].get(), POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 1000), 1);
+    EXPECT_EQ(::recv(clients[2].get(), &byte, 1, MSG_DONTWAIT), 0) << "the third was hung up on";
+    // The first two are still heard.
+    ce::wire::HelloFields hello;
+    ASSERT_TRUE(ce::wire::SendDatagram(clients[0].get(), ce::wire::Encode<ce::wire::Kind::Hello>(1, hello)));
+    server.Process(100);
+    ce::wire::Received r = ce::wire::ReceiveDatagram(clients[0].get(), ce::wire::Sender::Device, false);
+    ASSERT_EQ(r.status, ce::wire::ReceiveStatus::Ok);
+    EXPECT_EQ(r.message.frame.kind, ce::wire::Kind::Welcome);
 }
 
 } // namespace
