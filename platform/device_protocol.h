@@ -222,9 +222,8 @@ struct StylusFields {
     std::int32_t y = 0;
     std::uint32_t reserved = 0;
     bool Valid() const {
-        return action >= StylusAction::Down && action <= StylusAction::Up &&
-               x >= -kMaxCoordinate && x <= kMaxCoordinate && y >= -kMaxCoordinate &&
-               y <= kMaxCoordinate && reserved == 0;
+        return action >= StylusAction::Down && action <= StylusAction::Up && x >= -kMaxCoordinate &&
+               x <= kMaxCoordinate && y >= -kMaxCoordinate && y <= kMaxCoordinate && reserved == 0;
     }
 };
 
@@ -246,9 +245,9 @@ struct PointFields {
     bool Valid() const { return x >= 0 && y >= 0 && x < kMaxSurfaceSide && y < kMaxSurfaceSide; }
 };
 struct PixelFields {
-    std::int32_t ok = 0;      // the point is on the screen
-    std::uint32_t rgb = 0;    // 0x00RRGGBB as composed
-    std::uint64_t frame = 0;  // how many compositions the device has made
+    std::int32_t ok = 0;     // the point is on the screen
+    std::uint32_t rgb = 0;   // 0x00RRGGBB as composed
+    std::uint64_t frame = 0; // how many compositions the device has made
     bool Valid() const { return ok <= 1; }
 };
 
@@ -294,7 +293,8 @@ struct ScreenshotRequestFields {
     ScreenshotSource source = ScreenshotSource::Screen; // Window: as the desktop window shows it
     std::uint32_t reserved = 0;
     bool Valid() const {
-        return (source == ScreenshotSource::Screen || source == ScreenshotSource::Window) && reserved == 0;
+        return (source == ScreenshotSource::Screen || source == ScreenshotSource::Window) &&
+               reserved == 0;
     }
 };
 // With `ok`, the pixels come as a memfd of width * height * 4 bytes.
@@ -304,7 +304,9 @@ struct ScreenshotFields {
     std::int32_t height = 0;
     std::uint32_t reserved = 0;
     std::uint64_t frame = 0; // how many compositions the device has made
-    bool Valid() const { return ok <= 1 && ValidSurfaceSize(width, height) && (!ok || (width > 0 && height > 0)); }
+    bool Valid() const {
+        return ok <= 1 && ValidSurfaceSize(width, height) && (!ok || (width > 0 && height > 0));
+    }
 };
 
 struct NoTail {};
@@ -316,7 +318,7 @@ struct NoTail {};
 //   Fd:     None, Required, Optional (Optional: the fields say whether).
 //   Reply:  the kind the device answers with, or None for no answer.
 #define CE_DEVICE_MESSAGES(X)                                                                      \
-    /* Opening: every connection says who it is first. */                                         \
+    /* Opening: every connection says who it is first. */                                          \
     X(Hello, AnyClient, HelloFields, NoTail, 0, None, Welcome)                                     \
     X(Welcome, Device, WelcomeFields, char16_t, 4096, None, None)                                  \
     /* A program's top-level windows. */                                                           \
@@ -344,7 +346,7 @@ struct NoTail {};
     X(Stylus, Automation, StylusFields, NoTail, 0, None, Status)                                   \
     X(Key, Automation, KeyFields, NoTail, 0, None, Status)                                         \
     X(Type, Automation, NoFields, char16_t, 4096, None, Status)                                    \
-    X(Screenshot, Automation, ScreenshotRequestFields, NoTail, 0, None, ScreenshotReply)                   \
+    X(Screenshot, Automation, ScreenshotRequestFields, NoTail, 0, None, ScreenshotReply)           \
     X(ReadPixel, Automation, PointFields, NoTail, 0, None, Pixel)                                  \
     X(Sip, Automation, SipFields, NoTail, 0, None, Status)                                         \
     X(Quit, Automation, NoFields, NoTail, 0, None, Status)                                         \
@@ -353,7 +355,7 @@ struct NoTail {};
     X(Surface, Device, SurfaceFields, NoTail, 0, Optional, None)                                   \
     X(Handle, Device, HandleFields, NoTail, 0, None, None)                                         \
     X(WindowInfo, Device, WindowInfoFields, NoTail, 0, None, None)                                 \
-    X(ClipboardText, Device, StatusFields, char16_t, 60000, None, None)                              \
+    X(ClipboardText, Device, StatusFields, char16_t, 60000, None, None)                            \
     X(ScreenshotReply, Device, ScreenshotFields, NoTail, 0, Optional, None)                        \
     X(Pixel, Device, PixelFields, NoTail, 0, None, None)                                           \
     X(WindowList, Device, NoFields, WindowRecord, 256, None, None)                                 \
@@ -389,13 +391,13 @@ template <typename T> constexpr std::size_t TailBytesOf() {
         return sizeof(T);
 }
 
-inline constexpr std::array<KindInfo, static_cast<std::size_t>(Kind::Count)> kKinds = {{
-    {"Invalid", Sender::Device, 0, 0, 0, FdRule::None, Kind::None},
+inline constexpr std::array<KindInfo, static_cast<std::size_t>(Kind::Count)> kKinds = {
+    {{"Invalid", Sender::Device, 0, 0, 0, FdRule::None, Kind::None},
 #define CE_KIND_INFO(kind, sender, fields, tail, maxTail, fd, reply)                               \
     {#kind, Sender::sender, sizeof(fields), TailBytesOf<tail>(), maxTail, FdRule::fd, Kind::reply},
-    CE_DEVICE_MESSAGES(CE_KIND_INFO)
+     CE_DEVICE_MESSAGES(CE_KIND_INFO)
 #undef CE_KIND_INFO
-}};
+    }};
 
 inline constexpr const KindInfo* InfoOf(Kind k) {
     auto i = static_cast<std::size_t>(k);
@@ -451,16 +453,26 @@ enum class FrameError {
 
 inline std::string_view Describe(FrameError e) {
     switch (e) {
-    case FrameError::None: return "ok";
-    case FrameError::TooShort: return "shorter than a header";
-    case FrameError::BadReserved: return "reserved header bits set";
-    case FrameError::UnknownKind: return "unknown message kind";
-    case FrameError::WrongSender: return "message kind not allowed from this sender";
-    case FrameError::BadSize: return "size does not match the kind";
-    case FrameError::TailTooLong: return "tail longer than the kind allows";
-    case FrameError::MissingFd: return "file descriptor missing";
-    case FrameError::UnexpectedFd: return "unexpected file descriptor";
-    case FrameError::BadFields: return "field out of range";
+    case FrameError::None:
+        return "ok";
+    case FrameError::TooShort:
+        return "shorter than a header";
+    case FrameError::BadReserved:
+        return "reserved header bits set";
+    case FrameError::UnknownKind:
+        return "unknown message kind";
+    case FrameError::WrongSender:
+        return "message kind not allowed from this sender";
+    case FrameError::BadSize:
+        return "size does not match the kind";
+    case FrameError::TailTooLong:
+        return "tail longer than the kind allows";
+    case FrameError::MissingFd:
+        return "file descriptor missing";
+    case FrameError::UnexpectedFd:
+        return "unexpected file descriptor";
+    case FrameError::BadFields:
+        return "field out of range";
     }
     return "?";
 }
@@ -571,11 +583,13 @@ inline FrameError Parse(std::span<const std::byte> bytes, int fdCount, Sender fr
     switch (out.kind) {
 #define CE_KIND_VALIDATE(kind, sender, Fields, Tail, maxTail, fd, reply)                           \
     case Kind::kind:                                                                               \
-        fieldsOk = detail::FieldsValid<Fields>(out.fields) && detail::TailValid<Tail>(out.tail, tailCount); \
+        fieldsOk = detail::FieldsValid<Fields>(out.fields) &&                                      \
+                   detail::TailValid<Tail>(out.tail, tailCount);                                   \
         break;
         CE_DEVICE_MESSAGES(CE_KIND_VALIDATE)
 #undef CE_KIND_VALIDATE
-    default: break;
+    default:
+        break;
     }
     return fieldsOk ? FrameError::None : FrameError::BadFields;
 }
@@ -583,7 +597,7 @@ inline FrameError Parse(std::span<const std::byte> bytes, int fdCount, Sender fr
 // Builds one datagram of kind K.
 template <Kind K, typename TailElement = typename KindTraits<K>::Tail>
 std::vector<std::byte> Encode(std::uint32_t sequence, const typename KindTraits<K>::Fields& fields,
-                                    std::span<const TailElement> tail = {}) {
+                              std::span<const TailElement> tail = {}) {
     using Fields = typename KindTraits<K>::Fields;
     constexpr std::size_t fieldBytes = sizeof(Fields) == 1 ? 0 : sizeof(Fields);
     std::size_t tailBytes = 0;

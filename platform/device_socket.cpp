@@ -98,7 +98,8 @@ Received ReceiveDatagram(int socket, Sender from, bool nonBlocking) {
         r.status = ReceiveStatus::Closed;
         return r;
     }
-    if ((msg.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) || static_cast<std::size_t>(n) > kMaxMessageBytes) {
+    if ((msg.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) ||
+        static_cast<std::size_t>(n) > kMaxMessageBytes) {
         r.status = ReceiveStatus::Malformed;
         r.error = FrameError::BadSize;
         return r;
@@ -153,7 +154,7 @@ std::optional<SharedSurface> SharedSurface::Map(int rawFd, int width, int height
     UniqueFd fd(rawFd);
     if (!fd.valid() || !ValidSurfaceSize(width, height))
         return std::nullopt;
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
     const std::size_t bytes = SurfaceBytes(width, height);
@@ -199,7 +200,7 @@ std::string SocketPath() {
 std::optional<std::string> CheckPrivateDirectory(const std::string& dir, bool create) {
     if (create && ::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
         return "cannot create " + dir + ": " + std::strerror(errno);
-    struct stat st{};
+    struct stat st {};
     if (::lstat(dir.c_str(), &st) != 0)
         return "cannot read " + dir + ": " + std::strerror(errno);
     if (!S_ISDIR(st.st_mode))
@@ -318,8 +319,9 @@ std::unique_ptr<DeviceConnection> DeviceConnection::Connect(const std::string& p
     return c;
 }
 
-std::unique_ptr<DeviceConnection> DeviceConnection::ConnectOrStart(Role role, std::string* error,
-                                                                   std::chrono::milliseconds startTimeout) {
+std::unique_ptr<DeviceConnection>
+DeviceConnection::ConnectOrStart(Role role, std::string* error,
+                                 std::chrono::milliseconds startTimeout) {
     const std::string path = SocketPath();
     if (!std::getenv("CE_DEVICE") || !*std::getenv("CE_DEVICE")) {
         const std::string dir = DefaultSocketDirectory();
@@ -386,7 +388,8 @@ std::optional<Message> DeviceConnection::AwaitReply(std::uint32_t sequence, Kind
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     std::optional<Message> reply;
     while (alive_ && !reply) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             alive_ = false;
             break;
@@ -431,11 +434,19 @@ namespace {
 
 using namespace wire;
 
-std::uint64_t H(HWND h) { return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(h)); }
-HWND FromH(std::uint64_t h) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(h)); }
-RECT FromWire(const WireRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+std::uint64_t H(HWND h) {
+    return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(h));
+}
+HWND FromH(std::uint64_t h) {
+    return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(h));
+}
+RECT FromWire(const WireRect& r) {
+    return {r.left, r.top, r.right, r.bottom};
+}
 
-LONG Clamp(LONG v) { return v < -kMaxCoordinate ? -kMaxCoordinate : (v > kMaxCoordinate ? kMaxCoordinate : v); }
+LONG Clamp(LONG v) {
+    return v < -kMaxCoordinate ? -kMaxCoordinate : (v > kMaxCoordinate ? kMaxCoordinate : v);
+}
 // A rectangle the device will accept: coordinates in range, never inverted,
 // and no larger than a surface may be.
 WireRect Sanitize(const RECT& r) {
@@ -490,7 +501,8 @@ public:
         surfaces_.erase(H(hwnd));
     }
 
-    Configured ConfigureTopLevel(HWND hwnd, const RECT& rect, HWND insertAfter, UINT flags) override {
+    Configured ConfigureTopLevel(HWND hwnd, const RECT& rect, HWND insertAfter,
+                                 UINT flags) override {
         ConfigureFields f;
         f.hwnd = H(hwnd);
         f.insertAfter = H(insertAfter);

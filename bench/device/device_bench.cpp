@@ -27,7 +27,8 @@ struct Rig {
         if (!device)
             return false;
         peer = device->Spawn(CE_TEST_PEER_AT, {"A", "B", "20", "60", "100", "100", "102030"});
-        return device->session().WaitWindow(peers::kPeerClass, u"A", automation::WindowState::Visible, 5000ms) &&
+        return device->session().WaitWindow(peers::kPeerClass, u"A",
+                                            automation::WindowState::Visible, 5000ms) &&
                WaitPixel(0x00102030u);
     }
     bool WaitPixel(std::uint32_t rgb) { return device->session().WaitPixel(70, 110, rgb, 5000ms); }
@@ -56,7 +57,8 @@ void BM_StylusToComposedPixels(benchmark::State& state) {
         expect ^= 0x00FFFFFFu;
         auto t0 = std::chrono::steady_clock::now();
         s.Press(70, 110);
-        pressSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        pressSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         for (;;) {
             ++polls;
             auto p = s.Pixel(70, 110);
@@ -74,7 +76,10 @@ void BM_StylusToComposedPixels(benchmark::State& state) {
     state.counters["polls_per_tap"] = polls / static_cast<double>(state.iterations());
     state.counters["press_us"] = pressSeconds * 1e6 / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_StylusToComposedPixels)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(300);
+BENCHMARK(BM_StylusToComposedPixels)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(300);
 
 void BM_ScreenshotRoundTrip(benchmark::State& state) {
     Rig rig;

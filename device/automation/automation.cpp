@@ -40,7 +40,8 @@ std::u16string Widen(std::string_view s) {
             cp = ((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F);
             len = 3;
         } else if ((c & 0xF8) == 0xF0 && i + 3 < s.size()) {
-            cp = ((c & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F);
+            cp = ((c & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) |
+                 (s[i + 3] & 0x3F);
             len = 4;
         }
         i += len;
@@ -59,7 +60,8 @@ std::string Narrow(std::u16string_view s) {
     std::string out;
     for (std::size_t i = 0; i < s.size(); ++i) {
         char32_t cp = s[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
+            s[i + 1] <= 0xDFFF) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
             ++i;
         } else if (cp >= 0xD800 && cp <= 0xDFFF) {
@@ -90,11 +92,21 @@ std::string JsonString(std::u16string_view s) {
     std::string out = "\"";
     for (unsigned char c : Narrow(s)) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (c < 0x20) {
                 char buf[8];
@@ -145,12 +157,14 @@ std::optional<NamedKey> KeyByName(std::string_view name) {
         char16_t ch;
     };
     static constexpr Entry table[] = {
-        {"RETURN", 0x0D, u'\r'}, {"ENTER", 0x0D, u'\r'},  {"ESCAPE", 0x1B, 0x1B}, {"ESC", 0x1B, 0x1B},
-        {"BACK", 0x08, u'\b'},   {"BACKSPACE", 0x08, u'\b'}, {"TAB", 0x09, u'\t'}, {"SPACE", 0x20, u' '},
-        {"PRIOR", 0x21, 0},      {"PAGEUP", 0x21, 0},     {"NEXT", 0x22, 0},      {"PAGEDOWN", 0x22, 0},
-        {"END", 0x23, 0},        {"HOME", 0x24, 0},       {"LEFT", 0x25, 0},      {"UP", 0x26, 0},
-        {"RIGHT", 0x27, 0},      {"DOWN", 0x28, 0},       {"INSERT", 0x2D, 0},    {"DELETE", 0x2E, 0},
-        {"SHIFT", 0x10, 0},      {"CONTROL", 0x11, 0},    {"CTRL", 0x11, 0},      {"MENU", 0x12, 0},
+        {"RETURN", 0x0D, u'\r'}, {"ENTER", 0x0D, u'\r'}, {"ESCAPE", 0x1B, 0x1B},
+        {"ESC", 0x1B, 0x1B},     {"BACK", 0x08, u'\b'},  {"BACKSPACE", 0x08, u'\b'},
+        {"TAB", 0x09, u'\t'},    {"SPACE", 0x20, u' '},  {"PRIOR", 0x21, 0},
+        {"PAGEUP", 0x21, 0},     {"NEXT", 0x22, 0},      {"PAGEDOWN", 0x22, 0},
+        {"END", 0x23, 0},        {"HOME", 0x24, 0},      {"LEFT", 0x25, 0},
+        {"UP", 0x26, 0},         {"RIGHT", 0x27, 0},     {"DOWN", 0x28, 0},
+        {"INSERT", 0x2D, 0},     {"DELETE", 0x2E, 0},    {"SHIFT", 0x10, 0},
+        {"CONTROL", 0x11, 0},    {"CTRL", 0x11, 0},      {"MENU", 0x12, 0},
         {"ALT", 0x12, 0},
     };
     for (const Entry& e : table)
@@ -170,8 +184,9 @@ bool SavePng(const Picture& p, const std::string& path) {
     bool ok = false;
     if (png && info && !setjmp(png_jmpbuf(png))) {
         png_init_io(png, f);
-        png_set_IHDR(png, info, static_cast<png_uint_32>(p.width), static_cast<png_uint_32>(p.height), 8,
-                     PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(p.width),
+                     static_cast<png_uint_32>(p.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_write_info(png, info);
         std::vector<png_byte> row(static_cast<std::size_t>(p.width) * 3);
         for (int y = 0; y < p.height; ++y) {
@@ -226,10 +241,18 @@ bool Session::Stylus(StylusAction a, int x, int y) {
     auto r = c_->Request<Kind::Stylus>(f);
     return r && r->frame.As<StatusFields>().ok;
 }
-bool Session::Press(int x, int y) { return Stylus(StylusAction::Down, x, y); }
-bool Session::Move(int x, int y) { return Stylus(StylusAction::Move, x, y); }
-bool Session::Release(int x, int y) { return Stylus(StylusAction::Up, x, y); }
-bool Session::Tap(int x, int y) { return Press(x, y) && Release(x, y); }
+bool Session::Press(int x, int y) {
+    return Stylus(StylusAction::Down, x, y);
+}
+bool Session::Move(int x, int y) {
+    return Stylus(StylusAction::Move, x, y);
+}
+bool Session::Release(int x, int y) {
+    return Stylus(StylusAction::Up, x, y);
+}
+bool Session::Tap(int x, int y) {
+    return Press(x, y) && Release(x, y);
+}
 
 bool Session::Drag(int x0, int y0, int x1, int y1, int steps) {
     if (!Press(x0, y0))
@@ -250,16 +273,23 @@ bool Session::KeyAction(ce::wire::KeyAction a, unsigned vk, char16_t ch) {
     auto r = c_->Request<Kind::Key>(f);
     return r && r->frame.As<StatusFields>().ok;
 }
-bool Session::Key(unsigned vk, char16_t ch) { return KeyAction(KeyAction::Press, vk, ch); }
-bool Session::KeyDown(unsigned vk) { return KeyAction(KeyAction::Down, vk, 0); }
-bool Session::KeyUp(unsigned vk) { return KeyAction(KeyAction::Up, vk, 0); }
+bool Session::Key(unsigned vk, char16_t ch) {
+    return KeyAction(KeyAction::Press, vk, ch);
+}
+bool Session::KeyDown(unsigned vk) {
+    return KeyAction(KeyAction::Down, vk, 0);
+}
+bool Session::KeyUp(unsigned vk) {
+    return KeyAction(KeyAction::Up, vk, 0);
+}
 
 bool Session::Type(std::u16string_view text) {
     // The device takes text in pieces of a bounded size.
     constexpr std::size_t piece = 4096;
     for (std::size_t i = 0; i < text.size() || i == 0; i += piece) {
         auto part = text.substr(i, piece);
-        auto r = c_->Request<Kind::Type>(NoFields{}, std::span<const char16_t>(part.data(), part.size()));
+        auto r = c_->Request<Kind::Type>(NoFields{},
+                                         std::span<const char16_t>(part.data(), part.size()));
         if (!r)
             return false;
         if (text.empty())
@@ -279,8 +309,9 @@ std::optional<Picture> Session::Shot(ScreenshotSource source) {
         return std::nullopt;
     // The device seals what it sends; map a copy-free view and take the pixels.
     int fd = r->fd.release();
-    struct stat st{};
-    if (::fstat(fd, &st) != 0 || static_cast<std::size_t>(st.st_size) < SurfaceBytes(s.width, s.height)) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 ||
+        static_cast<std::size_t>(st.st_size) < SurfaceBytes(s.width, s.height)) {
         ::close(fd);
         return std::nullopt;
     }
@@ -291,7 +322,8 @@ std::optional<Picture> Session::Shot(ScreenshotSource source) {
     p.pixels.resize(static_cast<std::size_t>(s.width) * s.height);
     std::size_t want = p.pixels.size() * 4, got = 0;
     while (got < want) {
-        ssize_t n = ::pread(fd, reinterpret_cast<char*>(p.pixels.data()) + got, want - got, static_cast<off_t>(got));
+        ssize_t n = ::pread(fd, reinterpret_cast<char*>(p.pixels.data()) + got, want - got,
+                            static_cast<off_t>(got));
         if (n <= 0)
             break;
         got += static_cast<std::size_t>(n);
@@ -301,8 +333,12 @@ std::optional<Picture> Session::Shot(ScreenshotSource source) {
         return std::nullopt;
     return p;
 }
-std::optional<Picture> Session::Screenshot() { return Shot(ScreenshotSource::Screen); }
-std::optional<Picture> Session::WindowCapture() { return Shot(ScreenshotSource::Window); }
+std::optional<Picture> Session::Screenshot() {
+    return Shot(ScreenshotSource::Screen);
+}
+std::optional<Picture> Session::WindowCapture() {
+    return Shot(ScreenshotSource::Window);
+}
 
 std::optional<std::uint32_t> Session::Pixel(int x, int y) {
     if (x < 0 || y < 0)
@@ -349,7 +385,8 @@ std::vector<WindowEntry> Session::Windows() {
 }
 
 bool Session::WaitWindow(std::u16string_view className, const std::optional<std::u16string>& title,
-                         WindowState state, std::chrono::milliseconds timeout, std::optional<WindowEntry>* found) {
+                         WindowState state, std::chrono::milliseconds timeout,
+                         std::optional<WindowEntry>* found) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         // Events that came before this look are stale: the list is fresh.
@@ -371,7 +408,8 @@ bool Session::WaitWindow(std::u16string_view className, const std::optional<std:
         }
         if (!c_->alive())
             return false;
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return false;
         // The device says when the windows change; wait for that, not a timer.
@@ -389,7 +427,8 @@ std::optional<std::u16string> Session::GetClipboard() {
 bool Session::SetClipboard(std::u16string_view text) {
     if (text.size() > 60000)
         return false;
-    auto r = c_->Request<Kind::SetClipboard>(NoFields{}, std::span<const char16_t>(text.data(), text.size()));
+    auto r = c_->Request<Kind::SetClipboard>(NoFields{},
+                                             std::span<const char16_t>(text.data(), text.size()));
     return r && r->frame.As<StatusFields>().ok;
 }
 
@@ -400,7 +439,8 @@ bool Session::Sip(bool show) {
     return r && r->frame.As<StatusFields>().ok;
 }
 
-bool Session::Post(std::uint64_t hwnd, unsigned message, std::uint64_t wParam, std::int64_t lParam) {
+bool Session::Post(std::uint64_t hwnd, unsigned message, std::uint64_t wParam,
+                   std::int64_t lParam) {
     PostFields f;
     f.hwnd = hwnd;
     f.message = message;
@@ -424,7 +464,8 @@ std::string DeviceExecutable() {
     return CE_DEVICE_BUILT_AT;
 }
 
-std::unique_ptr<TestDevice> TestDevice::Start(const DeviceStartOptions& options, std::string* error) {
+std::unique_ptr<TestDevice> TestDevice::Start(const DeviceStartOptions& options,
+                                              std::string* error) {
     std::unique_ptr<TestDevice> d(new TestDevice());
     char tmpl[] = "/tmp/ce-test-XXXXXX";
     if (!::mkdtemp(tmpl)) {

@@ -58,7 +58,8 @@ std::string Narrow(std::u16string_view utf16);
 
 class Session {
 public:
-    static std::unique_ptr<Session> Connect(const std::string& socketPath, std::string* error = nullptr);
+    static std::unique_ptr<Session> Connect(const std::string& socketPath,
+                                            std::string* error = nullptr);
 
     bool Press(int x, int y);
     bool Move(int x, int y);
@@ -116,7 +117,8 @@ struct DeviceStartOptions {
 // the folder.
 class TestDevice {
 public:
-    static std::unique_ptr<TestDevice> Start(const DeviceStartOptions& options = {}, std::string* error = nullptr);
+    static std::unique_ptr<TestDevice> Start(const DeviceStartOptions& options = {},
+                                             std::string* error = nullptr);
     ~TestDevice();
     TestDevice(const TestDevice&) = delete;
     TestDevice& operator=(const TestDevice&) = delete;

@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     device::ParsedArgs parsed = device::ParseServerArgs(args);
     if (!parsed.args) {
-        std::fprintf(stderr, "ce-device: %s\n\n%s", parsed.error.c_str(), device::ServerUsage().c_str());
+        std::fprintf(stderr, "ce-device: %s\n\n%s", parsed.error.c_str(),
+                     device::ServerUsage().c_str());
         return 2;
     }
     const device::ServerArgs& a = *parsed.args;
@@ -53,7 +54,8 @@ int main(int argc, char** argv) {
     if (socketPath.empty()) {
         socketPath = ce::wire::SocketPath();
         if (!std::getenv("CE_DEVICE") || !*std::getenv("CE_DEVICE")) {
-            if (auto problem = ce::wire::CheckPrivateDirectory(ce::wire::DefaultSocketDirectory(), true)) {
+            if (auto problem =
+                    ce::wire::CheckPrivateDirectory(ce::wire::DefaultSocketDirectory(), true)) {
                 std::fprintf(stderr, "ce-device: %s\n", problem->c_str());
                 return 1;
             }
@@ -83,7 +85,8 @@ int main(int argc, char** argv) {
             std::string error;
             presenter = device::Presenter::Open(server, a.scale, &error);
             if (!presenter)
-                std::fprintf(stderr, "ce-device: no desktop window (%s), running headless\n", error.c_str());
+                std::fprintf(stderr, "ce-device: no desktop window (%s), running headless\n",
+                             error.c_str());
         }
     }
 

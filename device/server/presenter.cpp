@@ -68,7 +68,8 @@ std::string Utf16To8(std::u16string_view s) {
     std::string out;
     for (std::size_t i = 0; i < s.size(); ++i) {
         char32_t cp = s[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
+            s[i + 1] <= 0xDFFF) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
             ++i;
         } else if (cp >= 0xD800 && cp <= 0xDFFF) {
@@ -93,7 +94,9 @@ std::string Utf16To8(std::u16string_view s) {
     return out;
 }
 
-int FloorDiv(int a, int b) { return static_cast<int>(std::floor(static_cast<double>(a) / b)); }
+int FloorDiv(int a, int b) {
+    return static_cast<int>(std::floor(static_cast<double>(a) / b));
+}
 
 } // namespace
 
@@ -115,40 +118,71 @@ KeyMapping MapDesktopKey(int k) {
         return {static_cast<unsigned>(0x61 + (k - SDLK_KP_1)), 0};
     switch (k) {
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return {0x0D, u'\r'};
-    case SDLK_BACKSPACE: return {0x08, u'\b'};
-    case SDLK_TAB: return {0x09, u'\t'};
-    case SDLK_ESCAPE: return {0x1B, 0x1B};
-    case SDLK_SPACE: return {0x20, 0};
-    case SDLK_PAGEUP: return {0x21, 0};
-    case SDLK_PAGEDOWN: return {0x22, 0};
-    case SDLK_END: return {0x23, 0};
-    case SDLK_HOME: return {0x24, 0};
-    case SDLK_LEFT: return {0x25, 0};
-    case SDLK_UP: return {0x26, 0};
-    case SDLK_RIGHT: return {0x27, 0};
-    case SDLK_DOWN: return {0x28, 0};
-    case SDLK_INSERT: return {0x2D, 0};
-    case SDLK_DELETE: return {0x2E, 0};
+    case SDLK_KP_ENTER:
+        return {0x0D, u'\r'};
+    case SDLK_BACKSPACE:
+        return {0x08, u'\b'};
+    case SDLK_TAB:
+        return {0x09, u'\t'};
+    case SDLK_ESCAPE:
+        return {0x1B, 0x1B};
+    case SDLK_SPACE:
+        return {0x20, 0};
+    case SDLK_PAGEUP:
+        return {0x21, 0};
+    case SDLK_PAGEDOWN:
+        return {0x22, 0};
+    case SDLK_END:
+        return {0x23, 0};
+    case SDLK_HOME:
+        return {0x24, 0};
+    case SDLK_LEFT:
+        return {0x25, 0};
+    case SDLK_UP:
+        return {0x26, 0};
+    case SDLK_RIGHT:
+        return {0x27, 0};
+    case SDLK_DOWN:
+        return {0x28, 0};
+    case SDLK_INSERT:
+        return {0x2D, 0};
+    case SDLK_DELETE:
+        return {0x2E, 0};
     case SDLK_LSHIFT:
-    case SDLK_RSHIFT: return {0x10, 0};
+    case SDLK_RSHIFT:
+        return {0x10, 0};
     case SDLK_LCTRL:
-    case SDLK_RCTRL: return {0x11, 0};
+    case SDLK_RCTRL:
+        return {0x11, 0};
     case SDLK_LALT:
-    case SDLK_RALT: return {0x12, 0};
-    case SDLK_KP_0: return {0x60, 0};
-    case SDLK_KP_MULTIPLY: return {0x6A, 0};
-    case SDLK_KP_PLUS: return {0x6B, 0};
-    case SDLK_KP_MINUS: return {0x6D, 0};
-    case SDLK_KP_PERIOD: return {0x6E, 0};
-    case SDLK_KP_DIVIDE: return {0x6F, 0};
-    case SDLK_SEMICOLON: return {0xBA, 0};
-    case SDLK_EQUALS: return {0xBB, 0};
-    case SDLK_COMMA: return {0xBC, 0};
-    case SDLK_MINUS: return {0xBD, 0};
-    case SDLK_PERIOD: return {0xBE, 0};
-    case SDLK_SLASH: return {0xBF, 0};
-    default: return {0, 0};
+    case SDLK_RALT:
+        return {0x12, 0};
+    case SDLK_KP_0:
+        return {0x60, 0};
+    case SDLK_KP_MULTIPLY:
+        return {0x6A, 0};
+    case SDLK_KP_PLUS:
+        return {0x6B, 0};
+    case SDLK_KP_MINUS:
+        return {0x6D, 0};
+    case SDLK_KP_PERIOD:
+        return {0x6E, 0};
+    case SDLK_KP_DIVIDE:
+        return {0x6F, 0};
+    case SDLK_SEMICOLON:
+        return {0xBA, 0};
+    case SDLK_EQUALS:
+        return {0xBB, 0};
+    case SDLK_COMMA:
+        return {0xBC, 0};
+    case SDLK_MINUS:
+        return {0xBD, 0};
+    case SDLK_PERIOD:
+        return {0xBE, 0};
+    case SDLK_SLASH:
+        return {0xBF, 0};
+    default:
+        return {0, 0};
     }
 }
 
@@ -172,15 +206,15 @@ std::unique_ptr<Presenter> Presenter::Open(Server& server, int scale, std::strin
         }
     }
     p->scale_ = scale;
-    p->window_ = SDL_CreateWindow("ce-device", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen.cx * scale,
-                                  screen.cy * scale, SDL_WINDOW_SHOWN);
+    p->window_ = SDL_CreateWindow("ce-device", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  screen.cx * scale, screen.cy * scale, SDL_WINDOW_SHOWN);
     if (p->window_)
         p->renderer_ = SDL_CreateRenderer(p->window_, -1, 0);
     if (p->window_ && !p->renderer_)
         p->renderer_ = SDL_CreateRenderer(p->window_, -1, SDL_RENDERER_SOFTWARE);
     if (p->renderer_)
-        p->texture_ = SDL_CreateTexture(p->renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                        screen.cx, screen.cy);
+        p->texture_ = SDL_CreateTexture(p->renderer_, SDL_PIXELFORMAT_RGB888,
+                                        SDL_TEXTUREACCESS_STREAMING, screen.cx, screen.cy);
     if (!p->texture_) {
         if (error)
             *error = SDL_GetError();
@@ -231,7 +265,8 @@ bool Presenter::Capture(std::vector<std::uint32_t>& pixels, int& width, int& hei
     pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
     Render();
     SDL_Rect all{0, 0, width, height};
-    bool ok = SDL_RenderReadPixels(renderer_, &all, SDL_PIXELFORMAT_RGB888, pixels.data(), width * 4) == 0;
+    bool ok = SDL_RenderReadPixels(renderer_, &all, SDL_PIXELFORMAT_RGB888, pixels.data(),
+                                   width * 4) == 0;
     SDL_RenderPresent(renderer_);
     return ok;
 }
@@ -244,7 +279,9 @@ void Presenter::ClipboardChanged(std::u16string_view text) {
 void Presenter::Handle(const SDL_Event& e) {
     Device& d = server_.device();
     switch (e.type) {
-    case SDL_QUIT: server_.RequestQuit(); break;
+    case SDL_QUIT:
+        server_.RequestQuit();
+        break;
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT && !penDown_) {
             penDown_ = true;
@@ -275,7 +312,9 @@ void Presenter::Handle(const SDL_Event& e) {
             d.Type(std::u16string_view(&k.character, 1));
         break;
     }
-    case SDL_TEXTINPUT: d.Type(Utf8To16(e.text.text)); break;
+    case SDL_TEXTINPUT:
+        d.Type(Utf8To16(e.text.text));
+        break;
     case SDL_CLIPBOARDUPDATE:
         if (char* text = SDL_GetClipboardText()) {
             if (lastClipboard_ != text) {
@@ -289,7 +328,8 @@ void Presenter::Handle(const SDL_Event& e) {
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED)
             Present();
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

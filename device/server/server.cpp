@@ -20,10 +20,18 @@ using namespace ce::wire;
 
 namespace {
 
-std::uint64_t H(HWND h) { return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(h)); }
-HWND FromH(std::uint64_t h) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(h)); }
-RECT FromWire(const WireRect& r) { return {r.left, r.top, r.right, r.bottom}; }
-WireRect ToWire(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+std::uint64_t H(HWND h) {
+    return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(h));
+}
+HWND FromH(std::uint64_t h) {
+    return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(h));
+}
+RECT FromWire(const WireRect& r) {
+    return {r.left, r.top, r.right, r.bottom};
+}
+WireRect ToWire(const RECT& r) {
+    return {r.left, r.top, r.right, r.bottom};
+}
 
 // A window surface in a memfd, so that its program can map it.
 class MemfdSurface final : public SurfaceBuffer {
@@ -157,7 +165,7 @@ std::optional<std::string> Server::Listen(const std::string& path) {
         lock_.reset();
         return "a device is already running at " + path;
     }
-    struct stat st{};
+    struct stat st {};
     if (::lstat(path.c_str(), &st) == 0) {
         if (!S_ISSOCK(st.st_mode))
             return path + " exists and is not a socket";
@@ -210,7 +218,8 @@ void Server::Accept() {
         if (fd < 0)
             return;
         if (clients_.size() >= config_.maxConnections) {
-            std::fprintf(stderr, "ce-device: %zu connections already, one more was refused\n", clients_.size());
+            std::fprintf(stderr, "ce-device: %zu connections already, one more was refused\n",
+                         clients_.size());
             ::close(fd);
             continue;
         }
@@ -308,8 +317,9 @@ void Server::Read(Client& c) {
     const int fd = c.socket.get();
     // A bounded batch per wake-up, so one busy program cannot starve the rest.
     for (int i = 0; i < 64; ++i) {
-        const Sender from = !c.greeted ? Sender::Program
-                                       : (c.role == Role::Automation ? Sender::Automation : Sender::Program);
+        const Sender from =
+            !c.greeted ? Sender::Program
+                       : (c.role == Role::Automation ? Sender::Automation : Sender::Program);
         Received r = ReceiveDatagram(fd, from, true);
         if (r.status == ReceiveStatus::WouldBlock)
             return;
@@ -516,7 +526,8 @@ bool Server::HandleShared(Client& c, Message& m, bool& handled) {
             cls = std::u16string(q.className.view());
         if (q.hasTitle)
             title = std::u16string(q.title.view());
-        Reply(c, Encode<Kind::Handle>(f.sequence, HandleFields{H(device_->FindWindow(cls, title))}));
+        Reply(c,
+              Encode<Kind::Handle>(f.sequence, HandleFields{H(device_->FindWindow(cls, title))}));
         return true;
     }
     case Kind::GetWindowInfo: {
@@ -535,7 +546,8 @@ bool Server::HandleShared(Client& c, Message& m, bool& handled) {
                 break;
             list.push_back(RecordOf(w, device_->Foreground()));
         }
-        Reply(c, Encode<Kind::WindowList>(f.sequence, NoFields{}, std::span<const WindowRecord>(list)));
+        Reply(c, Encode<Kind::WindowList>(f.sequence, NoFields{},
+                                          std::span<const WindowRecord>(list)));
         return true;
     }
     case Kind::GetForeground:
@@ -585,9 +597,15 @@ bool Server::HandleAutomation(Client& c, Message& m) {
     case Kind::Stylus: {
         auto s = f.As<StylusFields>();
         switch (s.action) {
-        case StylusAction::Down: device_->StylusDown(s.x, s.y); break;
-        case StylusAction::Move: device_->StylusMove(s.x, s.y); break;
-        case StylusAction::Up: device_->StylusUp(s.x, s.y); break;
+        case StylusAction::Down:
+            device_->StylusDown(s.x, s.y);
+            break;
+        case StylusAction::Move:
+            device_->StylusMove(s.x, s.y);
+            break;
+        case StylusAction::Up:
+            device_->StylusUp(s.x, s.y);
+            break;
         }
         Reply(c, Encode<Kind::Status>(f.sequence, ok));
         return true;
@@ -617,7 +635,8 @@ bool Server::HandleAutomation(Client& c, Message& m) {
         ScreenshotFields s;
         s.frame = frames_;
         if (req.source == ScreenshotSource::Window) {
-            if (!presentation_ || !presentation_->Capture(pixels, w, h) || !ValidSurfaceSize(w, h)) {
+            if (!presentation_ || !presentation_->Capture(pixels, w, h) ||
+                !ValidSurfaceSize(w, h)) {
                 Reply(c, Encode<Kind::ScreenshotReply>(f.sequence, s));
                 return true;
             }
@@ -707,7 +726,9 @@ void Server::Process(int timeoutMs) {
     NotifyWindowChanges();
 }
 
-int Server::NextTimeoutMs() const { return shell_ ? shell_->MsUntilNextMinute() : -1; }
+int Server::NextTimeoutMs() const {
+    return shell_ ? shell_->MsUntilNextMinute() : -1;
+}
 
 void Server::Tick() {
     if (shell_)
@@ -735,7 +756,9 @@ void Server::NotifyWindowChanges() {
         return;
     std::size_t sig = std::hash<std::uint64_t>{}(H(device_->Foreground()));
     for (const ce::WindowInfo& w : device_->ListWindows()) {
-        auto mix = [&](std::size_t v) { sig ^= v + 0x9e3779b97f4a7c15ull + (sig << 6) + (sig >> 2); };
+        auto mix = [&](std::size_t v) {
+            sig ^= v + 0x9e3779b97f4a7c15ull + (sig << 6) + (sig >> 2);
+        };
         mix(H(w.hwnd));
         mix(static_cast<std::size_t>(w.rect.left) * 31 + static_cast<std::size_t>(w.rect.top));
         mix(static_cast<std::size_t>(w.rect.right) * 31 + static_cast<std::size_t>(w.rect.bottom));
@@ -747,7 +770,8 @@ void Server::NotifyWindowChanges() {
     windowsSignature_ = sig;
     for (auto& [fd, c] : clients_) {
         if (c->greeted && c->role == Role::Automation) {
-            c->pending.push_back({Encode<Kind::WindowsChanged>(0, NoFields{}), {}, false, false, 0});
+            c->pending.push_back(
+                {Encode<Kind::WindowsChanged>(0, NoFields{}), {}, false, false, 0});
             Flush(*c);
         }
     }

@@ -33,16 +33,20 @@ std::u16string Widen(const char* s) {
     return out;
 }
 
-RECT Local(const RECT& r) { return {0, 0, r.right - r.left, r.bottom - r.top}; }
+RECT Local(const RECT& r) {
+    return {0, 0, r.right - r.left, r.bottom - r.top};
+}
 
 } // namespace
 
 Shell::Shell(Device& device, std::function<std::time_t()> now)
-    : device_(device), now_(std::move(now)), bold_("Tahoma", 12, true), regular_("Tahoma", 11, false) {
+    : device_(device), now_(std::move(now)), bold_("Tahoma", 12, true),
+      regular_("Tahoma", 11, false) {
     if (!now_)
         now_ = [] { return std::time(nullptr); };
     connection_ = device_.Connect(this, static_cast<int>(::getpid()));
-    auto make = [&](std::uint32_t index, const char16_t* cls, const RECT& rect, bool visible = true) {
+    auto make = [&](std::uint32_t index, const char16_t* cls, const RECT& rect,
+                    bool visible = true) {
         HWND h = ce::MakeWindowHandle(connection_, index);
         ce::TopLevelAttributes a;
         a.className = cls;
@@ -57,14 +61,17 @@ Shell::Shell(Device& device, std::function<std::time_t()> now)
     menuBar_ = make(2, kMenuBarClass, kMenuBarRect);
     sip_ = make(3, kSipButtonClass, kSipButtonRect);
     panel_ = make(4, kInputPanelClass, kInputPanelRect, false);
-    device_.SetDesktopPainter([this](ce::PixelView screen, const RECT& area) { PaintToday(screen, area); });
+    device_.SetDesktopPainter(
+        [this](ce::PixelView screen, const RECT& area) { PaintToday(screen, area); });
     PaintMenuBar();
     PaintSipButton();
     PaintInputPanel();
     Refresh();
 }
 
-Shell::~Shell() { device_.Disconnect(connection_); }
+Shell::~Shell() {
+    device_.Disconnect(connection_);
+}
 
 bool Shell::Deliver(const ce::Event& e) {
     // The bars take the stylus so that it does not fall through to the Today
@@ -86,7 +93,8 @@ bool Shell::Deliver(const ce::Event& e) {
         pressedIcon_.reset();
         for (std::size_t i = 0; i < icons_.size(); ++i) {
             const int left = IconLeft(i);
-            if (left >= 0 && x >= left && x < left + ce::NotifyIconSize && y >= 0 && y < kNavigationBarRect.bottom) {
+            if (left >= 0 && x >= left && x < left + ce::NotifyIconSize && y >= 0 &&
+                y < kNavigationBarRect.bottom) {
                 pressedIcon_ = i;
                 if (icons_[i].callback)
                     device_.Post(icons_[i].hwnd, icons_[i].callback, icons_[i].id, WM_LBUTTONDOWN);
@@ -95,8 +103,8 @@ bool Shell::Deliver(const ce::Event& e) {
     } else if (e.message == WM_LBUTTONUP && pressedIcon_) {
         // The pen comes up on the icon it went down on, wherever it is now.
         if (*pressedIcon_ < icons_.size() && icons_[*pressedIcon_].callback)
-            device_.Post(icons_[*pressedIcon_].hwnd, icons_[*pressedIcon_].callback, icons_[*pressedIcon_].id,
-                         WM_LBUTTONUP);
+            device_.Post(icons_[*pressedIcon_].hwnd, icons_[*pressedIcon_].callback,
+                         icons_[*pressedIcon_].id, WM_LBUTTONUP);
         pressedIcon_.reset();
     }
     return true;
@@ -120,9 +128,11 @@ std::optional<RECT> Shell::NotifyIconRect(HWND hwnd, UINT id) const {
     return std::nullopt;
 }
 
-bool Shell::NotifyIcon(std::uint32_t connection, ce::NotifyIconAction action, const ce::NotifyIconData& icon) {
-    auto it = std::find_if(icons_.begin(), icons_.end(),
-                           [&](const TrayIcon& t) { return t.hwnd == icon.hwnd && t.id == icon.id; });
+bool Shell::NotifyIcon(std::uint32_t connection, ce::NotifyIconAction action,
+                       const ce::NotifyIconData& icon) {
+    auto it = std::find_if(icons_.begin(), icons_.end(), [&](const TrayIcon& t) {
+        return t.hwnd == icon.hwnd && t.id == icon.id;
+    });
     switch (action) {
     case ce::NotifyIconAction::Add: {
         if (it != icons_.end())
@@ -195,14 +205,46 @@ struct PanelKey {
 };
 constexpr int kKeyWidth = 24, kKeyHeight = 20;
 constexpr PanelKey kPanelKeys[4][10] = {
-    {{u'1', '1', u"1"}, {u'2', '2', u"2"}, {u'3', '3', u"3"}, {u'4', '4', u"4"}, {u'5', '5', u"5"},
-     {u'6', '6', u"6"}, {u'7', '7', u"7"}, {u'8', '8', u"8"}, {u'9', '9', u"9"}, {u'0', '0', u"0"}},
-    {{u'q', 'Q', u"q"}, {u'w', 'W', u"w"}, {u'e', 'E', u"e"}, {u'r', 'R', u"r"}, {u't', 'T', u"t"},
-     {u'y', 'Y', u"y"}, {u'u', 'U', u"u"}, {u'i', 'I', u"i"}, {u'o', 'O', u"o"}, {u'p', 'P', u"p"}},
-    {{u'a', 'A', u"a"}, {u's', 'S', u"s"}, {u'd', 'D', u"d"}, {u'f', 'F', u"f"}, {u'g', 'G', u"g"},
-     {u'h', 'H', u"h"}, {u'j', 'J', u"j"}, {u'k', 'K', u"k"}, {u'l', 'L', u"l"}, {u'\r', 0x0D, u"Ent"}},
-    {{u'z', 'Z', u"z"}, {u'x', 'X', u"x"}, {u'c', 'C', u"c"}, {u'v', 'V', u"v"}, {u'b', 'B', u"b"},
-     {u'n', 'N', u"n"}, {u'm', 'M', u"m"}, {u'.', 0xBE, u"."}, {u' ', 0x20, u"Sp"}, {u'\b', 0x08, u"<-"}},
+    {{u'1', '1', u"1"},
+     {u'2', '2', u"2"},
+     {u'3', '3', u"3"},
+     {u'4', '4', u"4"},
+     {u'5', '5', u"5"},
+     {u'6', '6', u"6"},
+     {u'7', '7', u"7"},
+     {u'8', '8', u"8"},
+     {u'9', '9', u"9"},
+     {u'0', '0', u"0"}},
+    {{u'q', 'Q', u"q"},
+     {u'w', 'W', u"w"},
+     {u'e', 'E', u"e"},
+     {u'r', 'R', u"r"},
+     {u't', 'T', u"t"},
+     {u'y', 'Y', u"y"},
+     {u'u', 'U', u"u"},
+     {u'i', 'I', u"i"},
+     {u'o', 'O', u"o"},
+     {u'p', 'P', u"p"}},
+    {{u'a', 'A', u"a"},
+     {u's', 'S', u"s"},
+     {u'd', 'D', u"d"},
+     {u'f', 'F', u"f"},
+     {u'g', 'G', u"g"},
+     {u'h', 'H', u"h"},
+     {u'j', 'J', u"j"},
+     {u'k', 'K', u"k"},
+     {u'l', 'L', u"l"},
+     {u'\r', 0x0D, u"Ent"}},
+    {{u'z', 'Z', u"z"},
+     {u'x', 'X', u"x"},
+     {u'c', 'C', u"c"},
+     {u'v', 'V', u"v"},
+     {u'b', 'B', u"b"},
+     {u'n', 'N', u"n"},
+     {u'm', 'M', u"m"},
+     {u'.', 0xBE, u"."},
+     {u' ', 0x20, u"Sp"},
+     {u'\b', 0x08, u"<-"}},
 };
 
 int KeyAt(LPARAM lParam) {
@@ -248,8 +290,8 @@ void Shell::PaintInputPanel() {
             const std::u16string_view label = kPanelKeys[row][col].label;
             const int w = regular_.Width(label);
             regular_.Draw(v, key.left + (key.right - key.left - w) / 2,
-                          key.top + (key.bottom - key.top - regular_.Height()) / 2, label, pressed ? kWhite : kBlack,
-                          key);
+                          key.top + (key.bottom - key.top - regular_.Height()) / 2, label,
+                          pressed ? kWhite : kBlack, key);
         }
     device_.Damage(panel_, all);
 }
@@ -273,7 +315,8 @@ std::u16string Shell::ClockText() const {
 void Shell::Refresh() {
     // An icon goes with its window.
     const std::size_t before = icons_.size();
-    std::erase_if(icons_, [&](const TrayIcon& t) { return !device_.GetWindowInfo(t.hwnd).has_value(); });
+    std::erase_if(icons_,
+                  [&](const TrayIcon& t) { return !device_.GetWindowInfo(t.hwnd).has_value(); });
     if (icons_.size() != before) {
         pressedIcon_.reset();
         PaintNavigationBar();
@@ -322,7 +365,8 @@ void Shell::PaintNavigationBar() {
             continue;
         for (int y = 0; y < ce::NotifyIconSize; ++y)
             for (int x = 0; x < ce::NotifyIconSize; ++x) {
-                const std::uint32_t p = icons_[i].pixels[static_cast<std::size_t>(y) * ce::NotifyIconSize + x];
+                const std::uint32_t p =
+                    icons_[i].pixels[static_cast<std::size_t>(y) * ce::NotifyIconSize + x];
                 if (p >> 24)
                     v.row(iconTop + y)[left + x] = p & 0x00FFFFFFu;
             }
@@ -365,12 +409,12 @@ void Shell::PaintSipButton() {
 void Shell::PaintToday(ce::PixelView screen, const RECT& area) {
     Fill(screen, area, kWhite);
     const RECT band{0, 26, 240, 50};
-    RECT part{std::max(area.left, band.left), std::max(area.top, band.top), std::min(area.right, band.right),
-              std::min(area.bottom, band.bottom)};
+    RECT part{std::max(area.left, band.left), std::max(area.top, band.top),
+              std::min(area.right, band.right), std::min(area.bottom, band.bottom)};
     if (part.right > part.left && part.bottom > part.top) {
         Fill(screen, part, kTodayBand);
-        regular_.Draw(screen, 8, band.top + (band.bottom - band.top - regular_.Height()) / 2, shownDate_, kBlack,
-                      part);
+        regular_.Draw(screen, 8, band.top + (band.bottom - band.top - regular_.Height()) / 2,
+                      shownDate_, kBlack, part);
     }
 }
 

@@ -42,7 +42,8 @@ public:
     // The notification area: icons of programs' windows between the title and
     // the clock. False when the icon is not there to change or take away, or a
     // program would have too many.
-    bool NotifyIcon(std::uint32_t connection, ce::NotifyIconAction action, const ce::NotifyIconData& icon);
+    bool NotifyIcon(std::uint32_t connection, ce::NotifyIconAction action,
+                    const ce::NotifyIconData& icon);
     std::size_t NotifyIconCount() const { return icons_.size(); }
     // Where an icon is drawn on the screen (empty when it is not shown).
     std::optional<RECT> NotifyIconRect(HWND hwnd, UINT id) const;

@@ -12,7 +12,8 @@ struct ShellFont::Impl {
     std::shared_ptr<const ce::FontFace> face;
 };
 
-ShellFont::ShellFont(const char* family, int pixelHeight, bool bold) : impl_(std::make_unique<Impl>()) {
+ShellFont::ShellFont(const char* family, int pixelHeight, bool bold)
+    : impl_(std::make_unique<Impl>()) {
     LOGFONT lf{};
     lf.lfHeight = -pixelHeight;
     lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
@@ -23,13 +24,21 @@ ShellFont::ShellFont(const char* family, int pixelHeight, bool bold) : impl_(std
 
 ShellFont::~ShellFont() = default;
 
-bool ShellFont::ok() const { return impl_->face != nullptr; }
-int ShellFont::Ascent() const { return ok() ? impl_->face->ascent : 0; }
-int ShellFont::Height() const { return ok() ? impl_->face->height() : 0; }
-int ShellFont::Width(std::u16string_view text) const { return ok() ? impl_->face->Width(text) : 0; }
+bool ShellFont::ok() const {
+    return impl_->face != nullptr;
+}
+int ShellFont::Ascent() const {
+    return ok() ? impl_->face->ascent : 0;
+}
+int ShellFont::Height() const {
+    return ok() ? impl_->face->height() : 0;
+}
+int ShellFont::Width(std::u16string_view text) const {
+    return ok() ? impl_->face->Width(text) : 0;
+}
 
-void ShellFont::Draw(ce::PixelView target, int x, int top, std::u16string_view text, std::uint32_t rgb,
-                     const RECT& clip) const {
+void ShellFont::Draw(ce::PixelView target, int x, int top, std::u16string_view text,
+                     std::uint32_t rgb, const RECT& clip) const {
     if (!ok() || target.empty())
         return;
     const int left = std::max<int>(clip.left, 0), right = std::min<int>(clip.right, target.width);
@@ -44,7 +53,8 @@ void ShellFont::Draw(ce::PixelView target, int x, int top, std::u16string_view t
                 continue;
             for (int col = 0; col < g.width; ++col) {
                 const int px = pen + g.left + col;
-                if (px >= left && px < right && g.bits[static_cast<std::size_t>(row) * g.width + col])
+                if (px >= left && px < right &&
+                    g.bits[static_cast<std::size_t>(row) * g.width + col])
                     target.row(y)[px] = rgb;
             }
         }

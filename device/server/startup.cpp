@@ -27,12 +27,14 @@ std::optional<std::string> ParseShortcut(std::string_view s) {
             return std::nullopt;
         path = path.substr(1, path.size() - 2);
     }
-    if (path.empty() || path.find('\0') != std::string_view::npos || path.find('"') != std::string_view::npos)
+    if (path.empty() || path.find('\0') != std::string_view::npos ||
+        path.find('"') != std::string_view::npos)
         return std::nullopt;
     std::string p(path);
     if (p.size() > 4) {
         std::string ext = p.substr(p.size() - 4);
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+        std::transform(ext.begin(), ext.end(), ext.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
         if (ext == ".exe")
             p.resize(p.size() - 4);
     }

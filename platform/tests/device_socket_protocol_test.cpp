@@ -15,7 +15,9 @@ Header HeaderOf(const Bytes& b) {
     std::memcpy(&h, b.data(), sizeof h);
     return h;
 }
-void PutHeader(Bytes& b, const Header& h) { std::memcpy(b.data(), &h, sizeof h); }
+void PutHeader(Bytes& b, const Header& h) {
+    std::memcpy(b.data(), &h, sizeof h);
+}
 
 TEST(DeviceProtocol, EveryKindHasAUniqueNameAndAReplyThatComesFromTheDevice) {
     for (std::size_t i = 1; i < kKinds.size(); ++i) {
@@ -73,7 +75,8 @@ Bytes ValidPost() {
 TEST(DeviceProtocol, MalformedDatagramsAreRefusedWithTheirReason) {
     const Malformed cases[] = {
         {"empty", Sender::Program, 0, [] { return Bytes{}; }, FrameError::TooShort},
-        {"half a header", Sender::Program, 0, [] { return Bytes(9, std::byte{0}); }, FrameError::TooShort},
+        {"half a header", Sender::Program, 0, [] { return Bytes(9, std::byte{0}); },
+         FrameError::TooShort},
         {"reserved bits", Sender::Program, 0,
          [] {
              Bytes b = ValidPost();

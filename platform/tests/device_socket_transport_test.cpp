@@ -132,7 +132,7 @@ TEST(DeviceSocketPath, PrivateDirectoryRules) {
     TempDir tmp;
     const std::string fresh = (tmp.path / "fresh").string();
     EXPECT_EQ(CheckPrivateDirectory(fresh, true), std::nullopt);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 

@@ -19,11 +19,20 @@ struct VerbName {
     Verb verb;
 };
 constexpr VerbName kVerbs[] = {
-    {"tap", Verb::Tap},         {"press", Verb::Press},           {"move", Verb::Move},
-    {"release", Verb::Release}, {"drag", Verb::Drag},             {"type", Verb::Type},
-    {"key", Verb::Key},         {"screenshot", Verb::Screenshot}, {"windows", Verb::Windows},
-    {"wait-window", Verb::WaitWindow}, {"clipboard", Verb::ClipboardGet}, {"sip", Verb::SipShow},
-    {"quit", Verb::Quit},       {"help", Verb::Help},
+    {"tap", Verb::Tap},
+    {"press", Verb::Press},
+    {"move", Verb::Move},
+    {"release", Verb::Release},
+    {"drag", Verb::Drag},
+    {"type", Verb::Type},
+    {"key", Verb::Key},
+    {"screenshot", Verb::Screenshot},
+    {"windows", Verb::Windows},
+    {"wait-window", Verb::WaitWindow},
+    {"clipboard", Verb::ClipboardGet},
+    {"sip", Verb::SipShow},
+    {"quit", Verb::Quit},
+    {"help", Verb::Help},
 };
 
 constexpr int kCoord = 32767;
@@ -61,7 +70,8 @@ Parsed Parse(const std::vector<std::string>& argv) {
                 return {std::nullopt, a + " needs a number (got " + argv[i] + ")"};
             (a == "--steps" ? c.steps : c.timeoutMs) = *v;
         } else if (a == "--") {
-            words.insert(words.end(), argv.begin() + static_cast<std::ptrdiff_t>(i) + 1, argv.end());
+            words.insert(words.end(), argv.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                         argv.end());
             break;
         } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
             return {std::nullopt, "unknown option " + a};
@@ -134,7 +144,9 @@ Parsed Parse(const std::vector<std::string>& argv) {
         break;
     case Verb::WaitWindow:
         if (n < 1 || n > 2)
-            return {std::nullopt, "usage: ce-ctl wait-window CLASS [TITLE] --visible|--hidden|--gone --timeout MS"};
+            return {
+                std::nullopt,
+                "usage: ce-ctl wait-window CLASS [TITLE] --visible|--hidden|--gone --timeout MS"};
         c.text = words[1];
         if (n == 2)
             c.title = words[2];
@@ -189,13 +201,21 @@ int Run(const Command& c, automation::Session& s, std::FILE* out, std::FILE* err
         return ok ? 0 : 1;
     };
     switch (c.verb) {
-    case Verb::Help: std::fputs(Usage().c_str(), out); return 0;
-    case Verb::Tap: return done(s.Tap(c.x, c.y), "tap");
-    case Verb::Press: return done(s.Press(c.x, c.y), "press");
-    case Verb::Move: return done(s.Move(c.x, c.y), "move");
-    case Verb::Release: return done(s.Release(c.x, c.y), "release");
-    case Verb::Drag: return done(s.Drag(c.x, c.y, c.x1, c.y1, c.steps), "drag");
-    case Verb::Type: return done(s.Type(automation::Widen(c.text)), "type");
+    case Verb::Help:
+        std::fputs(Usage().c_str(), out);
+        return 0;
+    case Verb::Tap:
+        return done(s.Tap(c.x, c.y), "tap");
+    case Verb::Press:
+        return done(s.Press(c.x, c.y), "press");
+    case Verb::Move:
+        return done(s.Move(c.x, c.y), "move");
+    case Verb::Release:
+        return done(s.Release(c.x, c.y), "release");
+    case Verb::Drag:
+        return done(s.Drag(c.x, c.y, c.x1, c.y1, c.steps), "drag");
+    case Verb::Type:
+        return done(s.Type(automation::Widen(c.text)), "type");
     case Verb::Key: {
         auto k = automation::KeyByName(c.text);
         return done(k && s.Key(k->virtualKey, k->character), "key");
@@ -203,7 +223,8 @@ int Run(const Command& c, automation::Session& s, std::FILE* out, std::FILE* err
     case Verb::Screenshot: {
         auto p = c.windowCapture ? s.WindowCapture() : s.Screenshot();
         if (!p) {
-            std::fprintf(err, "ce-ctl: no picture from the device%s\n", c.windowCapture ? " (is it headless?)" : "");
+            std::fprintf(err, "ce-ctl: no picture from the device%s\n",
+                         c.windowCapture ? " (is it headless?)" : "");
             return 1;
         }
         if (!automation::SavePng(*p, c.text)) {
@@ -224,8 +245,8 @@ int Run(const Command& c, automation::Session& s, std::FILE* out, std::FILE* err
         if (c.title)
             title = automation::Widen(*c.title);
         std::optional<automation::WindowEntry> found;
-        bool ok = s.WaitWindow(automation::Widen(c.text), title, c.state, std::chrono::milliseconds(c.timeoutMs),
-                               &found);
+        bool ok = s.WaitWindow(automation::Widen(c.text), title, c.state,
+                               std::chrono::milliseconds(c.timeoutMs), &found);
         if (ok && found)
             std::fprintf(out, "%s\n", automation::ToJson(*found).c_str());
         if (!ok)
@@ -240,10 +261,14 @@ int Run(const Command& c, automation::Session& s, std::FILE* out, std::FILE* err
             std::fprintf(out, "%s\n", automation::Narrow(*t).c_str());
         return 0;
     }
-    case Verb::ClipboardSet: return done(s.SetClipboard(automation::Widen(c.text)), "clipboard set");
-    case Verb::SipShow: return done(s.Sip(true), "sip show");
-    case Verb::SipHide: return done(s.Sip(false), "sip hide");
-    case Verb::Quit: return done(s.Quit(), "quit");
+    case Verb::ClipboardSet:
+        return done(s.SetClipboard(automation::Widen(c.text)), "clipboard set");
+    case Verb::SipShow:
+        return done(s.Sip(true), "sip show");
+    case Verb::SipHide:
+        return done(s.Sip(false), "sip hide");
+    case Verb::Quit:
+        return done(s.Quit(), "quit");
     }
     return 1;
 }

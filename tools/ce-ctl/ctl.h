@@ -10,15 +10,31 @@
 
 namespace ctl {
 
-enum class Verb { Help, Tap, Press, Move, Release, Drag, Type, Key, Screenshot, Windows, WaitWindow, ClipboardGet,
-                  ClipboardSet, SipShow, SipHide, Quit };
+enum class Verb {
+    Help,
+    Tap,
+    Press,
+    Move,
+    Release,
+    Drag,
+    Type,
+    Key,
+    Screenshot,
+    Windows,
+    WaitWindow,
+    ClipboardGet,
+    ClipboardSet,
+    SipShow,
+    SipHide,
+    Quit
+};
 
 struct Command {
     Verb verb = Verb::Help;
     std::string socket; // empty: $CE_DEVICE or the default
     int x = 0, y = 0, x1 = 0, y1 = 0;
     int steps = 8;
-    std::string text;                 // type, clipboard set, key name, screenshot file, window class
+    std::string text; // type, clipboard set, key name, screenshot file, window class
     std::optional<std::string> title; // wait-window
     automation::WindowState state = automation::WindowState::Visible;
     int timeoutMs = 5000;

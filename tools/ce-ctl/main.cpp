@@ -10,7 +10,8 @@ int main(int argc, char** argv) {
         std::fputs(ctl::Usage().c_str(), stdout);
         return 0;
     }
-    const std::string socket = p.command->socket.empty() ? ce::wire::SocketPath() : p.command->socket;
+    const std::string socket =
+        p.command->socket.empty() ? ce::wire::SocketPath() : p.command->socket;
     std::string error;
     auto session = automation::Session::Connect(socket, &error);
     if (!session) {

@@ -30,7 +30,9 @@ void Status(const std::u16string& text) {
     SetWindowText(gStatus, t.c_str());
 }
 
-HWND Other() { return FindWindow(peers::kPeerClass, gOther.c_str()); }
+HWND Other() {
+    return FindWindow(peers::kPeerClass, gOther.c_str());
+}
 
 LRESULT CALLBACK PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
@@ -47,7 +49,8 @@ LRESULT CALLBACK PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE && !gWatchSip)
-            Status(GetForegroundWindow() == hwnd ? u"active, foreground agrees" : u"active, foreground disagrees");
+            Status(GetForegroundWindow() == hwnd ? u"active, foreground agrees"
+                                                 : u"active, foreground disagrees");
         return 0;
     case peers::kFindAndPing: {
         HWND other = Other();
@@ -60,10 +63,13 @@ LRESULT CALLBACK PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         ++gPings;
         HWND other = Other();
         bool sent = other != nullptr && PostMessage(other, peers::kPong, 0, 0);
-        Status(u"got ping " + Widen(std::to_string(gPings).c_str()) + (sent ? u", sent pong" : u", no pong"));
+        Status(u"got ping " + Widen(std::to_string(gPings).c_str()) +
+               (sent ? u", sent pong" : u", no pong"));
         return 0;
     }
-    case peers::kPong: Status(u"got pong"); return 0;
+    case peers::kPong:
+        Status(u"got pong");
+        return 0;
     case peers::kGiveForeground: {
         HWND other = Other();
         bool set = other != nullptr && SetForegroundWindow(other);
@@ -71,7 +77,9 @@ LRESULT CALLBACK PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         Status(set && agrees ? u"gave foreground, agrees" : u"gave foreground, disagrees");
         return 0;
     }
-    case peers::kAlive: Status(u"alive"); return 0;
+    case peers::kAlive:
+        Status(u"alive");
+        return 0;
     case WM_CHAR:
         gTyped.push_back(static_cast<char16_t>(wParam));
         Status(u"typed " + gTyped);
@@ -90,7 +98,9 @@ LRESULT CALLBACK PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         Status(u"tapped at " + Widen(std::to_string(GET_X_LPARAM(lParam)).c_str()) + u"," +
                Widen(std::to_string(GET_Y_LPARAM(lParam)).c_str()));
         return 0;
-    case WM_DESTROY: PostQuitMessage(0); return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
@@ -125,7 +135,8 @@ int main(int argc, char** argv) {
         gWatchSip |= std::string(argv[i]) == "--watch-sip";
     gName = Widen(argv[1]);
     gOther = Widen(argv[2]);
-    const int x = std::atoi(argv[3]), y = std::atoi(argv[4]), w = std::atoi(argv[5]), h = std::atoi(argv[6]);
+    const int x = std::atoi(argv[3]), y = std::atoi(argv[4]), w = std::atoi(argv[5]),
+              h = std::atoi(argv[6]);
     if (argc > 7 && argv[7][0] != '-') {
         unsigned long c = std::strtoul(argv[7], nullptr, 16);
         gColour = RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
@@ -139,10 +150,11 @@ int main(int argc, char** argv) {
     sc.lpszClassName = peers::kStatusClass;
     RegisterClass(&sc);
     std::u16string started = gName + u": started";
-    gStatus = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, peers::kStatusClass, started.c_str(), WS_POPUP, 0,
-                             0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-    HWND hwnd = CreateWindowEx(0, peers::kPeerClass, gName.c_str(), WS_POPUP | WS_VISIBLE, x, y, w, h, nullptr,
-                               nullptr, nullptr, nullptr);
+    gStatus =
+        CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, peers::kStatusClass, started.c_str(),
+                       WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    HWND hwnd = CreateWindowEx(0, peers::kPeerClass, gName.c_str(), WS_POPUP | WS_VISIBLE, x, y, w,
+                               h, nullptr, nullptr, nullptr, nullptr);
     if (!hwnd || !gStatus)
         return 1;
     UpdateWindow(hwnd);
@@ -151,7 +163,8 @@ int main(int argc, char** argv) {
         if (sip) {
             gSipPrevious = reinterpret_cast<WNDPROC>(
                 SetWindowLongPtr(sip, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(SipWatch)));
-            SetWindowPos(sip, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+            SetWindowPos(sip, nullptr, 0, 0, 0, 0,
+                         SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
         }
         Status(sip ? u"watching sip" : u"no sip");
     }

@@ -5,7 +5,9 @@
 
 namespace {
 
-int WindowIndex(HWND hwnd) { return static_cast<int>(GetWindowLong(hwnd, GWL_USERDATA)); }
+int WindowIndex(HWND hwnd) {
+    return static_cast<int>(GetWindowLong(hwnd, GWL_USERDATA));
+}
 
 LRESULT CALLBACK SceneProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
@@ -37,12 +39,14 @@ int main() {
     sc.lpfnWndProc = DefWindowProc;
     sc.lpszClassName = peers::kStatusClass;
     RegisterClass(&sc);
-    HWND status = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, peers::kStatusClass, u"scene: painting",
-                                 WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    HWND status =
+        CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, peers::kStatusClass, u"scene: painting",
+                       WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     for (std::size_t i = 0; i < peers::kScene.size(); ++i) {
         const RECT& r = peers::kScene[i].rect;
-        HWND h = CreateWindowEx(WS_EX_TOPMOST, u"CE_TEST_SCENE", u"scene", WS_POPUP, r.left, r.top, r.right - r.left,
-                                r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
+        HWND h =
+            CreateWindowEx(WS_EX_TOPMOST, u"CE_TEST_SCENE", u"scene", WS_POPUP, r.left, r.top,
+                           r.right - r.left, r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
         SetWindowLong(h, GWL_USERDATA, static_cast<LONG>(i));
         ShowWindow(h, SW_SHOW);
         UpdateWindow(h);

@@ -13,8 +13,8 @@
 #include <fstream>
 #include <iterator>
 #include <poll.h>
-#include <sys/stat.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
@@ -27,7 +27,9 @@ using automation::Session;
 using automation::TestDevice;
 using automation::WindowState;
 
-std::string Program(const char* name) { return ce::wire::ExecutableDirectory() + "/" + name; }
+std::string Program(const char* name) {
+    return ce::wire::ExecutableDirectory() + "/" + name;
+}
 
 class EndToEnd : public ::testing::Test {
 protected:
@@ -46,8 +48,8 @@ protected:
     }
     Session& s() { return device_->session(); }
 
-    pid_t StartPeer(const std::string& name, const std::string& other, RECT r, const char* colour = "C8C8C8",
-                    bool watchSip = false) {
+    pid_t StartPeer(const std::string& name, const std::string& other, RECT r,
+                    const char* colour = "C8C8C8", bool watchSip = false) {
         std::vector<std::string> args = {name,
                                          other,
                                          std::to_string(r.left),
@@ -63,11 +65,13 @@ protected:
     }
     // The status a test program shows in its hidden status window.
     bool WaitStatus(const std::string& text, std::chrono::milliseconds timeout = 5000ms) {
-        return s().WaitWindow(peers::kStatusClass, automation::Widen(text), WindowState::Hidden, timeout);
+        return s().WaitWindow(peers::kStatusClass, automation::Widen(text), WindowState::Hidden,
+                              timeout);
     }
     std::optional<automation::WindowEntry> Peer(const std::string& name) {
         std::optional<automation::WindowEntry> w;
-        if (!s().WaitWindow(peers::kPeerClass, automation::Widen(name), WindowState::Visible, 5000ms, &w))
+        if (!s().WaitWindow(peers::kPeerClass, automation::Widen(name), WindowState::Visible,
+                            5000ms, &w))
             return std::nullopt;
         return w;
     }
@@ -192,10 +196,13 @@ std::vector<ce::wire::Bytes> Rogue(int variant) {
     PostFields post;
     post.hwnd = 0x10002;
     switch (variant % 8) {
-    case 0: return {Bytes(5, std::byte{0x7F})};                                      // not even a header
-    case 1: return {Encode<Kind::Post>(1, post)};                                    // no hello first
+    case 0:
+        return {Bytes(5, std::byte{0x7F})}; // not even a header
+    case 1:
+        return {Encode<Kind::Post>(1, post)}; // no hello first
     case 2:
-        return {Hello(Role::Program), withHeader(Encode<Kind::Post>(2, post), [](Header& h, Bytes&) { h.kind = 999; })};
+        return {Hello(Role::Program),
+                withHeader(Encode<Kind::Post>(2, post), [](Header& h, Bytes&) { h.kind = 999; })};
     case 3:
         return {Hello(Role::Program),
                 withHeader(Encode<Kind::Post>(2, post), [](Header& h, Bytes&) { h.size += 8; })};
@@ -242,7 +249,8 @@ TEST_F(EndToEnd, RogueClientIsCutOffEveryTimeWhileAProgramIsServed) {
         }
         EXPECT_TRUE(closed) << "variant " << i % 8;
         if (i % 100 == 0) {
-            ASSERT_TRUE(s().Post(b->hwnd, peers::kRepaint, 0x000000FF + static_cast<unsigned>(i), 0));
+            ASSERT_TRUE(
+                s().Post(b->hwnd, peers::kRepaint, 0x000000FF + static_cast<unsigned>(i), 0));
             ASSERT_TRUE(s().Post(b->hwnd, peers::kAlive, 0, 0));
             ASSERT_TRUE(WaitStatus("B: alive")) << "at attempt " << i << ": " << StatusOf("B");
             ASSERT_TRUE(s().Post(b->hwnd, peers::kPong, 0, 0));
@@ -332,7 +340,8 @@ automation::Picture SceneReference() {
     return p;
 }
 
-void ExpectSamePicture(const automation::Picture& got, const automation::Picture& want, const std::string& keep) {
+void ExpectSamePicture(const automation::Picture& got, const automation::Picture& want,
+                       const std::string& keep) {
     ASSERT_EQ(got.width, want.width);
     ASSERT_EQ(got.height, want.height);
     int differ = 0, firstX = -1, firstY = -1;
@@ -344,9 +353,9 @@ void ExpectSamePicture(const automation::Picture& got, const automation::Picture
             }
     if (differ) {
         automation::SavePng(got, keep);
-        ADD_FAILURE() << differ << " pixels differ, the first at (" << firstX << "," << firstY << "): got "
-                      << std::hex << got.At(firstX, firstY) << " want " << want.At(firstX, firstY)
-                      << "; the picture is in " << keep;
+        ADD_FAILURE() << differ << " pixels differ, the first at (" << firstX << "," << firstY
+                      << "): got " << std::hex << got.At(firstX, firstY) << " want "
+                      << want.At(firstX, firstY) << "; the picture is in " << keep;
     }
 }
 
@@ -388,7 +397,8 @@ TEST_F(EndToEndWindowed, TheDesktopWindowShowsTheSameSceneEnlarged) {
     for (int y = 0; y < shown->height; ++y)
         for (int x = 0; x < shown->width; ++x)
             differ += shown->At(x, y) != want.At(x / 3, y / 3);
-    EXPECT_EQ(differ, 0) << "pixels of the desktop window that are not the screen's, enlarged three times";
+    EXPECT_EQ(differ, 0)
+        << "pixels of the desktop window that are not the screen's, enlarged three times";
 }
 
 class EndToEndStartup : public EndToEnd {
@@ -410,7 +420,9 @@ TEST_F(EndToEndStartup, DeviceRunsTheShortcutsOfItsStartupFolder) {
     children_.push_back(w->pid);
 }
 
-TEST_F(EndToEnd, HeadlessDeviceHasNoDesktopWindowToShow) { EXPECT_FALSE(s().WindowCapture()); }
+TEST_F(EndToEnd, HeadlessDeviceHasNoDesktopWindowToShow) {
+    EXPECT_FALSE(s().WindowCapture());
+}
 
 // ---- Input ---------------------------------------------------------------------------
 
@@ -431,7 +443,8 @@ TEST_F(EndToEnd, TapReachesTheProgramInItsOwnCoordinatesAndItsPixelsComeBack) {
 
 TEST_F(EndToEnd, WatchedInputPanelButtonTellsItsWatcherWhenShownAndHidden) {
     auto sip = s().Windows();
-    auto it = std::find_if(sip.begin(), sip.end(), [](auto& w) { return w.className == u"MS_SIPBUTTON"; });
+    auto it = std::find_if(sip.begin(), sip.end(),
+                           [](auto& w) { return w.className == u"MS_SIPBUTTON"; });
     ASSERT_NE(it, sip.end()) << "the device has no input-panel button";
     EXPECT_TRUE(it->visible);
     EXPECT_EQ(it->rect.bottom, 320);
@@ -452,7 +465,8 @@ TEST_F(EndToEnd, InputPanelButtonOpensAKeyboardThatTypesIntoTheForegroundWindow)
     ASSERT_TRUE(Peer("A"));
     ASSERT_TRUE(s().Tap(222, 307));
     std::optional<automation::WindowEntry> panel;
-    ASSERT_TRUE(s().WaitWindow(u"DeviceInputPanel", std::nullopt, WindowState::Visible, 1000ms, &panel));
+    ASSERT_TRUE(
+        s().WaitWindow(u"DeviceInputPanel", std::nullopt, WindowState::Visible, 1000ms, &panel));
     EXPECT_EQ(panel->rect.bottom, 294) << "the panel sits on the menu bar";
     // Keys of 24 x 20 pixels: 7 is the seventh of the first row, '.' the
     // eighth of the last; a press slid off a key types nothing.
@@ -498,12 +512,14 @@ int ProcessesNaming(const std::string& text) {
 // outlive it (such a device is nobody's child, and would hold ctest's output).
 struct StartedDeviceGuard {
     std::string named;
-    explicit StartedDeviceGuard(const std::string& socket) : named(std::string("--socket\0", 9) + socket) {}
+    explicit StartedDeviceGuard(const std::string& socket)
+        : named(std::string("--socket\0", 9) + socket) {}
     ~StartedDeviceGuard() {
         std::error_code ec;
         for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
             std::ifstream cmd(e.path() / "cmdline", std::ios::binary);
-            std::string line((std::istreambuf_iterator<char>(cmd)), std::istreambuf_iterator<char>());
+            std::string line((std::istreambuf_iterator<char>(cmd)),
+                             std::istreambuf_iterator<char>());
             if (line.find(named) != std::string::npos)
                 ::kill(std::atoi(e.path().filename().c_str()), SIGKILL);
         }
@@ -553,7 +569,7 @@ TEST_F(EndToEnd, ProgramStartedWithNoDeviceStartsTheOneBesideIt) {
         ASSERT_TRUE(own) << "no device came up at " << socket;
         EXPECT_TRUE(own->WaitWindow(peers::kPeerClass, u"A", WindowState::Visible, 5000ms));
         if (!named) {
-            struct stat st{};
+            struct stat st {};
             ASSERT_EQ(::stat((folder + "/ce-device").c_str(), &st), 0);
             EXPECT_EQ(st.st_mode & 0777, 0700u) << "the socket's folder is the user's alone";
         }
@@ -582,7 +598,8 @@ std::optional<RECT> FindInBar(const automation::Picture& p, std::uint32_t rgb) {
 }
 
 TEST_F(EndToEnd, NotificationIconShowsInTheBarAndTellsItsWindowOfTaps) {
-    auto link = ce::MakeSocketLink(ce::wire::DeviceConnection::Connect(device_->socketPath(), ce::wire::Role::Program));
+    auto link = ce::MakeSocketLink(
+        ce::wire::DeviceConnection::Connect(device_->socketPath(), ce::wire::Role::Program));
     ASSERT_TRUE(link);
     HWND hwnd = ce::MakeWindowHandle(link->ConnectionId(), 1);
     ce::TopLevelAttributes a;
@@ -705,7 +722,8 @@ TEST_F(EndToEnd, CeCtlDrivesTheDeviceFromTheCommandLine) {
     const std::string& sock = device_->socketPath();
     CtlRun wait = Ctl(sock, "wait-window CE_TEST_PEER A --visible --timeout 5000");
     EXPECT_EQ(wait.status, 0);
-    EXPECT_NE(wait.out.find("\"class\":\"CE_TEST_PEER\",\"title\":\"A\""), std::string::npos) << wait.out;
+    EXPECT_NE(wait.out.find("\"class\":\"CE_TEST_PEER\",\"title\":\"A\""), std::string::npos)
+        << wait.out;
 
     CtlRun list = Ctl(sock, "windows");
     EXPECT_EQ(list.status, 0);
@@ -713,7 +731,8 @@ TEST_F(EndToEnd, CeCtlDrivesTheDeviceFromTheCommandLine) {
     for (char c : list.out)
         lines += c == '\n';
     EXPECT_EQ(lines, static_cast<int>(s().Windows().size())) << list.out;
-    EXPECT_NE(list.out.find("\"rect\":[20,60,120,160],\"visible\":true"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("\"rect\":[20,60,120,160],\"visible\":true"), std::string::npos)
+        << list.out;
 
     EXPECT_EQ(Ctl(sock, "tap 70 110").status, 0);
     EXPECT_TRUE(WaitStatus("A: tapped at 50,50"));
@@ -732,7 +751,8 @@ TEST_F(EndToEnd, CeCtlDrivesTheDeviceFromTheCommandLine) {
     EXPECT_EQ(Ctl(sock, "tap 1").status, 2) << "a usage mistake";
     EXPECT_EQ(Ctl(device_->folder() + "/nobody", "windows").status, 1) << "no device there";
     EXPECT_EQ(Ctl(sock, "quit").status, 0);
-    EXPECT_TRUE(s().WaitWindow(u"MS_SIPBUTTON", std::nullopt, WindowState::Gone, 2000ms) || !s().alive());
+    EXPECT_TRUE(s().WaitWindow(u"MS_SIPBUTTON", std::nullopt, WindowState::Gone, 2000ms) ||
+                !s().alive());
 }
 
 } // namespace

@@ -82,7 +82,8 @@ TEST_F(PresenterTest, LeftButtonIsTheStylusInScreenPixels) {
     presenter_->Handle(Mouse(SDL_MOUSEBUTTONUP, 121, 141));
     EXPECT_EQ(Messages(), (std::vector<UINT>{WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP}));
     ASSERT_EQ(sink_.events.size(), 3u);
-    EXPECT_EQ(GET_X_LPARAM(sink_.events[0].lParam), 10) << "window coordinates, at half the desktop's";
+    EXPECT_EQ(GET_X_LPARAM(sink_.events[0].lParam), 10)
+        << "window coordinates, at half the desktop's";
     EXPECT_EQ(GET_Y_LPARAM(sink_.events[0].lParam), 10);
     EXPECT_EQ(GET_X_LPARAM(sink_.events[2].lParam), 20);
 }
@@ -133,7 +134,8 @@ TEST_F(PresenterTest, WindowShowsTheScreenScaledWithoutBlending) {
     ce::PixelView s = d.SurfaceOf(hwnd_);
     for (int y = 0; y < s.height; ++y)
         for (int x = 0; x < s.width; ++x)
-            s.row(y)[x] = ((x + y) & 1) ? 0x00FF0000u : 0x000000FFu; // a checkerboard blurs if filtered
+            s.row(y)[x] =
+                ((x + y) & 1) ? 0x00FF0000u : 0x000000FFu; // a checkerboard blurs if filtered
     d.Damage(hwnd_, {0, 0, 100, 100});
     server_->Compose();
     std::vector<std::uint32_t> shown;
@@ -144,7 +146,8 @@ TEST_F(PresenterTest, WindowShowsTheScreenScaledWithoutBlending) {
     int differ = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            differ += (shown[static_cast<std::size_t>(y) * w + x] & 0xFFFFFF) != d.ScreenPixel(x / 2, y / 2);
+            differ += (shown[static_cast<std::size_t>(y) * w + x] & 0xFFFFFF) !=
+                      d.ScreenPixel(x / 2, y / 2);
     EXPECT_EQ(differ, 0);
 }
 

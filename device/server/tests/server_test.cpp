@@ -29,7 +29,9 @@ struct TempDir {
     ~TempDir() { std::filesystem::remove_all(path); }
 };
 
-std::vector<std::string> Words(std::initializer_list<const char*> w) { return {w.begin(), w.end()}; }
+std::vector<std::string> Words(std::initializer_list<const char*> w) {
+    return {w.begin(), w.end()};
+}
 
 TEST(ServerArgs, OptionsParse) {
     auto p = ParseServerArgs(Words({"--headless", "--scale", "3", "--root=/r", "--socket", "/s"}));
@@ -43,8 +45,9 @@ TEST(ServerArgs, OptionsParse) {
 }
 
 TEST(ServerArgs, MistakesAreRefused) {
-    for (auto args : {Words({"--scale"}), Words({"--scale", "0"}), Words({"--scale", "x2"}), Words({"--scale", "99"}),
-                      Words({"--root"}), Words({"--socket="}), Words({"--fullscreen"})}) {
+    for (auto args : {Words({"--scale"}), Words({"--scale", "0"}), Words({"--scale", "x2"}),
+                      Words({"--scale", "99"}), Words({"--root"}), Words({"--socket="}),
+                      Words({"--fullscreen"})}) {
         auto p = ParseServerArgs(args);
         EXPECT_FALSE(p.args) << args.front();
         EXPECT_FALSE(p.error.empty());
@@ -76,7 +79,7 @@ TEST(ServerSocket, RefusesARunningDeviceAndReplacesAStaleSocket) {
     {
         Server first(config);
         ASSERT_EQ(first.Listen(path), std::nullopt);
-        struct stat st{};
+        struct stat st {};
         ASSERT_EQ(::stat(path.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 077, 0u) << "only the user may connect";
 
@@ -85,7 +88,8 @@ TEST(ServerSocket, RefusesARunningDeviceAndReplacesAStaleSocket) {
         ASSERT_TRUE(refused);
         EXPECT_NE(refused->find("already running"), std::string::npos) << *refused;
     }
-    EXPECT_NE(::access(path.c_str(), F_OK), 0) << "a device that ends takes its socket file with it";
+    EXPECT_NE(::access(path.c_str(), F_OK), 0)
+        << "a device that ends takes its socket file with it";
 
     // A socket file nobody listens on (a device that was killed) is taken over.
     int s = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
@@ -113,10 +117,18 @@ TEST(DesktopKeys, KeysMapToTheHandheldsVirtualKeys) {
         char16_t ch;
     };
     const Case cases[] = {
-        {SDLK_a, 'A', 0},           {SDLK_z, 'Z', 0},        {SDLK_0, '0', 0},
-        {SDLK_RETURN, 0x0D, u'\r'}, {SDLK_KP_ENTER, 0x0D, u'\r'}, {SDLK_BACKSPACE, 0x08, u'\b'},
-        {SDLK_ESCAPE, 0x1B, 0x1B},  {SDLK_LEFT, 0x25, 0},    {SDLK_DELETE, 0x2E, 0},
-        {SDLK_F1, 0x70, 0},         {SDLK_KP_5, 0x65, 0},    {SDLK_PERIOD, 0xBE, 0},
+        {SDLK_a, 'A', 0},
+        {SDLK_z, 'Z', 0},
+        {SDLK_0, '0', 0},
+        {SDLK_RETURN, 0x0D, u'\r'},
+        {SDLK_KP_ENTER, 0x0D, u'\r'},
+        {SDLK_BACKSPACE, 0x08, u'\b'},
+        {SDLK_ESCAPE, 0x1B, 0x1B},
+        {SDLK_LEFT, 0x25, 0},
+        {SDLK_DELETE, 0x2E, 0},
+        {SDLK_F1, 0x70, 0},
+        {SDLK_KP_5, 0x65, 0},
+        {SDLK_PERIOD, 0xBE, 0},
         {SDLK_CAPSLOCK, 0, 0},
     };
     for (const Case& c : cases) {
@@ -227,7 +239,8 @@ TEST(Startup, ProgramsComeInTheOrderOfTheirFileNames) {
     write("b.lnk", "17#\"/second.exe\"");
     write("a.lnk", "17#\"/first.exe\"");
     write("c.txt", "not a shortcut");
-    EXPECT_EQ(device::StartupPrograms(tmp.path.string()), (std::vector<std::string>{"/first", "/second"}));
+    EXPECT_EQ(device::StartupPrograms(tmp.path.string()),
+              (std::vector<std::string>{"/first", "/second"}));
     EXPECT_TRUE(device::StartupPrograms((tmp.path / "nothing").string()).empty());
 }
 
@@ -266,9 +279,11 @@ TEST(ServerSocket, ConnectionsBeyondTheLimitAreHungUpOn) {
     EXPECT_EQ(::recv(clients[2].get(), &byte, 1, MSG_DONTWAIT), 0) << "the third was hung up on";
     // The first two are still heard.
     ce::wire::HelloFields hello;
-    ASSERT_TRUE(ce::wire::SendDatagram(clients[0].get(), ce::wire::Encode<ce::wire::Kind::Hello>(1, hello)));
+    ASSERT_TRUE(ce::wire::SendDatagram(clients[0].get(),
+                                       ce::wire::Encode<ce::wire::Kind::Hello>(1, hello)));
     server.Process(100);
-    ce::wire::Received r = ce::wire::ReceiveDatagram(clients[0].get(), ce::wire::Sender::Device, false);
+    ce::wire::Received r =
+        ce::wire::ReceiveDatagram(clients[0].get(), ce::wire::Sender::Device, false);
     ASSERT_EQ(r.status, ce::wire::ReceiveStatus::Ok);
     EXPECT_EQ(r.message.frame.kind, ce::wire::Kind::Welcome);
 }

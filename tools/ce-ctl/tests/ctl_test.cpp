@@ -5,10 +5,12 @@
 
 namespace {
 
-using ctl::Verb;
 using automation::WindowState;
+using ctl::Verb;
 
-std::vector<std::string> Words(std::initializer_list<const char*> w) { return {w.begin(), w.end()}; }
+std::vector<std::string> Words(std::initializer_list<const char*> w) {
+    return {w.begin(), w.end()};
+}
 
 TEST(CeCtlArgs, CommandsParseIntoTheirFields) {
     auto tap = ctl::Parse(Words({"tap", "120", "-3"}));
@@ -24,7 +26,8 @@ TEST(CeCtlArgs, CommandsParseIntoTheirFields) {
     EXPECT_EQ(drag.command->y1, 4);
     EXPECT_EQ(drag.command->steps, 20);
 
-    auto wait = ctl::Parse(Words({"wait-window", "Dialog", "Velmo ", "--gone", "--timeout", "250"}));
+    auto wait =
+        ctl::Parse(Words({"wait-window", "Dialog", "Velmo ", "--gone", "--timeout", "250"}));
     ASSERT_TRUE(wait.command) << wait.error;
     EXPECT_EQ(wait.command->text, "Dialog");
     EXPECT_EQ(wait.command->title, std::optional<std::string>("Velmo "));
@@ -83,8 +86,8 @@ TEST(CeCtlArgs, HelpNamesEveryCommand) {
     EXPECT_EQ(ctl::Parse(Words({"--help"})).command->verb, Verb::Help);
     EXPECT_EQ(ctl::Parse(Words({"tap", "--help"})).command->verb, Verb::Help);
     const std::string usage = ctl::Usage();
-    for (const char* verb : {"tap", "press", "move", "release", "drag", "type", "key", "screenshot", "windows",
-                             "wait-window", "clipboard", "sip", "quit"})
+    for (const char* verb : {"tap", "press", "move", "release", "drag", "type", "key", "screenshot",
+                             "windows", "wait-window", "clipboard", "sip", "quit"})
         EXPECT_NE(usage.find(verb), std::string::npos) << verb;
 }
 
@@ -95,9 +98,10 @@ TEST(CeCtlKeys, NamesGiveTheirVirtualKeyAndCharacter) {
         char16_t ch;
     };
     const Case cases[] = {
-        {"RETURN", 0x0D, u'\r'}, {"enter", 0x0D, u'\r'}, {"BACK", 0x08, u'\b'}, {"Escape", 0x1B, 0x1B},
-        {"LEFT", 0x25, 0},       {"DELETE", 0x2E, 0},    {"F1", 0x70, 0},       {"f12", 0x7B, 0},
-        {"a", 'A', u'a'},        {"Z", 'Z', u'Z'},       {"7", '7', u'7'},      {"SPACE", 0x20, u' '},
+        {"RETURN", 0x0D, u'\r'}, {"enter", 0x0D, u'\r'}, {"BACK", 0x08, u'\b'},
+        {"Escape", 0x1B, 0x1B},  {"LEFT", 0x25, 0},      {"DELETE", 0x2E, 0},
+        {"F1", 0x70, 0},         {"f12", 0x7B, 0},       {"a", 'A', u'a'},
+        {"Z", 'Z', u'Z'},        {"7", '7', u'7'},       {"SPACE", 0x20, u' '},
     };
     for (const Case& c : cases) {
         auto k = automation::KeyByName(c.name);
@@ -118,9 +122,10 @@ TEST(CeCtlJson, WindowLineEscapesTextAndNamesEveryField) {
     w.rect = {1, 2, 3, 4};
     w.visible = true;
     w.foreground = true;
-    EXPECT_EQ(automation::ToJson(w),
-              "{\"handle\":\"0x30004\",\"pid\":42,\"class\":\"VELMO_CALCULATOR\",\"title\":\"say \\\"hi\\\"\\\\\\n"
-              "\xe2\x82\xac\",\"rect\":[1,2,3,4],\"visible\":true,\"topmost\":false,\"foreground\":true}");
+    EXPECT_EQ(automation::ToJson(w), "{\"handle\":\"0x30004\",\"pid\":42,\"class\":\"VELMO_"
+                                     "CALCULATOR\",\"title\":\"say \\\"hi\\\"\\\\\\n"
+                                     "\xe2\x82\xac\",\"rect\":[1,2,3,4],\"visible\":true,"
+                                     "\"topmost\":false,\"foreground\":true}");
 }
 
 } // namespace
