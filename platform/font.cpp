@@ -38,48 +38,6 @@ FT_Library Library() {
     return library;
 }
 
-std::string ToUtf8(std::u16string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        char32_t c = NextChar(text, i);
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
-std::u16string FromUtf8(const char* text) {
-    std::u16string out;
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p) {
-        char32_t c = *p++;
-        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        if (extra) c &= (0x3F >> extra);
-        for (; extra > 0 && (*p & 0xC0) == 0x80; --extra) c = (c << 6) | (*p++ & 0x3F);
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            out += char16_t(0xD800 + (c >> 10));
-            out += char16_t(0xDC00 + (c & 0x3FF));
-        } else {
-            out += char16_t(c);
-        }
-    }
-    return out;
-}
-
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return s;
@@ -151,7 +109,7 @@ bool MatchFace(const std::string& family, bool bold, bool italic, Match& out) {
         out.file = reinterpret_cast<const char*>(file);
         FcPatternGetInteger(match, FC_INDEX, 0, &out.index);
         if (FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch)
-            out.family = FromUtf8(reinterpret_cast<const char*>(name));
+            out.family = Utf8ToUtf16(reinterpret_cast<const char*>(name));
     }
     FcPatternDestroy(match);
     return ok;
@@ -183,26 +141,12 @@ FontFace::~FontFace() {
     if (impl_->face) FT_Done_Face(impl_->face);
 }
 
-char32_t NextChar(std::u16string_view text, std::size_t& i) {
-    char32_t c = text[i++];
-    if (c >= 0xD800 && c < 0xDC00) {
-        if (i < text.size() && text[i] >= 0xDC00 && text[i] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i++] - 0xDC00);
-        } else {
-            c = 0xFFFD;
-        }
-    } else if (c >= 0xDC00 && c < 0xE000) {
-        c = 0xFFFD;
-    }
-    return c;
-}
-
 std::shared_ptr<const FontFace> FontFace::For(const LOGFONT& lf) {
     EnsureFontconfig();
     // The lock must outlive the cache below, whose faces take it as they go.
     FreeTypeMutex();
     std::u16string_view name(lf.lfFaceName, std::find(lf.lfFaceName, lf.lfFaceName + LF_FACESIZE, u'\0'));
-    std::string family = name.empty() ? std::string("Tahoma") : ToUtf8(name);
+    std::string family = name.empty() ? std::string("Tahoma") : Utf16ToUtf8(name);
     const bool bold = lf.lfWeight >= FW_SEMIBOLD;
     const bool italic = lf.lfItalic != 0;
 
@@ -229,7 +173,7 @@ std::shared_ptr<const FontFace> FontFace::For(const LOGFONT& lf) {
     auto result = std::shared_ptr<FontFace>(new FontFace());
     FontFace& f = *result;
     f.impl_->logFont = lf;
-    f.family = match.family.empty() ? FromUtf8(family.c_str()) : match.family;
+    f.family = match.family.empty() ? Utf8ToUtf16(family) : match.family;
     f.file = match.file;
     f.italic = italic;
     f.underline = lf.lfUnderline != 0;
@@ -304,13 +248,13 @@ const Glyph& FontFace::GlyphFor(char32_t c) const {
         return **slot;
     }
     FT_UInt index = FT_Get_Char_Index(face, FT_ULong(c));
-    if (index == 0 && family != FromUtf8(kFallbackFamily)) {
+    if (index == 0 && family != Utf8ToUtf16(kFallbackFamily)) {
         // A character the face lacks comes from the fallback face, if it has it.
         if (!impl_->fallbackLooked) {
             impl_->fallbackLooked = true;
             LOGFONT lf = impl_->logFont;
             std::fill(std::begin(lf.lfFaceName), std::end(lf.lfFaceName), u'\0');
-            const std::u16string fallbackName = FromUtf8(kFallbackFamily);
+            const std::u16string fallbackName = Utf8ToUtf16(kFallbackFamily);
             std::copy(fallbackName.begin(), fallbackName.end(), lf.lfFaceName);
             lf.lfHeight = -pixelSize;
             lock.unlock();

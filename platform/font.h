@@ -6,6 +6,7 @@
 // fonts folder). Nothing here is antialiased.
 
 #include "platform/text.h"
+#include "platform/utf.h"
 
 #include <cstdint>
 #include <memory>
@@ -61,9 +62,5 @@ private:
     FontFace();
     std::unique_ptr<Impl> impl_;
 };
-
-// Decodes one character from UTF-16 at i, advancing i (an unpaired surrogate
-// comes out as U+FFFD).
-char32_t NextChar(std::u16string_view text, std::size_t& i);
 
 } // namespace ce

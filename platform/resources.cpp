@@ -5,7 +5,9 @@
 
 #include "platform/bmp.h"
 #include "platform/gdi_objects.h"
+#include "platform/host_path.h"
 #include "platform/menu.h"
+#include "platform/utf.h"
 
 #include <algorithm>
 #include <fstream>
@@ -29,39 +31,11 @@ Registry& TheRegistry() {
     return registry;
 }
 
-std::string PathToUtf8(LPCWSTR path) {
-    std::string out;
-    for (std::u16string_view s(path); !s.empty();) {
-        char32_t c = s.front();
-        s.remove_prefix(1);
-        if (c >= 0xD800 && c < 0xDC00 && !s.empty() && s.front() >= 0xDC00 && s.front() < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (s.front() - 0xDC00);
-            s.remove_prefix(1);
-        }
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 std::optional<Picture> PictureFrom(LPCWSTR name, ResourceKind kind, UINT flags) {
     if (name == nullptr) return std::nullopt;
     if (flags & LR_LOADFROMFILE) {
         if (IS_INTRESOURCE(name)) return std::nullopt;
-        std::ifstream in(PathToUtf8(name), std::ios::binary);
+        std::ifstream in(PathToHost(name), std::ios::binary);
         if (!in) return std::nullopt;
         std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         return DecodeBmp(bytes);
@@ -117,25 +91,6 @@ HICON IconFrom(const Picture& picture) {
     return static_cast<HICON>(gdi::Insert(std::make_shared<gdi::Icon>(std::move(masked))));
 }
 
-std::u16string Widen(std::string_view value) {
-    std::u16string wide;
-    for (std::size_t k = 0; k < value.size();) {
-        char32_t c = static_cast<unsigned char>(value[k++]);
-        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        if (extra) c &= (0x3Fu >> extra);
-        for (; extra > 0 && k < value.size() && (static_cast<unsigned char>(value[k]) & 0xC0) == 0x80; --extra)
-            c = (c << 6) | (static_cast<unsigned char>(value[k++]) & 0x3F);
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            wide += char16_t(0xD800 + (c >> 10));
-            wide += char16_t(0xDC00 + (c & 0x3FF));
-        } else {
-            wide += char16_t(c);
-        }
-    }
-    return wide;
-}
-
 // Reads the lines of a resource text (UTF-8, with or without a byte-order
 // mark), skipping blank lines and '#' comments; `line` gets each with its
 // leading blanks taken off. Stops early when `line` returns false.
@@ -176,7 +131,7 @@ bool TakeQuoted(std::string_view& s, std::u16string& out) {
     for (std::size_t i = 1; i < s.size(); ++i) {
         char c = s[i];
         if (c == '"') {
-            out = Widen(value);
+            out = Utf8ToUtf16(value);
             s.remove_prefix(i + 1);
             return true;
         }

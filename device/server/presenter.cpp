@@ -1,5 +1,7 @@
 #include "device/server/presenter.h"
 
+#include "platform/utf.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -16,83 +18,6 @@
 namespace device {
 
 namespace {
-
-std::u16string Utf8To16(const char* s) {
-    std::u16string out;
-    const auto* p = reinterpret_cast<const unsigned char*>(s);
-    while (*p) {
-        char32_t cp;
-        int extra;
-        if (*p < 0x80) {
-            cp = *p;
-            extra = 0;
-        } else if ((*p & 0xE0) == 0xC0) {
-            cp = *p & 0x1F;
-            extra = 1;
-        } else if ((*p & 0xF0) == 0xE0) {
-            cp = *p & 0x0F;
-            extra = 2;
-        } else if ((*p & 0xF8) == 0xF0) {
-            cp = *p & 0x07;
-            extra = 3;
-        } else {
-            out.push_back(u'\uFFFD');
-            ++p;
-            continue;
-        }
-        ++p;
-        bool bad = false;
-        for (int i = 0; i < extra; ++i, ++p) {
-            if ((*p & 0xC0) != 0x80) {
-                bad = true;
-                break;
-            }
-            cp = (cp << 6) | (*p & 0x3F);
-        }
-        if (bad || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            out.push_back(u'\uFFFD');
-            continue;
-        }
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(cp));
-        }
-    }
-    return out;
-}
-
-std::string Utf16To8(std::u16string_view s) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        char32_t cp = s[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
-            s[i + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-            ++i;
-        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-            cp = 0xFFFD;
-        }
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
-    }
-    return out;
-}
 
 int FloorDiv(int a, int b) {
     return static_cast<int>(std::floor(static_cast<double>(a) / b));
@@ -226,7 +151,7 @@ std::unique_ptr<Presenter> Presenter::Open(Server& server, int scale, std::strin
         if (char* text = SDL_GetClipboardText()) {
             p->lastClipboard_ = text;
             if (*text)
-                server.DesktopClipboard(Utf8To16(text));
+                server.DesktopClipboard(ce::Utf8ToUtf16(text));
             SDL_free(text);
         }
     }
@@ -272,7 +197,7 @@ bool Presenter::Capture(std::vector<std::uint32_t>& pixels, int& width, int& hei
 }
 
 void Presenter::ClipboardChanged(std::u16string_view text) {
-    lastClipboard_ = Utf16To8(text);
+    lastClipboard_ = ce::Utf16ToUtf8(text);
     SDL_SetClipboardText(lastClipboard_.c_str());
 }
 
@@ -313,13 +238,13 @@ void Presenter::Handle(const SDL_Event& e) {
         break;
     }
     case SDL_TEXTINPUT:
-        d.Type(Utf8To16(e.text.text));
+        d.Type(ce::Utf8ToUtf16(e.text.text));
         break;
     case SDL_CLIPBOARDUPDATE:
         if (char* text = SDL_GetClipboardText()) {
             if (lastClipboard_ != text) {
                 lastClipboard_ = text;
-                server_.DesktopClipboard(Utf8To16(text));
+                server_.DesktopClipboard(ce::Utf8ToUtf16(text));
             }
             SDL_free(text);
         }

@@ -1,4 +1,4 @@
-#include "platform/host_path.h"
+#include "platform/utf.h"
 
 #include <cstdint>
 
@@ -38,29 +38,34 @@ void AppendUtf16(std::u16string& out, char32_t c) {
 
 } // namespace
 
-std::string PathToHost(std::u16string_view path) {
-    std::string out;
-    out.reserve(path.size());
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        char32_t c = path[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < path.size() && path[i + 1] >= 0xDC00 &&
-            path[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (path[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
+char32_t NextChar(std::u16string_view text, std::size_t& i) {
+    char32_t c = text[i++];
+    if (c >= 0xD800 && c < 0xDC00) {
+        if (i < text.size() && text[i] >= 0xDC00 && text[i] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i++] - 0xDC00);
+        } else {
             c = Replacement;
         }
-        AppendUtf8(out, c);
+    } else if (c >= 0xDC00 && c < 0xE000) {
+        c = Replacement;
     }
+    return c;
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();)
+        AppendUtf8(out, NextChar(text, i));
     return out;
 }
 
-std::u16string PathFromHost(std::string_view path) {
+std::u16string Utf8ToUtf16(std::string_view text) {
     std::u16string out;
-    out.reserve(path.size());
+    out.reserve(text.size());
     std::size_t i = 0;
-    while (i < path.size()) {
-        const auto b0 = static_cast<std::uint8_t>(path[i]);
+    while (i < text.size()) {
+        const auto b0 = static_cast<std::uint8_t>(text[i]);
         int extra = 0;
         char32_t c = 0;
         char32_t minimum = 0;
@@ -83,9 +88,9 @@ std::u16string PathFromHost(std::string_view path) {
             ++i;
             continue;
         }
-        bool valid = i + static_cast<std::size_t>(extra) < path.size();
+        bool valid = i + static_cast<std::size_t>(extra) < text.size();
         for (int k = 1; valid && k <= extra; ++k) {
-            const auto b = static_cast<std::uint8_t>(path[i + k]);
+            const auto b = static_cast<std::uint8_t>(text[i + k]);
             if ((b & 0xC0) != 0x80) {
                 valid = false;
             } else {
