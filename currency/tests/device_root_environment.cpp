@@ -1,7 +1,9 @@
 // Every test of this program sees a device root of its own, so the Startup
 // folder that the settings ask for at construction is made in a scratch
-// folder and never under the user's home.
+// folder and never under the user's home. The storage tests build this file
+// too: their settings are constructed the same way.
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -13,8 +15,10 @@ namespace {
 class DeviceRootEnvironment : public ::testing::Environment {
 public:
     DeviceRootEnvironment() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "currency-tests-XXXXXX").string();
+        // Named after the program, so that a folder left behind says whose it is.
+        std::string pattern = (std::filesystem::temp_directory_path() /
+                               (std::string(program_invocation_short_name) + "-XXXXXX"))
+                                  .string();
         if (mkdtemp(pattern.data()) != nullptr) {
             root_ = pattern;
             setenv("CE_DEVICE_ROOT", root_.c_str(), 1);
