@@ -81,21 +81,14 @@ Target DC::Resolve() const {
 
 void DC::Damage(const RECT& r) {
     if (window == nullptr || r.left >= r.right || r.top >= r.bottom) return;
-    if (!damaged_) {
-        damage_ = r;
-        damaged_ = true;
-        return;
-    }
-    damage_.left = std::min(damage_.left, r.left);
-    damage_.top = std::min(damage_.top, r.top);
-    damage_.right = std::max(damage_.right, r.right);
-    damage_.bottom = std::max(damage_.bottom, r.bottom);
+    damage_.Add(r);
 }
 
 void DC::Flush() {
-    if (!damaged_) return;
-    damaged_ = false;
-    ReportWindowDamage(window, damage_);
+    if (damage_.empty()) return;
+    const RECT box = damage_.box;
+    damage_ = {};
+    ReportWindowDamage(window, box);
 }
 
 } // namespace ce::gdi

@@ -17,7 +17,7 @@ class Painter {
 public:
     explicit Painter(DC& dc) : dc_(dc), t_(dc.Resolve()) {}
     ~Painter() {
-        if (box_.left < box_.right) dc_.Damage(box_);
+        if (!drawn_.empty()) dc_.Damage(drawn_.box);
     }
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
@@ -66,20 +66,11 @@ public:
     }
 
 private:
-    void Extend(const RECT& r) {
-        if (box_.left >= box_.right) {
-            box_ = r;
-            return;
-        }
-        box_.left = std::min(box_.left, r.left);
-        box_.top = std::min(box_.top, r.top);
-        box_.right = std::max(box_.right, r.right);
-        box_.bottom = std::max(box_.bottom, r.bottom);
-    }
+    void Extend(const RECT& r) { drawn_.Add(r); }
 
     DC& dc_;
     Target t_;
-    RECT box_{0, 0, 0, 0};
+    Bounds drawn_;
 };
 
 RECT Normalized(int left, int top, int right, int bottom) {

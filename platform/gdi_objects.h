@@ -7,6 +7,7 @@
 #include "platform/surface.h"
 #include "platform/text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -89,6 +90,23 @@ struct Target {
     bool Empty() const { return view.empty() || clip.left >= clip.right || clip.top >= clip.bottom; }
 };
 
+// The box around rectangles added one at a time: what a drawing call changed,
+// or what a context has still to report. Empty until the first is added.
+struct Bounds {
+    RECT box{0, 0, 0, 0};
+    bool empty() const { return box.left >= box.right; }
+    void Add(const RECT& r) {
+        if (empty()) {
+            box = r;
+            return;
+        }
+        box.left = std::min(box.left, r.left);
+        box.top = std::min(box.top, r.top);
+        box.right = std::max(box.right, r.right);
+        box.bottom = std::max(box.bottom, r.bottom);
+    }
+};
+
 struct DC final : Object {
     DC() : Object(Kind::DC) {}
     ~DC() override;
@@ -113,8 +131,7 @@ struct DC final : Object {
     void Flush();
 
 private:
-    RECT damage_{0, 0, 0, 0};
-    bool damaged_ = false;
+    Bounds damage_;
 };
 
 // A new handle for the object.

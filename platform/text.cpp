@@ -36,7 +36,7 @@ class TextPainter {
 public:
     explicit TextPainter(DC& dc) : dc_(dc), t_(dc.Resolve()) {}
     ~TextPainter() {
-        if (box_.left < box_.right) dc_.Damage(box_);
+        if (!drawn_.empty()) dc_.Damage(drawn_.box);
     }
     TextPainter(const TextPainter&) = delete;
     TextPainter& operator=(const TextPainter&) = delete;
@@ -113,20 +113,11 @@ private:
         Extend(r);
     }
 
-    void Extend(const RECT& r) {
-        if (box_.left >= box_.right) {
-            box_ = r;
-            return;
-        }
-        box_.left = std::min(box_.left, r.left);
-        box_.top = std::min(box_.top, r.top);
-        box_.right = std::max(box_.right, r.right);
-        box_.bottom = std::max(box_.bottom, r.bottom);
-    }
+    void Extend(const RECT& r) { drawn_.Add(r); }
 
     DC& dc_;
     Target t_;
-    RECT box_{0, 0, 0, 0};
+    Bounds drawn_;
 };
 
 std::u16string_view TextOf(LPCWSTR text, int count) {
