@@ -222,8 +222,6 @@ std::string ExecutableDirectory() {
     return slash == std::string::npos ? std::string{} : path.substr(0, slash);
 }
 
-namespace {
-
 UniqueFd ConnectSocket(const std::string& path, std::string* error) {
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
@@ -246,6 +244,8 @@ UniqueFd ConnectSocket(const std::string& path, std::string* error) {
     }
     return s;
 }
+
+namespace {
 
 // Starts ce-device from this executable's directory, detached from us so that
 // it outlives the program that started it.
@@ -434,16 +434,6 @@ namespace {
 
 using namespace wire;
 
-std::uint64_t H(HWND h) {
-    return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(h));
-}
-HWND FromH(std::uint64_t h) {
-    return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(h));
-}
-RECT FromWire(const WireRect& r) {
-    return {r.left, r.top, r.right, r.bottom};
-}
-
 LONG Clamp(LONG v) {
     return v < -kMaxCoordinate ? -kMaxCoordinate : (v > kMaxCoordinate ? kMaxCoordinate : v);
 }
@@ -464,13 +454,13 @@ WireRect Sanitize(const RECT& r) {
 
 WindowInfo FromRecord(const WindowRecord& r) {
     WindowInfo info;
-    info.hwnd = FromH(r.hwnd);
-    info.rect = FromWire(r.rect);
+    info.hwnd = HandleFromWire(r.hwnd);
+    info.rect = RectFromWire(r.rect);
     info.visible = r.visible != 0;
     info.topmost = r.topmost != 0;
     info.style = r.style;
     info.exStyle = r.exStyle;
-    info.owner = FromH(r.owner);
+    info.owner = HandleFromWire(r.owner);
     info.pid = r.pid;
     info.className = std::u16string(r.className.view());
     info.title = std::u16string(r.title.view());
@@ -485,8 +475,8 @@ public:
 
     PixelView CreateTopLevel(HWND hwnd, const TopLevelAttributes& a) override {
         CreateTopLevelFields f;
-        f.hwnd = H(hwnd);
-        f.owner = H(PlainHandle(a.owner));
+        f.hwnd = WireHandle(hwnd);
+        f.owner = WireHandle(PlainHandle(a.owner));
         f.rect = Sanitize(a.rect);
         f.style = a.style;
         f.exStyle = a.exStyle;
@@ -497,15 +487,15 @@ public:
     }
 
     void DestroyTopLevel(HWND hwnd) override {
-        c_->Send<Kind::DestroyTopLevel>(HwndFields{H(hwnd)});
-        surfaces_.erase(H(hwnd));
+        c_->Send<Kind::DestroyTopLevel>(HwndFields{WireHandle(hwnd)});
+        surfaces_.erase(WireHandle(hwnd));
     }
 
     Configured ConfigureTopLevel(HWND hwnd, const RECT& rect, HWND insertAfter,
                                  UINT flags) override {
         ConfigureFields f;
-        f.hwnd = H(hwnd);
-        f.insertAfter = H(insertAfter);
+        f.hwnd = WireHandle(hwnd);
+        f.insertAfter = WireHandle(insertAfter);
         f.rect = Sanitize(rect);
         f.flags = flags & 0xFFFFu;
         auto reply = c_->Request<Kind::ConfigureTopLevel>(f);
@@ -518,25 +508,25 @@ public:
             PixelView v = Adopt(hwnd, reply, s.width, s.height);
             return {true, v};
         }
-        auto it = surfaces_.find(H(hwnd));
+        auto it = surfaces_.find(WireHandle(hwnd));
         return {true, it == surfaces_.end() ? PixelView{} : it->second.view()};
     }
 
     void SetTitle(HWND hwnd, std::u16string_view title) override {
         TitleFields f;
-        f.hwnd = H(hwnd);
+        f.hwnd = WireHandle(hwnd);
         f.title.assign(title);
         c_->Send<Kind::SetTitle>(f);
     }
     void SetExStyle(HWND hwnd, DWORD exStyle) override {
         ExStyleFields f;
-        f.hwnd = H(hwnd);
+        f.hwnd = WireHandle(hwnd);
         f.exStyle = exStyle;
         c_->Send<Kind::SetExStyle>(f);
     }
     void Damage(HWND hwnd, const RECT& r) override {
         DamageFields f;
-        f.hwnd = H(hwnd);
+        f.hwnd = WireHandle(hwnd);
         f.rect = Sanitize(r);
         if (f.rect.width() > 0 && f.rect.height() > 0)
             c_->Send<Kind::Damage>(f);
@@ -555,11 +545,11 @@ public:
         if (title)
             f.title.assign(*title);
         auto reply = c_->Request<Kind::FindWindow>(f);
-        return reply ? FromH(reply->frame.As<HandleFields>().hwnd) : nullptr;
+        return reply ? HandleFromWire(reply->frame.As<HandleFields>().hwnd) : nullptr;
     }
 
     std::optional<WindowInfo> GetWindowInfo(HWND hwnd) override {
-        auto reply = c_->Request<Kind::GetWindowInfo>(HwndFields{H(PlainHandle(hwnd))});
+        auto reply = c_->Request<Kind::GetWindowInfo>(HwndFields{WireHandle(PlainHandle(hwnd))});
         if (!reply)
             return std::nullopt;
         auto f = reply->frame.As<WindowInfoFields>();
@@ -580,24 +570,24 @@ public:
 
     HWND GetForeground() override {
         auto reply = c_->Request<Kind::GetForeground>(NoFields{});
-        return reply ? FromH(reply->frame.As<HandleFields>().hwnd) : nullptr;
+        return reply ? HandleFromWire(reply->frame.As<HandleFields>().hwnd) : nullptr;
     }
     bool SetForeground(HWND hwnd) override {
-        auto reply = c_->Request<Kind::SetForeground>(ForegroundFields{H(hwnd)});
+        auto reply = c_->Request<Kind::SetForeground>(ForegroundFields{WireHandle(hwnd)});
         return reply && reply->frame.As<StatusFields>().ok;
     }
     void SetCapture(HWND hwnd) override {
-        c_->Request<Kind::SetCapture>(HwndFields{H(PlainHandle(hwnd))});
+        c_->Request<Kind::SetCapture>(HwndFields{WireHandle(PlainHandle(hwnd))});
     }
     void ReleaseCapture() override { c_->Request<Kind::ReleaseCapture>(NoFields{}); }
     HWND GetCapture() override {
         auto reply = c_->Request<Kind::GetCapture>(NoFields{});
-        return reply ? FromH(reply->frame.As<HandleFields>().hwnd) : nullptr;
+        return reply ? HandleFromWire(reply->frame.As<HandleFields>().hwnd) : nullptr;
     }
 
     bool Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override {
         PostFields f;
-        f.hwnd = H(hwnd);
+        f.hwnd = WireHandle(hwnd);
         f.message = message;
         f.wParam = wParam;
         f.lParam = lParam;
@@ -622,7 +612,7 @@ public:
 
     void Watch(HWND hwnd, bool watch) override {
         WatchFields f;
-        f.hwnd = H(PlainHandle(hwnd));
+        f.hwnd = WireHandle(PlainHandle(hwnd));
         f.watch = watch ? 1 : 0;
         c_->Request<Kind::Watch>(f);
     }
@@ -631,7 +621,7 @@ public:
         NotifyIconFields f;
         f.action = static_cast<std::uint32_t>(action);
         f.id = icon.id;
-        f.hwnd = H(PlainHandle(icon.hwnd));
+        f.hwnd = WireHandle(PlainHandle(icon.hwnd));
         f.callbackMessage = icon.callbackMessage;
         if (f.hwnd == 0)
             return false;
@@ -667,12 +657,12 @@ public:
                 continue;
             auto e = m.frame.As<EventFields>();
             Event ev;
-            ev.hwnd = FromH(e.hwnd);
+            ev.hwnd = HandleFromWire(e.hwnd);
             ev.message = e.message;
             ev.wParam = static_cast<WPARAM>(e.wParam);
             ev.lParam = static_cast<LPARAM>(e.lParam);
             ev.pos.hwnd = ev.hwnd;
-            ev.pos.hwndInsertAfter = FromH(e.posInsertAfter);
+            ev.pos.hwndInsertAfter = HandleFromWire(e.posInsertAfter);
             ev.pos.x = e.posX;
             ev.pos.y = e.posY;
             ev.pos.cx = e.posCx;
@@ -697,15 +687,15 @@ private:
         if (!s)
             s = SharedSurface::Create(width, height);
         if (!s) {
-            surfaces_.erase(H(hwnd));
+            surfaces_.erase(WireHandle(hwnd));
             return {};
         }
         PixelView v = s->view();
-        surfaces_[H(hwnd)] = std::move(*s);
+        surfaces_[WireHandle(hwnd)] = std::move(*s);
         return v;
     }
     Configured Lost(HWND hwnd) {
-        auto it = surfaces_.find(H(hwnd));
+        auto it = surfaces_.find(WireHandle(hwnd));
         return {false, it == surfaces_.end() ? PixelView{} : it->second.view()};
     }
 

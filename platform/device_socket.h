@@ -58,6 +58,17 @@ struct Received {
     Message message;
 };
 
+// Window handles and rectangles as the datagrams carry them.
+inline std::uint64_t WireHandle(HWND h) {
+    return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(h));
+}
+inline HWND HandleFromWire(std::uint64_t h) {
+    return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(h));
+}
+inline RECT RectFromWire(const WireRect& r) {
+    return {r.left, r.top, r.right, r.bottom};
+}
+
 // Sends one datagram, with at most one descriptor. False when the peer is gone.
 bool SendDatagram(int socket, std::span<const std::byte> bytes, int passFd = -1);
 // Receives one datagram and checks it against the table as coming from `from`.
@@ -106,6 +117,9 @@ std::string SocketPath();
 std::optional<std::string> CheckPrivateDirectory(const std::string& dir, bool create);
 // The directory of the running executable (from /proc/self/exe).
 std::string ExecutableDirectory();
+// A socket connected to `path` on which nothing has been said yet; invalid, with
+// `error` set, when no one listens there or the path does not fit.
+UniqueFd ConnectSocket(const std::string& path, std::string* error = nullptr);
 
 // ---- The connection --------------------------------------------------------
 

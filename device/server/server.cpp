@@ -20,15 +20,6 @@ using namespace ce::wire;
 
 namespace {
 
-std::uint64_t H(HWND h) {
-    return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(h));
-}
-HWND FromH(std::uint64_t h) {
-    return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(h));
-}
-RECT FromWire(const WireRect& r) {
-    return {r.left, r.top, r.right, r.bottom};
-}
 WireRect ToWire(const RECT& r) {
     return {r.left, r.top, r.right, r.bottom};
 }
@@ -46,8 +37,8 @@ private:
 
 WindowRecord RecordOf(const ce::WindowInfo& w, HWND foreground) {
     WindowRecord r;
-    r.hwnd = H(w.hwnd);
-    r.owner = H(w.owner);
+    r.hwnd = WireHandle(w.hwnd);
+    r.owner = WireHandle(w.owner);
     r.pid = w.pid;
     r.style = w.style;
     r.exStyle = w.exStyle;
@@ -91,23 +82,24 @@ struct Server::Client final : ConnectionSink {
             return false;
         // A move that has not left yet is replaced by a newer one to the same window.
         const bool move = e.message == WM_MOUSEMOVE && !posted;
-        if (move && !pending.empty() && pending.back().move && pending.back().target == H(e.hwnd)) {
+        if (move && !pending.empty() && pending.back().move &&
+            pending.back().target == WireHandle(e.hwnd)) {
             pending.pop_back();
         } else if (pending.size() >= limits.total && !posted) {
             return false;
         }
         EventFields f;
-        f.hwnd = H(e.hwnd);
+        f.hwnd = WireHandle(e.hwnd);
         f.message = e.message;
         f.wParam = e.wParam;
         f.lParam = e.lParam;
         f.posFlags = e.pos.flags;
-        f.posInsertAfter = H(e.pos.hwndInsertAfter);
+        f.posInsertAfter = WireHandle(e.pos.hwndInsertAfter);
         f.posX = e.pos.x;
         f.posY = e.pos.y;
         f.posCx = e.pos.cx;
         f.posCy = e.pos.cy;
-        Pending p{Encode<Kind::Event>(0, f), {}, posted, move, H(e.hwnd)};
+        Pending p{Encode<Kind::Event>(0, f), {}, posted, move, WireHandle(e.hwnd)};
         if (posted)
             ++pendingPosted;
         pending.push_back(std::move(p));
@@ -391,12 +383,12 @@ void Server::SendSurfaceReply(Client& c, std::uint32_t seq, bool ok, HWND hwnd) 
 
 bool Server::HandleProgram(Client& c, Message& m) {
     const Frame& f = m.frame;
-    auto own = [&](std::uint64_t hwnd) { return ce::ConnectionOf(FromH(hwnd)) == c.id; };
+    auto own = [&](std::uint64_t hwnd) { return ce::ConnectionOf(HandleFromWire(hwnd)) == c.id; };
     switch (f.kind) {
     case Kind::CreateTopLevel: {
         auto a = f.As<CreateTopLevelFields>();
         const std::size_t bytes = SurfaceBytes(a.rect.width(), a.rect.height());
-        HWND hwnd = FromH(a.hwnd);
+        HWND hwnd = HandleFromWire(a.hwnd);
         bool ok = own(a.hwnd) && c.surfaceBytes.size() < config_.windowsPerProgram &&
                   c.totalSurfaceBytes + bytes <= config_.surfaceBytesPerProgram &&
                   !device_->GetWindowInfo(hwnd);
@@ -405,10 +397,10 @@ bool Server::HandleProgram(Client& c, Message& m) {
             ce::TopLevelAttributes attrs;
             attrs.className = std::u16string(a.className.view());
             attrs.title = std::u16string(a.title.view());
-            attrs.rect = FromWire(a.rect);
+            attrs.rect = RectFromWire(a.rect);
             attrs.style = a.style;
             attrs.exStyle = a.exStyle;
-            attrs.owner = FromH(a.owner);
+            attrs.owner = HandleFromWire(a.owner);
             attrs.pid = c.pid;
             device_->CreateTopLevel(c.id, hwnd, attrs);
             ok = device_->GetWindowInfo(hwnd).has_value();
@@ -422,7 +414,7 @@ bool Server::HandleProgram(Client& c, Message& m) {
     }
     case Kind::DestroyTopLevel: {
         auto h = f.As<HwndFields>();
-        device_->DestroyTopLevel(c.id, FromH(h.hwnd));
+        device_->DestroyTopLevel(c.id, HandleFromWire(h.hwnd));
         if (auto it = c.surfaceBytes.find(h.hwnd); it != c.surfaceBytes.end()) {
             c.totalSurfaceBytes -= it->second;
             c.surfaceBytes.erase(it);
@@ -431,7 +423,7 @@ bool Server::HandleProgram(Client& c, Message& m) {
     }
     case Kind::ConfigureTopLevel: {
         auto cf = f.As<ConfigureFields>();
-        HWND hwnd = FromH(cf.hwnd);
+        HWND hwnd = HandleFromWire(cf.hwnd);
         UINT flags = cf.flags;
         // Only a window's own program can give it a new size: only it would
         // learn of the new surface.
@@ -447,8 +439,8 @@ bool Server::HandleProgram(Client& c, Message& m) {
         }
         lastAllocatedFd_ = -1;
         if (ok) {
-            HWND after = FromH(cf.insertAfter);
-            ok = device_->ConfigureTopLevel(c.id, hwnd, FromWire(cf.rect), after, flags).ok;
+            HWND after = HandleFromWire(cf.insertAfter);
+            ok = device_->ConfigureTopLevel(c.id, hwnd, RectFromWire(cf.rect), after, flags).ok;
         }
         if (ok && lastAllocatedFd_ >= 0 && it != c.surfaceBytes.end()) {
             c.totalSurfaceBytes = c.totalSurfaceBytes - it->second + newBytes;
@@ -460,30 +452,30 @@ bool Server::HandleProgram(Client& c, Message& m) {
     case Kind::SetTitle: {
         auto t = f.As<TitleFields>();
         if (own(t.hwnd))
-            device_->SetTitle(FromH(t.hwnd), t.title.view());
+            device_->SetTitle(HandleFromWire(t.hwnd), t.title.view());
         return true;
     }
     case Kind::SetExStyle: {
         auto e = f.As<ExStyleFields>();
         if (own(e.hwnd))
-            device_->SetExStyle(FromH(e.hwnd), e.exStyle);
+            device_->SetExStyle(HandleFromWire(e.hwnd), e.exStyle);
         return true;
     }
     case Kind::Damage: {
         auto d = f.As<DamageFields>();
         if (own(d.hwnd))
-            device_->Damage(FromH(d.hwnd), FromWire(d.rect));
+            device_->Damage(HandleFromWire(d.hwnd), RectFromWire(d.rect));
         return true;
     }
     case Kind::Watch: {
         auto w = f.As<WatchFields>();
-        device_->Watch(c.id, FromH(w.hwnd), w.watch != 0);
+        device_->Watch(c.id, HandleFromWire(w.hwnd), w.watch != 0);
         Reply(c, Encode<Kind::Status>(f.sequence, StatusFields{1, 0}));
         return true;
     }
     case Kind::NotifyIcon: {
         auto n = f.As<NotifyIconFields>();
-        HWND hwnd = FromH(n.hwnd);
+        HWND hwnd = HandleFromWire(n.hwnd);
         bool ok = shell_ && own(n.hwnd) && device_->GetWindowInfo(hwnd).has_value();
         if (ok) {
             ce::NotifyIconData icon;
@@ -498,8 +490,8 @@ bool Server::HandleProgram(Client& c, Message& m) {
         return true;
     }
     case Kind::SetCapture: {
-        HandleFields prev{H(device_->Capture())};
-        device_->SetCapture(c.id, FromH(f.As<HwndFields>().hwnd));
+        HandleFields prev{WireHandle(device_->Capture())};
+        device_->SetCapture(c.id, HandleFromWire(f.As<HwndFields>().hwnd));
         Reply(c, Encode<Kind::Handle>(f.sequence, prev));
         return true;
     }
@@ -508,7 +500,7 @@ bool Server::HandleProgram(Client& c, Message& m) {
         Reply(c, Encode<Kind::Status>(f.sequence, StatusFields{1, 0}));
         return true;
     case Kind::GetCapture:
-        Reply(c, Encode<Kind::Handle>(f.sequence, HandleFields{H(device_->Capture())}));
+        Reply(c, Encode<Kind::Handle>(f.sequence, HandleFields{WireHandle(device_->Capture())}));
         return true;
     default:
         return false;
@@ -526,13 +518,13 @@ bool Server::HandleShared(Client& c, Message& m, bool& handled) {
             cls = std::u16string(q.className.view());
         if (q.hasTitle)
             title = std::u16string(q.title.view());
-        Reply(c,
-              Encode<Kind::Handle>(f.sequence, HandleFields{H(device_->FindWindow(cls, title))}));
+        Reply(c, Encode<Kind::Handle>(f.sequence,
+                                      HandleFields{WireHandle(device_->FindWindow(cls, title))}));
         return true;
     }
     case Kind::GetWindowInfo: {
         WindowInfoFields r;
-        if (auto info = device_->GetWindowInfo(FromH(f.As<HwndFields>().hwnd))) {
+        if (auto info = device_->GetWindowInfo(HandleFromWire(f.As<HwndFields>().hwnd))) {
             r.exists = 1;
             r.window = RecordOf(*info, device_->Foreground());
         }
@@ -551,17 +543,17 @@ bool Server::HandleShared(Client& c, Message& m, bool& handled) {
         return true;
     }
     case Kind::GetForeground:
-        Reply(c, Encode<Kind::Handle>(f.sequence, HandleFields{H(device_->Foreground())}));
+        Reply(c, Encode<Kind::Handle>(f.sequence, HandleFields{WireHandle(device_->Foreground())}));
         return true;
     case Kind::SetForeground: {
-        bool ok = device_->SetForeground(FromH(f.As<ForegroundFields>().hwnd));
+        bool ok = device_->SetForeground(HandleFromWire(f.As<ForegroundFields>().hwnd));
         Reply(c, Encode<Kind::Status>(f.sequence, StatusFields{ok ? 1 : 0, 0}));
         return true;
     }
     case Kind::Post: {
         auto p = f.As<PostFields>();
         posting_ = true;
-        bool ok = device_->Post(FromH(p.hwnd), p.message, static_cast<WPARAM>(p.wParam),
+        bool ok = device_->Post(HandleFromWire(p.hwnd), p.message, static_cast<WPARAM>(p.wParam),
                                 static_cast<LPARAM>(p.lParam));
         posting_ = false;
         Reply(c, Encode<Kind::Status>(f.sequence, StatusFields{ok ? 1 : 0, 0}));
@@ -754,12 +746,12 @@ void Server::NotifyWindowChanges() {
         anyAutomation |= c->greeted && c->role == Role::Automation;
     if (!anyAutomation)
         return;
-    std::size_t sig = std::hash<std::uint64_t>{}(H(device_->Foreground()));
+    std::size_t sig = std::hash<std::uint64_t>{}(WireHandle(device_->Foreground()));
     for (const ce::WindowInfo& w : device_->ListWindows()) {
         auto mix = [&](std::size_t v) {
             sig ^= v + 0x9e3779b97f4a7c15ull + (sig << 6) + (sig >> 2);
         };
-        mix(H(w.hwnd));
+        mix(WireHandle(w.hwnd));
         mix(static_cast<std::size_t>(w.rect.left) * 31 + static_cast<std::size_t>(w.rect.top));
         mix(static_cast<std::size_t>(w.rect.right) * 31 + static_cast<std::size_t>(w.rect.bottom));
         mix(w.visible * 2 + w.topmost);
