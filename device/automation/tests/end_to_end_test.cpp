@@ -15,7 +15,6 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -167,16 +166,6 @@ TEST_F(EndToEnd, KilledProgramLosesItsWindowsAtOnceWhileTheOtherGoesOn) {
 
 // ---- A client that breaks the protocol ------------------------------------------
 
-ce::wire::UniqueFd RawConnect(const std::string& path) {
-    ce::wire::UniqueFd s(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
-    if (::connect(s.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
-        return {};
-    return s;
-}
-
 ce::wire::Bytes Hello(ce::wire::Role role) {
     ce::wire::HelloFields h;
     h.role = role;
@@ -235,7 +224,7 @@ TEST_F(EndToEnd, RogueClientIsCutOffEveryTimeWhileAProgramIsServed) {
     auto b = Peer("B");
     ASSERT_TRUE(b);
     for (int i = 0; i < 1000; ++i) {
-        ce::wire::UniqueFd rogue = RawConnect(device_->socketPath());
+        ce::wire::UniqueFd rogue = ce::wire::ConnectSocket(device_->socketPath());
         ASSERT_TRUE(rogue.valid()) << "the device stopped accepting at attempt " << i;
         for (const ce::wire::Bytes& d : Rogue(i))
             ::send(rogue.get(), d.data(), d.size(), MSG_NOSIGNAL);
@@ -304,7 +293,7 @@ TEST_F(EndToEnd, FloodToAProgramThatDoesNotReadIsBoundedAndKeepsOrder) {
 
 TEST_F(EndToEnd, ProgramThatNeverReadsItsRepliesIsCutOff) {
     using namespace ce::wire;
-    UniqueFd deaf = RawConnect(device_->socketPath());
+    UniqueFd deaf = ce::wire::ConnectSocket(device_->socketPath());
     ASSERT_TRUE(deaf.valid());
     Bytes hello = Hello(Role::Program);
     ASSERT_TRUE(SendDatagram(deaf.get(), hello));

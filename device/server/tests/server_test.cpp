@@ -248,16 +248,6 @@ TEST(Startup, ProgramsComeInTheOrderOfTheirFileNames) {
 
 namespace {
 
-ce::wire::UniqueFd RawConnect(const std::string& path) {
-    ce::wire::UniqueFd s(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
-    if (::connect(s.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
-        return {};
-    return s;
-}
-
 TEST(ServerSocket, ConnectionsBeyondTheLimitAreHungUpOn) {
     TempDir tmp;
     const std::string path = (tmp.path / "s").string();
@@ -268,7 +258,7 @@ TEST(ServerSocket, ConnectionsBeyondTheLimitAreHungUpOn) {
     ASSERT_EQ(server.Listen(path), std::nullopt);
     std::vector<ce::wire::UniqueFd> clients;
     for (int i = 0; i < 3; ++i) {
-        clients.push_back(RawConnect(path));
+        clients.push_back(ce::wire::ConnectSocket(path));
         ASSERT_TRUE(clients.back().valid());
         server.Process(0);
     }
