@@ -65,6 +65,10 @@ struct DisplayPanel {
     std::int32_t trackedRegion = 0;
     bool exchangerMode = false;
     bool visible = true;
+    // The exchanger's surface (the display area of the pressed face) shows
+    // only in exchanger mode, so preparing it is put off until then: a start
+    // in calculator mode then needs no font at all.
+    bool exchangerSurfaceStale = true;
 
     // What the display shows; the program binds its process-wide objects
     // before the main window exists.

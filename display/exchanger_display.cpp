@@ -48,6 +48,11 @@ void DisplayPanel::PrepareExchangerDisplay()
 {
     if (skin == nullptr || settings == nullptr)
         return;
+    if (!exchangerMode) {
+        exchangerSurfaceStale = true;
+        return;
+    }
+    exchangerSurfaceStale = false;
     int s = SourceLine(exchanger);
     int o = 1 - s;
     const SkinButton& lcd = skin->buttons[DisplayEntry];
@@ -106,6 +111,8 @@ void DisplayPanel::PaintExchangerDisplay(HWND window)
 {
     if (skin == nullptr || exchanger == nullptr)
         return;
+    if (exchangerSurfaceStale)
+        PrepareExchangerDisplay();
     const SkinButton& lcd = skin->buttons[DisplayEntry];
     BitBlt(backDC, lcd.left, lcd.top, lcd.right - lcd.left + 1, lcd.bottom - lcd.top + 1,
            pressedFaceDC, lcd.left, lcd.top, SRCCOPY);

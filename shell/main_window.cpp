@@ -256,6 +256,25 @@ int MessageBoxFromStrings(HWND owner, int textId, int captionId, UINT style)
     return MessageBox(owner, text, caption, style);
 }
 
+// The first face asked for costs the font system's start-up (several
+// milliseconds), which would otherwise land on the first tap of EXC. A timer
+// without a window fires once the queue is empty, after the first paint, so
+// neither the start nor that tap waits for it.
+static void CALLBACK WarmUpDisplayFonts(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    HDC dc = CreateCompatibleDC(nullptr);
+    for (const SkinLayout* skin : {&LargeSkin, &SmallSkin}) {
+        HFONT font = CreateDisplayFont(u"Tahoma", skin->fontHeight, skin->fontWeight);
+        HGDIOBJ old = SelectObject(dc, font);
+        SIZE size;
+        GetTextExtentPoint32(dc, u"0", 1, &size);
+        SelectObject(dc, old);
+        DeleteObject(font);
+    }
+    DeleteDC(dc);
+}
+
 HWND StartVelmo(HINSTANCE instance)
 {
     Instance = instance;
@@ -282,6 +301,7 @@ HWND StartVelmo(HINSTANCE instance)
         Panel.visible = false;
         ShowWindow(hwnd, SW_HIDE);
     }
+    SetTimer(nullptr, 0, 1, WarmUpDisplayFonts);
     return hwnd;
 }
 
