@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -486,14 +487,25 @@ TEST_F(EndToEnd, ClipboardIsSharedBetweenAutomationAndPrograms) {
 }
 
 // Processes whose command line names this text.
+// The command line of a /proc entry, empty once the process is gone. Read with
+// plain read(): a process that ends mid-read fails the read with ESRCH, which
+// a stream buffer reports by throwing.
+std::string CommandLineOf(const std::filesystem::path& entry) {
+    std::string line;
+    const int fd = ::open((entry / "cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return line;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0) line.append(buffer, static_cast<std::size_t>(got));
+    ::close(fd);
+    return line;
+}
+
 int ProcessesNaming(const std::string& text) {
     int n = 0;
     std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
-        std::ifstream cmd(e.path() / "cmdline", std::ios::binary);
-        std::string line((std::istreambuf_iterator<char>(cmd)), std::istreambuf_iterator<char>());
-        n += line.find(text) != std::string::npos;
-    }
+    for (const auto& e : std::filesystem::directory_iterator("/proc", ec))
+        n += CommandLineOf(e.path()).find(text) != std::string::npos;
     return n;
 }
 
@@ -506,10 +518,7 @@ struct StartedDeviceGuard {
     ~StartedDeviceGuard() {
         std::error_code ec;
         for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
-            std::ifstream cmd(e.path() / "cmdline", std::ios::binary);
-            std::string line((std::istreambuf_iterator<char>(cmd)),
-                             std::istreambuf_iterator<char>());
-            if (line.find(named) != std::string::npos)
+            if (CommandLineOf(e.path()).find(named) != std::string::npos)
                 ::kill(std::atoi(e.path().filename().c_str()), SIGKILL);
         }
     }
