@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "display/hit_test.h"
 #include "display/skin.h"
 
@@ -62,7 +64,15 @@ TEST_P(LargeSkinHit, FollowsTheKeyShape)
         << "entry " << c.entry << " at (" << c.x << ", " << c.y << "): " << c.why;
 }
 
-INSTANTIATE_TEST_SUITE_P(EdgeCases, LargeSkinHit, testing::ValuesIn(LargeSkinCases));
+// Each case is named after its key and point, so a failure says which.
+std::string CaseName(const testing::TestParamInfo<HitCase>& info)
+{
+    const HitCase& c = info.param;
+    return "entry" + std::to_string(c.entry) + "_at_" + std::to_string(c.x) + "_" +
+           std::to_string(c.y) + (c.hits ? "_hits" : "_misses");
+}
+
+INSTANTIATE_TEST_SUITE_P(EdgeCases, LargeSkinHit, testing::ValuesIn(LargeSkinCases), CaseName);
 
 TEST(HitTestButton, DisabledButtonNeverHits)
 {
