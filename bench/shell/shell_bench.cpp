@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -104,6 +105,50 @@ void BM_StartToFirstFrame(benchmark::State& state)
     ReportMedian(state, seconds);
 }
 BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// The first tap of EXC after a start, until the display leaves the
+// calculator's colour. The exchanger is the only part that draws text, so
+// this is the tap that would pay for the font system's start-up if the
+// fonts were not loaded once the first frame is up.
+void BM_FirstExchangerTap(benchmark::State& state)
+{
+    Rig rig;
+    if (!rig.Open()) {
+        state.SkipWithError("no device");
+        return;
+    }
+    const int excX = Left + 47 + 15, excY = Top + 68 + 5;
+    // On the second line, which the exchanger paints in its source colours.
+    const int lineX = DisplayX, lineY = Top + 50;
+    std::vector<double> seconds;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!rig.StartAndWait()) {
+            state.SkipWithError("the calculator never showed");
+            return;
+        }
+        // Nobody taps within the first tenth of a second.
+        std::this_thread::sleep_for(100ms);
+        state.ResumeTiming();
+        auto t0 = Clock::now();
+        rig.s().Tap(excX, excY);
+        bool changed = false;
+        while (!changed && Clock::now() - t0 < 5s) {
+            auto pixel = rig.s().Pixel(lineX, lineY);
+            changed = pixel && *pixel != LcdClassic;
+        }
+        if (!changed) {
+            state.SkipWithError("the exchanger never showed");
+            return;
+        }
+        double t = std::chrono::duration<double>(Clock::now() - t0).count();
+        state.SetIterationTime(t);
+        seconds.push_back(t);
+        rig.Kill();
+    }
+    ReportMedian(state, seconds);
+}
+BENCHMARK(BM_FirstExchangerTap)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 struct Bmp {
     int width = 0, height = 0;
