@@ -5,6 +5,21 @@
 # tables are checked here, so that a malformed line stops the build with its
 # file and line number rather than vanishing at run time.
 
+# Moves the first line of the text in rest_var into line_var. Texts are read
+# this way rather than as CMake lists, which would split them at ';' and join
+# them across '[' and ']'.
+macro(take_line rest_var line_var)
+  string(FIND "${${rest_var}}" "\n" take_line_end)
+  if(take_line_end EQUAL -1)
+    set(${line_var} "${${rest_var}}")
+    set(${rest_var} "")
+  else()
+    string(SUBSTRING "${${rest_var}}" 0 ${take_line_end} ${line_var})
+    math(EXPR take_line_next "${take_line_end} + 1")
+    string(SUBSTRING "${${rest_var}}" ${take_line_next} -1 ${rest_var})
+  endif()
+endmacro()
+
 file(STRINGS ${MANIFEST} lines)
 
 set(kinds_BITMAP Bitmap)
@@ -33,22 +48,12 @@ foreach(line IN LISTS lines)
     # Several tables may be given: each is its own entry.
     set(id ${strings_id})
     math(EXPR strings_id "${strings_id} + 1")
-    # Line by line without CMake lists, which would split texts at ';' and
-    # join them across '[' and ']'.
     file(READ ${path} rest)
     string(REPLACE "\r" "" rest "${rest}")
     set(number 0)
     while(NOT rest STREQUAL "")
       math(EXPR number "${number} + 1")
-      string(FIND "${rest}" "\n" end)
-      if(end EQUAL -1)
-        set(text_line "${rest}")
-        set(rest "")
-      else()
-        string(SUBSTRING "${rest}" 0 ${end} text_line)
-        math(EXPR next "${end} + 1")
-        string(SUBSTRING "${rest}" ${next} -1 rest)
-      endif()
+      take_line(rest text_line)
       if(text_line MATCHES "^[ \t]*(#.*)?$")
         continue()
       endif()
@@ -65,15 +70,7 @@ foreach(line IN LISTS lines)
     set(depth 0)
     while(NOT rest STREQUAL "")
       math(EXPR number "${number} + 1")
-      string(FIND "${rest}" "\n" end)
-      if(end EQUAL -1)
-        set(text_line "${rest}")
-        set(rest "")
-      else()
-        string(SUBSTRING "${rest}" 0 ${end} text_line)
-        math(EXPR next "${end} + 1")
-        string(SUBSTRING "${rest}" ${next} -1 rest)
-      endif()
+      take_line(rest text_line)
       if(text_line MATCHES "^[ \t]*(#.*)?$")
         continue()
       elseif(text_line MATCHES "^[ \t]*ITEM[ \t]+[0-9]+[ \t]+${quoted}([ \t]+(GRAYED|CHECKED))*[ \t]*$")
