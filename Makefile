@@ -8,6 +8,8 @@ JOBS         ?= $(shell nproc)
 WERROR       ?= $(or $(VELMO_WERROR),OFF)
 
 CONFIGURE = cmake -G Ninja -DVELMO_WERROR=$(WERROR)
+# $(call configured,DIR,OPTIONS): configure DIR once; later builds reuse it.
+configured = [ -f $(1)/build.ninja ] || $(CONFIGURE) -S . -B $(1) $(2)
 
 .PHONY: deps build test test-sanitize bench fuzz run clean
 
@@ -15,7 +17,7 @@ deps:
 	@scripts/install-deps
 
 build: deps
-	@[ -f $(BUILD)/build.ninja ] || $(CONFIGURE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	@$(call configured,$(BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # Tests keep the device's root folder inside the build, never in the user's home.
@@ -25,17 +27,17 @@ test: build
 	@cd $(BUILD) && $(TEST_ENV) ctest --output-on-failure -j $(JOBS)
 
 test-sanitize: deps
-	@[ -f $(BUILD_SAN)/build.ninja ] || $(CONFIGURE) -S . -B $(BUILD_SAN) -DCMAKE_BUILD_TYPE=Debug -DVELMO_SANITIZE=ON
+	@$(call configured,$(BUILD_SAN),-DCMAKE_BUILD_TYPE=Debug -DVELMO_SANITIZE=ON)
 	@cmake --build $(BUILD_SAN) -j $(JOBS)
 	@cd $(BUILD_SAN) && $(TEST_ENV) ctest --output-on-failure -j $(JOBS)
 
 bench: deps
-	@[ -f $(BUILD_BENCH)/build.ninja ] || $(CONFIGURE) -S . -B $(BUILD_BENCH) -DCMAKE_BUILD_TYPE=Release
+	@$(call configured,$(BUILD_BENCH),-DCMAKE_BUILD_TYPE=Release)
 	@cmake --build $(BUILD_BENCH) -j $(JOBS)
 	@for b in $(BUILD_BENCH)/bench/bench_*; do echo "== $$b"; $$b; done
 
 fuzz: deps
-	@[ -f $(BUILD_FUZZ)/build.ninja ] || CC=clang CXX=clang++ $(CONFIGURE) -S . -B $(BUILD_FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_FUZZ=ON
+	@$(call configured,$(BUILD_FUZZ),-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_FUZZ=ON)
 	@cmake --build $(BUILD_FUZZ) -j $(JOBS) --target fuzzers
 	@for f in $(BUILD_FUZZ)/fuzz/fuzz_*; do \
 	  name=$$(basename $$f); corpus=$(BUILD_FUZZ)/corpus/$$name; mkdir -p $$corpus; \
