@@ -22,11 +22,6 @@ OpenWindowDCs& TheOpenWindowDCs() {
     return open;
 }
 
-RECT Intersect(const RECT& a, const RECT& b) {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom)};
-}
-
 void Deselect(auto& slot) {
     if (slot) --slot->selections;
     slot.reset();

@@ -157,10 +157,7 @@ std::shared_ptr<Brush> BrushFromHandle(HBRUSH brush) {
 }
 
 bool ClipRect(const Target& t, RECT& r) {
-    r.left = std::max(r.left, t.clip.left);
-    r.top = std::max(r.top, t.clip.top);
-    r.right = std::min(r.right, t.clip.right);
-    r.bottom = std::min(r.bottom, t.clip.bottom);
+    r = Intersect(r, t.clip);
     return r.left < r.right && r.top < r.bottom;
 }
 

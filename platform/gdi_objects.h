@@ -162,6 +162,12 @@ inline RECT SafeRect(std::int64_t l, std::int64_t t, std::int64_t r, std::int64_
     return {c(l), c(t), c(r), c(b)};
 }
 
+// The overlap of two rectangles; empty (possibly inverted) when they do not meet.
+inline RECT Intersect(const RECT& a, const RECT& b) {
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+            std::min(a.bottom, b.bottom)};
+}
+
 // Clips r (target coordinates) to the target; false when nothing is left.
 bool ClipRect(const Target& t, RECT& r);
 

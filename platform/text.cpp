@@ -25,11 +25,6 @@ struct TextLine {
     std::vector<std::uint8_t> marked; // one per UTF-16 unit
 };
 
-RECT Intersect(const RECT& a, const RECT& b) {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom)};
-}
-
 // Draws glyphs and backgrounds into a context's target, clipped, and reports
 // the box of what it drew when it ends.
 class TextPainter {
