@@ -68,6 +68,7 @@ public:
     void Damage(HWND hwnd, const RECT& surfaceRect);
     HWND FindWindow(const std::optional<std::u16string>& className, const std::optional<std::u16string>& title) const;
     std::optional<ce::WindowInfo> GetWindowInfo(HWND hwnd) const;
+    bool HasWindow(HWND hwnd) const { return Find(hwnd) != nullptr; }
     std::vector<ce::WindowInfo> ListWindows() const; // top of the stack first
     HWND Foreground() const { return foreground_; }
     bool SetForeground(HWND hwnd);

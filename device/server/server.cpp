@@ -391,7 +391,7 @@ bool Server::HandleProgram(Client& c, Message& m) {
         HWND hwnd = HandleFromWire(a.hwnd);
         bool ok = own(a.hwnd) && c.surfaceBytes.size() < config_.windowsPerProgram &&
                   c.totalSurfaceBytes + bytes <= config_.surfaceBytesPerProgram &&
-                  !device_->GetWindowInfo(hwnd);
+                  !device_->HasWindow(hwnd);
         lastAllocatedFd_ = -1;
         if (ok) {
             ce::TopLevelAttributes attrs;
@@ -403,7 +403,7 @@ bool Server::HandleProgram(Client& c, Message& m) {
             attrs.owner = HandleFromWire(a.owner);
             attrs.pid = c.pid;
             device_->CreateTopLevel(c.id, hwnd, attrs);
-            ok = device_->GetWindowInfo(hwnd).has_value();
+            ok = device_->HasWindow(hwnd);
         }
         if (ok) {
             c.surfaceBytes[a.hwnd] = bytes;
@@ -429,7 +429,7 @@ bool Server::HandleProgram(Client& c, Message& m) {
         // learn of the new surface.
         if (!own(cf.hwnd))
             flags |= SWP_NOSIZE;
-        bool ok = device_->GetWindowInfo(hwnd).has_value();
+        bool ok = device_->HasWindow(hwnd);
         std::size_t newBytes = 0;
         auto it = c.surfaceBytes.find(cf.hwnd);
         if (ok && !(flags & SWP_NOSIZE) && it != c.surfaceBytes.end()) {
@@ -476,7 +476,7 @@ bool Server::HandleProgram(Client& c, Message& m) {
     case Kind::NotifyIcon: {
         auto n = f.As<NotifyIconFields>();
         HWND hwnd = HandleFromWire(n.hwnd);
-        bool ok = shell_ && own(n.hwnd) && device_->GetWindowInfo(hwnd).has_value();
+        bool ok = shell_ && own(n.hwnd) && device_->HasWindow(hwnd);
         if (ok) {
             ce::NotifyIconData icon;
             icon.hwnd = hwnd;

@@ -315,8 +315,7 @@ std::u16string Shell::ClockText() const {
 void Shell::Refresh() {
     // An icon goes with its window.
     const std::size_t before = icons_.size();
-    std::erase_if(icons_,
-                  [&](const TrayIcon& t) { return !device_.GetWindowInfo(t.hwnd).has_value(); });
+    std::erase_if(icons_, [&](const TrayIcon& t) { return !device_.HasWindow(t.hwnd); });
     if (icons_.size() != before) {
         pressedIcon_.reset();
         PaintNavigationBar();
