@@ -303,15 +303,6 @@ int Shell::MsUntilNextMinute() const {
     return static_cast<int>(60000 - ms) + 5;
 }
 
-std::u16string Shell::ClockText() const {
-    std::time_t t = now_();
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[16];
-    std::strftime(buf, sizeof buf, "%H:%M", &tm);
-    return Widen(buf);
-}
-
 void Shell::Refresh() {
     // An icon goes with its window.
     const std::size_t before = icons_.size();
@@ -323,16 +314,18 @@ void Shell::Refresh() {
     std::u16string title;
     if (auto info = device_.GetWindowInfo(device_.Foreground()))
         title = info->title;
-    std::u16string clock = ClockText();
+    // One reading of the clock serves the bar and the Today screen.
+    const std::time_t t = now_();
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[64];
+    std::strftime(buf, sizeof buf, "%H:%M", &tm);
+    std::u16string clock = Widen(buf);
     if (title != shownTitle_ || clock != shownClock_ || navBar_ == nullptr) {
         shownTitle_ = title;
         shownClock_ = clock;
         PaintNavigationBar();
     }
-    std::time_t t = now_();
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[64];
     std::strftime(buf, sizeof buf, "%A, %d %B %Y", &tm);
     std::u16string date = Widen(buf);
     if (date != shownDate_) {

@@ -62,7 +62,6 @@ private:
     void PaintInputPanel();
     void PanelStylus(const ce::Event& e);
     void PaintToday(ce::PixelView screen, const RECT& area);
-    std::u16string ClockText() const;
     struct TrayIcon {
         std::uint32_t connection = 0;
         HWND hwnd = nullptr;
