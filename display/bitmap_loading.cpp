@@ -3,6 +3,32 @@
 
 #include "display/display_panel.h"
 
+// Fills a slot with a display-format copy of a bitmap.
+static void CopyIntoSlot(SkinBitmap& slot, HWND window, HBITMAP source)
+{
+    if (slot.handle != nullptr) {
+        DeleteObject(slot.handle);
+        slot.handle = nullptr;
+    }
+    BITMAP info{};
+    GetObject(source, sizeof info, &info);
+    slot.width = info.bmWidth;
+    slot.height = info.bmHeight;
+
+    HDC windowDC = GetDC(window);
+    slot.handle = CreateCompatibleBitmap(windowDC, slot.width, slot.height);
+    HDC from = CreateCompatibleDC(windowDC);
+    HDC to = CreateCompatibleDC(windowDC);
+    HGDIOBJ oldFrom = SelectObject(from, source);
+    HGDIOBJ oldTo = SelectObject(to, slot.handle);
+    BitBlt(to, 0, 0, slot.width, slot.height, from, 0, 0, SRCCOPY);
+    SelectObject(from, oldFrom);
+    SelectObject(to, oldTo);
+    ReleaseDC(window, windowDC);
+    DeleteDC(from);
+    DeleteDC(to);
+}
+
 static bool LoadSlot(SkinBitmap& slot, HINSTANCE instance, HWND window, int resourceId)
 {
     if (slot.handle != nullptr) {
@@ -12,34 +38,22 @@ static bool LoadSlot(SkinBitmap& slot, HINSTANCE instance, HWND window, int reso
     HBITMAP loaded = LoadBitmap(instance, MAKEINTRESOURCE(resourceId));
     if (loaded == nullptr)
         return false;
-    BITMAP info{};
-    GetObject(loaded, sizeof info, &info);
-    slot.width = info.bmWidth;
-    slot.height = info.bmHeight;
-
-    HDC windowDC = GetDC(window);
-    slot.handle = CreateCompatibleBitmap(windowDC, slot.width, slot.height);
-    HDC from = CreateCompatibleDC(windowDC);
-    HDC to = CreateCompatibleDC(windowDC);
-    HGDIOBJ oldFrom = SelectObject(from, loaded);
-    HGDIOBJ oldTo = SelectObject(to, slot.handle);
-    BitBlt(to, 0, 0, slot.width, slot.height, from, 0, 0, SRCCOPY);
-    SelectObject(from, oldFrom);
-    SelectObject(to, oldTo);
-    ReleaseDC(window, windowDC);
-    DeleteDC(from);
-    DeleteDC(to);
+    CopyIntoSlot(slot, window, loaded);
     DeleteObject(loaded);
     return true;
 }
 
+// The back buffer starts as a copy of the face already loaded, so the face's
+// resource is decoded once.
 bool LoadSkinBitmaps(SkinLayout& skin, HINSTANCE instance, HWND window, int faceId, int pressedId,
                      int stripId)
 {
-    return LoadSlot(skin.face, instance, window, faceId) &&
-           LoadSlot(skin.pressedFace, instance, window, pressedId) &&
-           LoadSlot(skin.glyphStrip, instance, window, stripId) &&
-           LoadSlot(skin.backBuffer, instance, window, faceId);
+    if (!LoadSlot(skin.face, instance, window, faceId) ||
+        !LoadSlot(skin.pressedFace, instance, window, pressedId) ||
+        !LoadSlot(skin.glyphStrip, instance, window, stripId))
+        return false;
+    CopyIntoSlot(skin.backBuffer, window, skin.face.handle);
+    return true;
 }
 
 static void DeleteSlot(SkinBitmap& slot)
