@@ -83,7 +83,7 @@ static LRESULT OnCreate(HWND hwnd)
     SetWindowPos(hwnd, Settings.OnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     LargeSkinAttached = Settings.Size == 1;
-    Panel.Attach(hwnd, LargeSkinAttached ? &LargeSkin : &SmallSkin);
+    Panel.Attach(hwnd, &SkinForSize(Settings.Size));
     if (Panel.exchangerMode)
         SetTimer(hwnd, ArrowTimer, ArrowTimerMs, nullptr);
     return 0;
@@ -100,15 +100,9 @@ static void SaveAndClose(HWND hwnd)
 static void FrontOrResize(HWND hwnd)
 {
     if (GetForegroundWindow() == hwnd) {
-        if (LargeSkinAttached) {
-            Panel.Attach(hwnd, &SmallSkin);
-            LargeSkinAttached = false;
-            Settings.Size = 2;
-        } else {
-            Panel.Attach(hwnd, &LargeSkin);
-            LargeSkinAttached = true;
-            Settings.Size = 1;
-        }
+        LargeSkinAttached = !LargeSkinAttached;
+        Settings.Size = LargeSkinAttached ? 1 : 2;
+        Panel.Attach(hwnd, &SkinForSize(Settings.Size));
         // The new size must be painted whole, not only what was invalid.
         InvalidateRect(hwnd, nullptr, FALSE);
     } else {
