@@ -622,31 +622,28 @@ bool Server::HandleAutomation(Client& c, Message& m) {
     case Kind::Screenshot: {
         auto req = f.As<ScreenshotRequestFields>();
         Compose();
-        std::vector<std::uint32_t> pixels;
-        int w = 0, h = 0;
         ScreenshotFields s;
         s.frame = frames_;
+        std::optional<SharedSurface> shot;
         if (req.source == ScreenshotSource::Window) {
-            if (!presentation_ || !presentation_->Capture(pixels, w, h) ||
-                !ValidSurfaceSize(w, h)) {
-                Reply(c, Encode<Kind::ScreenshotReply>(f.sequence, s));
-                return true;
-            }
+            std::vector<std::uint32_t> pixels;
+            int w = 0, h = 0;
+            if (presentation_ && presentation_->Capture(pixels, w, h) && ValidSurfaceSize(w, h) &&
+                (shot = SharedSurface::Create(w, h)))
+                std::memcpy(shot->view().pixels, pixels.data(), pixels.size() * 4);
         } else {
-            ce::PixelView screen = device_->Screen();
-            w = screen.width;
-            h = screen.height;
-            pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-            for (int y = 0; y < h; ++y)
-                std::memcpy(pixels.data() + static_cast<std::ptrdiff_t>(y) * w, screen.row(y),
-                            static_cast<std::size_t>(w) * 4);
+            // The screen goes straight into the memory the caller maps.
+            const ce::PixelView screen = device_->Screen();
+            if ((shot = SharedSurface::Create(screen.width, screen.height))) {
+                const ce::PixelView to = shot->view();
+                for (int y = 0; y < screen.height; ++y)
+                    std::memcpy(to.row(y), screen.row(y), static_cast<std::size_t>(screen.width) * 4);
+            }
         }
-        auto shot = SharedSurface::Create(w, h);
         if (shot) {
-            std::memcpy(shot->view().pixels, pixels.data(), pixels.size() * 4);
             s.ok = 1;
-            s.width = w;
-            s.height = h;
+            s.width = shot->width();
+            s.height = shot->height();
         }
         Reply(c, Encode<Kind::ScreenshotReply>(f.sequence, s), shot ? shot->fd() : -1);
         return true;
