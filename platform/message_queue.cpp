@@ -135,9 +135,7 @@ bool NextMessage(MSG* msg, HWND filter, UINT low, UINT high, bool remove, bool w
     for (;;) {
         TakeEvents(0);
         for (auto it = st.posted.begin(); it != st.posted.end(); ++it) {
-            if (!Matches(filter, low, high, it->hwnd, it->message) &&
-                !(filter == nullptr && it->hwnd == nullptr && InRange(it->message, low, high)))
-                continue;
+            if (!Matches(filter, low, high, it->hwnd, it->message)) continue;
             *msg = *it;
             if (remove) st.posted.erase(it);
             return true;
