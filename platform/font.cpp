@@ -120,7 +120,7 @@ int Scale(long units, int pixelSize, int unitsPerEm) {
     return int(std::lround(double(units) * pixelSize / unitsPerEm));
 }
 
-constexpr char kFallbackFamily[] = "DejaVu Sans";
+constexpr std::u16string_view kFallbackFamily = u"DejaVu Sans";
 
 } // namespace
 
@@ -156,12 +156,13 @@ std::shared_ptr<const FontFace> FontFace::For(const LOGFONT& lf) {
     // Programs make a font for each drawing step; the face and its glyphs stay.
     static std::map<Key, std::shared_ptr<const FontFace>> cache;
     static std::map<std::tuple<std::string, bool, bool>, Match> matches;
-    const Key key{Lower(family), bold, italic, lf.lfHeight, lf.lfUnderline != 0, lf.lfStrikeOut != 0};
+    const std::string lowerFamily = Lower(family);
+    const Key key{lowerFamily, bold, italic, lf.lfHeight, lf.lfUnderline != 0, lf.lfStrikeOut != 0};
     std::lock_guard cacheLock(cacheMutex);
     if (auto it = cache.find(key); it != cache.end()) return it->second;
 
     Match match;
-    const auto matchKey = std::make_tuple(Lower(family), bold, italic);
+    const auto matchKey = std::make_tuple(lowerFamily, bold, italic);
     if (auto it = matches.find(matchKey); it != matches.end()) {
         match = it->second;
     } else {
@@ -248,14 +249,13 @@ const Glyph& FontFace::GlyphFor(char32_t c) const {
         return **slot;
     }
     FT_UInt index = FT_Get_Char_Index(face, FT_ULong(c));
-    if (index == 0 && family != Utf8ToUtf16(kFallbackFamily)) {
+    if (index == 0 && family != kFallbackFamily) {
         // A character the face lacks comes from the fallback face, if it has it.
         if (!impl_->fallbackLooked) {
             impl_->fallbackLooked = true;
             LOGFONT lf = impl_->logFont;
             std::fill(std::begin(lf.lfFaceName), std::end(lf.lfFaceName), u'\0');
-            const std::u16string fallbackName = Utf8ToUtf16(kFallbackFamily);
-            std::copy(fallbackName.begin(), fallbackName.end(), lf.lfFaceName);
+            std::copy(kFallbackFamily.begin(), kFallbackFamily.end(), lf.lfFaceName);
             lf.lfHeight = -pixelSize;
             lock.unlock();
             auto fallback = FontFace::For(lf);
