@@ -69,15 +69,13 @@ void ToggleExchangerMode(HWND hwnd)
         DisplayNumber shown;
         Engine.CurrentValue(shown);
         Exchange.SetSource(shown);
-        Panel.PrepareExchangerDisplay();
-        Panel.Present(hwnd);
         SetTimer(hwnd, ArrowTimer, ArrowTimerMs, nullptr);
     } else {
         KillTimer(hwnd, ArrowTimer);
         DisplayNumber converted;
         Exchange.GetTarget(converted);
         Engine.LoadEntry(converted);
-        Panel.PrepareExchangerDisplay();
-        Panel.Present(hwnd);
     }
+    Panel.PrepareExchangerDisplay();
+    Panel.Present(hwnd);
 }
