@@ -185,16 +185,6 @@ void Device::ActivateNextAfterLoss(HWND lost) {
     Activate(nullptr, WA_INACTIVE);
 }
 
-HWND Device::RootOf(const Window& w) const {
-    const Window* cur = &w;
-    for (int depth = 0; depth < 64; ++depth) {
-        const Window* o = Find(cur->attributes.owner);
-        if (o == nullptr) break;
-        cur = o;
-    }
-    return cur->hwnd;
-}
-
 bool Device::OwnedBy(const Window& w, HWND owner) const {
     const Window* cur = &w;
     for (int depth = 0; depth < 64; ++depth) {

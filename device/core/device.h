@@ -96,7 +96,6 @@ public:
     ce::PixelView Screen() { return {screen_.data(), options_.width, options_.height, options_.width}; }
     std::uint32_t ScreenPixel(int x, int y);
     std::vector<unsigned char> ScreenshotPng();
-    bool SaveScreenshot(const std::string& path);
     // Paints the desktop (below every window) into a part of the screen.
     void SetDesktopPainter(std::function<void(ce::PixelView screen, const RECT& area)> painter);
     void DamageScreen(const RECT& screenRect);
@@ -132,7 +131,6 @@ private:
     void Raise(HWND hwnd);
     void Restack();
     bool OwnedBy(const Window& w, HWND owner) const;
-    HWND RootOf(const Window& w) const;
     void SendStylus(HWND target, UINT message, int x, int y, WPARAM keys);
     void NotifyWatchers(const Window& w, UINT flags);
     void RemoveWindow(HWND hwnd);

@@ -36,7 +36,6 @@ public:
     ~InProcessLink() override;
 
     void SetIdleHandler(IdleHandler handler) { idle_ = std::move(handler); }
-    std::size_t PendingEvents() const { return events_.size(); }
     static constexpr std::size_t QueueLimit = 4096;
 
     std::uint32_t ConnectionId() const override { return id_; }

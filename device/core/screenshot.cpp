@@ -4,9 +4,6 @@
 
 #include <png.h>
 
-#include <cstdio>
-#include <memory>
-
 namespace device {
 
 namespace {
@@ -52,14 +49,6 @@ std::vector<unsigned char> Device::ScreenshotPng() {
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return out;
-}
-
-bool Device::SaveScreenshot(const std::string& path) {
-    std::vector<unsigned char> bytes = ScreenshotPng();
-    if (bytes.empty()) return false;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
-    if (!file) return false;
-    return std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
 }
 
 } // namespace device

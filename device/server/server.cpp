@@ -719,11 +719,6 @@ int Server::NextTimeoutMs() const {
     return shell_ ? shell_->MsUntilNextMinute() : -1;
 }
 
-void Server::Tick() {
-    if (shell_)
-        shell_->Refresh();
-}
-
 RECT Server::Compose() {
     // The bars first, so that the screen never shows a title or an icon of a
     // window that has gone.

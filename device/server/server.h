@@ -71,11 +71,8 @@ public:
     void Process(int timeoutMs);
     // Milliseconds until the shell's clock needs a redraw.
     int NextTimeoutMs() const;
-    // Work that belongs to the passing of time (the clock in the bar).
-    void Tick();
     // Composes what changed; the changed area, empty when nothing did.
     RECT Compose();
-    std::uint64_t Frames() const { return frames_; }
 
     bool QuitRequested() const { return quit_; }
     void RequestQuit() { quit_ = true; }

@@ -115,19 +115,6 @@ int Shell::IconLeft(std::size_t index) const {
     return left < 40 ? -1 : left; // the title keeps some room
 }
 
-std::optional<RECT> Shell::NotifyIconRect(HWND hwnd, UINT id) const {
-    for (std::size_t i = 0; i < icons_.size(); ++i) {
-        if (icons_[i].hwnd == hwnd && icons_[i].id == id) {
-            const int left = IconLeft(i);
-            if (left < 0)
-                return std::nullopt;
-            const int top = (kNavigationBarRect.bottom - ce::NotifyIconSize) / 2;
-            return RECT{left, top, left + ce::NotifyIconSize, top + ce::NotifyIconSize};
-        }
-    }
-    return std::nullopt;
-}
-
 bool Shell::NotifyIcon(std::uint32_t connection, ce::NotifyIconAction action,
                        const ce::NotifyIconData& icon) {
     auto it = std::find_if(icons_.begin(), icons_.end(), [&](const TrayIcon& t) {

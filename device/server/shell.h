@@ -33,10 +33,7 @@ public:
     explicit Shell(Device& device, std::function<std::time_t()> now = nullptr);
     ~Shell() override;
 
-    HWND SipButton() const { return sip_; }
-    bool SipVisible() const { return sipVisible_; }
     void ShowSip(bool show);
-    bool InputPanelVisible() const { return panelVisible_; }
     void ShowInputPanel(bool show);
 
     // The notification area: icons of programs' windows between the title and
@@ -44,9 +41,6 @@ public:
     // program would have too many.
     bool NotifyIcon(std::uint32_t connection, ce::NotifyIconAction action,
                     const ce::NotifyIconData& icon);
-    std::size_t NotifyIconCount() const { return icons_.size(); }
-    // Where an icon is drawn on the screen (empty when it is not shown).
-    std::optional<RECT> NotifyIconRect(HWND hwnd, UINT id) const;
     static constexpr std::size_t kIconsPerProgram = 16;
 
     // Milliseconds until the clock shows another minute.

@@ -27,9 +27,6 @@ ShellFont::~ShellFont() = default;
 bool ShellFont::ok() const {
     return impl_->face != nullptr;
 }
-int ShellFont::Ascent() const {
-    return ok() ? impl_->face->ascent : 0;
-}
 int ShellFont::Height() const {
     return ok() ? impl_->face->height() : 0;
 }

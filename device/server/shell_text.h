@@ -19,7 +19,6 @@ public:
 
     bool ok() const;
     int Width(std::u16string_view text) const;
-    int Ascent() const;
     int Height() const;
     // Draws with the top of the text's line at `top`, clipped to `clip`.
     void Draw(ce::PixelView target, int x, int top, std::u16string_view text, std::uint32_t rgb,
