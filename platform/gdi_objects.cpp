@@ -53,7 +53,6 @@ struct Stock {
     std::array<std::shared_ptr<Pen>, 3> pens;
     std::shared_ptr<Font> font;
     std::array<std::shared_ptr<Brush>, 32> sysBrushes;
-    std::array<HGDIOBJ, 32> sysBrushHandles{};
 };
 
 template <class T> std::shared_ptr<T> MakeStock(std::shared_ptr<T> object) {
@@ -91,7 +90,7 @@ Stock& TheStock() {
         Insert(s.bitmap);
         for (std::size_t i = 0; i < s.sysBrushes.size(); ++i) {
             s.sysBrushes[i] = MakeStock(std::make_shared<Brush>(false, GetSysColor(int(i))));
-            s.sysBrushHandles[i] = Insert(s.sysBrushes[i]);
+            Insert(s.sysBrushes[i]);
         }
         return s;
     }();
@@ -135,7 +134,6 @@ bool Remove(HGDIOBJ handle) {
         if (!Decode(t, handle, slot)) return false;
         Slot& s = t.slots[slot];
         dropped = std::move(s.object);
-        s.object.reset();
         dropped->handle = nullptr;
         ++s.generation;
         t.free.push_back(slot);
@@ -277,7 +275,7 @@ HBRUSH GetSysColorBrush(int index) {
     index &= ~0x40000000;
     Stock& stock = TheStock();
     if (index < 0 || index >= int(stock.sysBrushes.size())) return nullptr;
-    return static_cast<HBRUSH>(stock.sysBrushHandles[std::size_t(index)]);
+    return static_cast<HBRUSH>(HandleOf(stock.sysBrushes[std::size_t(index)].get()));
 }
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
