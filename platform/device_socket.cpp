@@ -29,7 +29,7 @@ void UniqueFd::reset(int fd) {
     fd_ = fd;
 }
 
-bool SendDatagram(int socket, std::span<const std::byte> bytes, int passFd) {
+ssize_t SendDatagramOnce(int socket, std::span<const std::byte> bytes, int passFd, int flags) {
     iovec iov{const_cast<std::byte*>(bytes.data()), bytes.size()};
     msghdr msg{};
     msg.msg_iov = &iov;
@@ -44,8 +44,12 @@ bool SendDatagram(int socket, std::span<const std::byte> bytes, int passFd) {
         c->cmsg_len = CMSG_LEN(sizeof(int));
         std::memcpy(CMSG_DATA(c), &passFd, sizeof(int));
     }
+    return ::sendmsg(socket, &msg, flags);
+}
+
+bool SendDatagram(int socket, std::span<const std::byte> bytes, int passFd) {
     for (;;) {
-        ssize_t n = ::sendmsg(socket, &msg, MSG_NOSIGNAL);
+        ssize_t n = SendDatagramOnce(socket, bytes, passFd, MSG_NOSIGNAL);
         if (n == static_cast<ssize_t>(bytes.size()))
             return true;
         if (n < 0 && errno == EINTR)

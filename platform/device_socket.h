@@ -15,6 +15,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -71,6 +72,9 @@ inline RECT RectFromWire(const WireRect& r) {
 
 // Sends one datagram, with at most one descriptor. False when the peer is gone.
 bool SendDatagram(int socket, std::span<const std::byte> bytes, int passFd = -1);
+// One sendmsg of that datagram with these flags, for a caller that handles a
+// full socket itself: what sendmsg returned (errno says why when negative).
+ssize_t SendDatagramOnce(int socket, std::span<const std::byte> bytes, int passFd, int flags);
 // Receives one datagram and checks it against the table as coming from `from`.
 // A datagram cut short, more than one descriptor or a failed check is Malformed.
 Received ReceiveDatagram(int socket, Sender from, bool nonBlocking);

@@ -247,22 +247,8 @@ void Server::Close(int fd, const char* why) {
 void Server::Flush(Client& c) {
     while (!c.pending.empty()) {
         Client::Pending& p = c.pending.front();
-        iovec iov{p.bytes.data(), p.bytes.size()};
-        msghdr msg{};
-        msg.msg_iov = &iov;
-        msg.msg_iovlen = 1;
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-        if (p.fd.valid()) {
-            msg.msg_control = control;
-            msg.msg_controllen = sizeof control;
-            cmsghdr* cm = CMSG_FIRSTHDR(&msg);
-            cm->cmsg_level = SOL_SOCKET;
-            cm->cmsg_type = SCM_RIGHTS;
-            cm->cmsg_len = CMSG_LEN(sizeof(int));
-            int raw = p.fd.get();
-            std::memcpy(CMSG_DATA(cm), &raw, sizeof raw);
-        }
-        ssize_t n = ::sendmsg(c.socket.get(), &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
+        ssize_t n =
+            SendDatagramOnce(c.socket.get(), p.bytes, p.fd.get(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
