@@ -171,15 +171,16 @@ const std::u16string* FindString(UINT id) {
     static std::unordered_map<UINT, std::u16string> strings;
     static unsigned builtFor = ~0u;
     Registry& r = TheRegistry();
+    std::lock_guard lock(mutex);
     std::vector<std::span<const unsigned char>> tables;
     unsigned generation;
     {
-        std::lock_guard lock(r.mutex);
+        std::lock_guard registryLock(r.mutex);
         generation = r.generation;
-        for (const auto& [key, data] : r.entries)
-            if (key.first == ResourceKind::StringTable) tables.push_back(data);
+        if (builtFor != generation)
+            for (const auto& [key, data] : r.entries)
+                if (key.first == ResourceKind::StringTable) tables.push_back(data);
     }
-    std::lock_guard lock(mutex);
     if (builtFor != generation) {
         // Strings handed out by pointer stay where they are: a table read
         // again only adds or replaces entries whose text changed.
