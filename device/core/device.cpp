@@ -339,6 +339,7 @@ void Device::Damage(HWND hwnd, const RECT& surfaceRect) {
 void Device::DamageScreen(const RECT& screenRect) { dirty_ = RectUnion(dirty_, screenRect); }
 
 ce::WindowInfo Device::InfoOf(const Window& w) const {
+    const auto connection = connections_.find(w.connection);
     return {w.hwnd,
             w.rect,
             w.visible,
@@ -346,7 +347,7 @@ ce::WindowInfo Device::InfoOf(const Window& w) const {
             w.attributes.style | (w.visible ? WS_VISIBLE : 0),
             w.attributes.exStyle,
             w.attributes.owner,
-            connections_.contains(w.connection) ? connections_.at(w.connection).pid : 0,
+            connection != connections_.end() ? connection->second.pid : 0,
             w.attributes.className,
             w.attributes.title};
 }
