@@ -91,6 +91,10 @@ HICON IconFrom(const Picture& picture) {
     return static_cast<HICON>(gdi::Insert(std::make_shared<gdi::Icon>(std::move(masked))));
 }
 
+void SkipBlanks(std::string_view& s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+}
+
 // Reads the lines of a resource text (UTF-8, with or without a byte-order
 // mark), skipping blank lines and '#' comments; `line` gets each with its
 // leading blanks taken off. Stops early when `line` returns false.
@@ -102,15 +106,11 @@ template <class Line> bool ForEachLine(std::span<const unsigned char> data, Line
         std::string_view l = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-        while (!l.empty() && (l.front() == ' ' || l.front() == '\t')) l.remove_prefix(1);
+        SkipBlanks(l);
         if (l.empty() || l.front() == '#') continue;
         if (!line(l)) return false;
     }
     return true;
-}
-
-void SkipBlanks(std::string_view& s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
 }
 
 // A number at the front of s, taken off it.
