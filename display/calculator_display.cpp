@@ -60,7 +60,6 @@ void DisplayPanel::PaintCalculatorDisplay(HWND window)
         BitBlt(backDC, c.destX, c.destY, c.width, c.height, stripDC, c.sourceX, c.sourceY, SRCCOPY);
     }
 
-    GetWindowRect(window, &lastPaintRect);
     HDC windowDC = GetDC(window);
     BitBlt(windowDC, 0, 0, skin->backBuffer.width, skin->backBuffer.height, backDC, 0, 0, SRCCOPY);
     ReleaseDC(window, windowDC);

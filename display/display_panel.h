@@ -76,10 +76,8 @@ struct DisplayPanel {
     CalculatorEngine* engine = nullptr;
     Exchanger* exchanger = nullptr;
 
-    // The exchanger arrow's colour step, and the window's screen rectangle at
-    // the last full paint (the arrow is drawn between paints).
+    // The exchanger arrow's colour step (the arrow is drawn between paints).
     std::int32_t arrowPhase = 0;
-    RECT lastPaintRect{0, 0, 0, 0};
 
     void Bind(AppSettings& s, CalculatorEngine& e, Exchanger& x);
 

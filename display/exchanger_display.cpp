@@ -143,7 +143,6 @@ void DisplayPanel::PaintExchangerDisplay(HWND window)
     SelectObject(backDC, oldFont);
     DeleteObject(font);
 
-    GetWindowRect(window, &lastPaintRect);
     HDC windowDC = GetDC(window);
     BitBlt(windowDC, 0, 0, skin->backBuffer.width, skin->backBuffer.height, backDC, 0, 0, SRCCOPY);
     ReleaseDC(window, windowDC);
