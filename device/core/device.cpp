@@ -374,6 +374,20 @@ std::vector<ce::WindowInfo> Device::ListWindows() const {
     return out;
 }
 
+std::size_t Device::WindowsDigest() const {
+    std::size_t sig = std::hash<std::uintptr_t>{}(MapKey(foreground_));
+    auto mix = [&](std::size_t v) { sig ^= v + 0x9e3779b97f4a7c15ull + (sig << 6) + (sig >> 2); };
+    for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
+        const Window& w = *Find(*it);
+        mix(MapKey(w.hwnd));
+        mix(static_cast<std::size_t>(w.rect.left) * 31 + static_cast<std::size_t>(w.rect.top));
+        mix(static_cast<std::size_t>(w.rect.right) * 31 + static_cast<std::size_t>(w.rect.bottom));
+        mix(w.visible * 2 + w.topmost);
+        mix(std::hash<std::u16string>{}(w.attributes.title));
+    }
+    return sig;
+}
+
 bool Device::SetForeground(HWND hwnd) {
     bool withOwned = (reinterpret_cast<std::uintptr_t>(hwnd) & 1) != 0;
     HWND h = ce::PlainHandle(hwnd);

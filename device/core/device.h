@@ -70,6 +70,10 @@ public:
     std::optional<ce::WindowInfo> GetWindowInfo(HWND hwnd) const;
     bool HasWindow(HWND hwnd) const { return Find(hwnd) != nullptr; }
     std::vector<ce::WindowInfo> ListWindows() const; // top of the stack first
+    // A digest of what someone waiting for windows cares about: the stack, each
+    // window's place, visibility and title, and the foreground window. It
+    // changes when any of them does.
+    std::size_t WindowsDigest() const;
     HWND Foreground() const { return foreground_; }
     bool SetForeground(HWND hwnd);
     void SetCapture(std::uint32_t connection, HWND hwnd);

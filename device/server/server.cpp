@@ -724,17 +724,7 @@ void Server::NotifyWindowChanges() {
         anyAutomation |= c->greeted && c->role == Role::Automation;
     if (!anyAutomation)
         return;
-    std::size_t sig = std::hash<std::uint64_t>{}(WireHandle(device_->Foreground()));
-    for (const ce::WindowInfo& w : device_->ListWindows()) {
-        auto mix = [&](std::size_t v) {
-            sig ^= v + 0x9e3779b97f4a7c15ull + (sig << 6) + (sig >> 2);
-        };
-        mix(WireHandle(w.hwnd));
-        mix(static_cast<std::size_t>(w.rect.left) * 31 + static_cast<std::size_t>(w.rect.top));
-        mix(static_cast<std::size_t>(w.rect.right) * 31 + static_cast<std::size_t>(w.rect.bottom));
-        mix(w.visible * 2 + w.topmost);
-        mix(std::hash<std::u16string>{}(w.title));
-    }
+    const std::size_t sig = device_->WindowsDigest();
     if (sig == windowsSignature_)
         return;
     windowsSignature_ = sig;
