@@ -8,23 +8,7 @@ void DisplayPanel::PrepareCalculatorDisplay()
 {
     if (skin == nullptr)
         return;
-    const SkinButton& lcd = skin->buttons[DisplayEntry];
-    COLORREF background = GetPixel(stripDC, 0, SchemeTop());
-
-    COLORREF corners[4] = {
-        GetPixel(faceDC, lcd.left, lcd.top),
-        GetPixel(faceDC, lcd.right, lcd.top),
-        GetPixel(faceDC, lcd.right, lcd.bottom),
-        GetPixel(faceDC, lcd.left, lcd.bottom),
-    };
-    RECT area{lcd.left, lcd.top, lcd.right + 1, lcd.bottom + 1};
-    HBRUSH brush = CreateSolidBrush(background);
-    FillRect(faceDC, &area, brush);
-    DeleteObject(brush);
-    SetPixel(faceDC, lcd.left, lcd.top, corners[0]);
-    SetPixel(faceDC, lcd.right, lcd.top, corners[1]);
-    SetPixel(faceDC, lcd.right, lcd.bottom, corners[2]);
-    SetPixel(faceDC, lcd.left, lcd.bottom, corners[3]);
+    FillDisplayArea(faceDC, skin->buttons[DisplayEntry], GetPixel(stripDC, 0, SchemeTop()));
 }
 
 void DisplayPanel::PaintCalculatorDisplay(HWND window)
@@ -60,7 +44,5 @@ void DisplayPanel::PaintCalculatorDisplay(HWND window)
         BitBlt(backDC, c.destX, c.destY, c.width, c.height, stripDC, c.sourceX, c.sourceY, SRCCOPY);
     }
 
-    HDC windowDC = GetDC(window);
-    BitBlt(windowDC, 0, 0, skin->backBuffer.width, skin->backBuffer.height, backDC, 0, 0, SRCCOPY);
-    ReleaseDC(window, windowDC);
+    ShowBackBuffer(window);
 }

@@ -95,6 +95,31 @@ void DisplayPanel::Release()
     regionTracking = false;
 }
 
+void FillDisplayArea(HDC faceDC, const SkinButton& lcd, COLORREF colour)
+{
+    COLORREF corners[4] = {
+        GetPixel(faceDC, lcd.left, lcd.top),
+        GetPixel(faceDC, lcd.right, lcd.top),
+        GetPixel(faceDC, lcd.right, lcd.bottom),
+        GetPixel(faceDC, lcd.left, lcd.bottom),
+    };
+    RECT area{lcd.left, lcd.top, lcd.right + 1, lcd.bottom + 1};
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(faceDC, &area, brush);
+    DeleteObject(brush);
+    SetPixel(faceDC, lcd.left, lcd.top, corners[0]);
+    SetPixel(faceDC, lcd.right, lcd.top, corners[1]);
+    SetPixel(faceDC, lcd.right, lcd.bottom, corners[2]);
+    SetPixel(faceDC, lcd.left, lcd.bottom, corners[3]);
+}
+
+void DisplayPanel::ShowBackBuffer(HWND window)
+{
+    HDC windowDC = GetDC(window);
+    BitBlt(windowDC, 0, 0, skin->backBuffer.width, skin->backBuffer.height, backDC, 0, 0, SRCCOPY);
+    ReleaseDC(window, windowDC);
+}
+
 void DisplayPanel::Present(HWND window)
 {
     if (!visible || !attached)

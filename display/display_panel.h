@@ -32,6 +32,10 @@ constexpr std::int32_t ArrowPhases = 9;
 // dirty; true if it copied.
 bool DrawButtonFace(SkinButton& button, HDC backDC, HDC faceDC, HDC pressedFaceDC);
 
+// Fills a face's display area with one colour but keeps its four corner
+// pixels, which belong to the rounded frame around it.
+void FillDisplayArea(HDC faceDC, const SkinButton& lcd, COLORREF colour);
+
 // Loads the four bitmaps of a skin (the back buffer from the face again) in
 // the display's pixel format; false at the first that does not load.
 bool LoadSkinBitmaps(SkinLayout& skin, HINSTANCE instance, HWND window, int faceId, int pressedId,
@@ -101,6 +105,8 @@ struct DisplayPanel {
     // Composes whichever display the mode asks for and copies it to the
     // window; nothing while the window is hidden.
     void Present(HWND window);
+    // Copies the whole back buffer to the window.
+    void ShowBackBuffer(HWND window);
 
     // The colour sample n (0-8) of the exchanger display, the arrow colour of
     // a phase, and the current scheme's display background, as the attached

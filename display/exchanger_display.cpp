@@ -55,19 +55,7 @@ void DisplayPanel::PrepareExchangerDisplay()
     exchangerSurfaceStale = false;
     int s = SourceLine(exchanger);
     int o = 1 - s;
-    const SkinButton& lcd = skin->buttons[DisplayEntry];
-
-    COLORREF corners[4] = {
-        GetPixel(pressedFaceDC, lcd.left, lcd.top),
-        GetPixel(pressedFaceDC, lcd.right, lcd.top),
-        GetPixel(pressedFaceDC, lcd.right, lcd.bottom),
-        GetPixel(pressedFaceDC, lcd.left, lcd.bottom),
-    };
-    FillArea(pressedFaceDC, lcd, ExchangerSample(SampleDisplayBack));
-    SetPixel(pressedFaceDC, lcd.left, lcd.top, corners[0]);
-    SetPixel(pressedFaceDC, lcd.right, lcd.top, corners[1]);
-    SetPixel(pressedFaceDC, lcd.right, lcd.bottom, corners[2]);
-    SetPixel(pressedFaceDC, lcd.left, lcd.bottom, corners[3]);
+    FillDisplayArea(pressedFaceDC, skin->buttons[DisplayEntry], ExchangerSample(SampleDisplayBack));
 
     const SkinButton& otherAmount = skin->buttons[AmountEntry0 + o];
     const SkinButton& sourceAmount = skin->buttons[AmountEntry0 + s];
@@ -143,9 +131,7 @@ void DisplayPanel::PaintExchangerDisplay(HWND window)
     SelectObject(backDC, oldFont);
     DeleteObject(font);
 
-    HDC windowDC = GetDC(window);
-    BitBlt(windowDC, 0, 0, skin->backBuffer.width, skin->backBuffer.height, backDC, 0, 0, SRCCOPY);
-    ReleaseDC(window, windowDC);
+    ShowBackBuffer(window);
 }
 
 void DisplayPanel::DrawSourceArrow(HWND window)
