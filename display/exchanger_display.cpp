@@ -86,6 +86,29 @@ void DisplayPanel::PrepareExchangerDisplay()
     DeleteObject(font);
 }
 
+// Draws the source arrow in its current colour into the back buffer; the
+// cell it lies in.
+static RECT DrawArrowInBackBuffer(DisplayPanel& panel)
+{
+    const SkinLayout& skin = *panel.skin;
+    const SkinButton& source = skin.buttons[AmountEntry0 + SourceLine(panel.exchanger)];
+    int x0 = source.left + skin.arrowX;
+    int y0 = source.top + skin.arrowY;
+    int w = skin.arrowWidth;
+    int h = skin.arrowHeight;
+
+    HPEN pen = CreatePen(PS_SOLID, 1, panel.ArrowColour(panel.arrowPhase));
+    HGDIOBJ oldPen = SelectObject(panel.backDC, pen);
+    for (int j = 0; j < w - 1; ++j) {
+        // One column of the triangle, its last row included.
+        POINT column[2] = {{x0 + j, y0 + j}, {x0 + j, y0 + h - j}};
+        Polyline(panel.backDC, column, 2);
+    }
+    SelectObject(panel.backDC, oldPen);
+    DeleteObject(pen);
+    return RECT{x0, y0, x0 + w, y0 + h};
+}
+
 static void DrawAmount(HDC dc, const SkinLayout& skin, const SkinButton& area,
                        const std::u16string& text, COLORREF colour)
 {
@@ -105,7 +128,8 @@ void DisplayPanel::PaintExchangerDisplay(HWND window)
     BitBlt(backDC, lcd.left, lcd.top, lcd.right - lcd.left + 1, lcd.bottom - lcd.top + 1,
            pressedFaceDC, lcd.left, lcd.top, SRCCOPY);
 
-    DrawSourceArrow(window);
+    // The whole back buffer goes to the window below, the arrow with it.
+    DrawArrowInBackBuffer(*this);
 
     SkinButton& exc = skin->buttons[ExcKeyEntry];
     if (exc.enabled) {
@@ -138,28 +162,15 @@ void DisplayPanel::DrawSourceArrow(HWND window)
 {
     if (skin == nullptr)
         return;
-    const SkinButton& source = skin->buttons[AmountEntry0 + SourceLine(exchanger)];
-    int x0 = source.left + skin->arrowX;
-    int y0 = source.top + skin->arrowY;
-    int w = skin->arrowWidth;
-    int h = skin->arrowHeight;
-
-    HPEN pen = CreatePen(PS_SOLID, 1, ArrowColour(arrowPhase));
-    HGDIOBJ oldPen = SelectObject(backDC, pen);
-    for (int j = 0; j < w - 1; ++j) {
-        // One column of the triangle, its last row included.
-        POINT column[2] = {{x0 + j, y0 + j}, {x0 + j, y0 + h - j}};
-        Polyline(backDC, column, 2);
-    }
-    SelectObject(backDC, oldPen);
-    DeleteObject(pen);
+    RECT cell = DrawArrowInBackBuffer(*this);
 
     // The window's drawing context is relative to the window wherever it has
     // been dragged to, so the cell goes to the same place as in the back
     // buffer; shifting it by the distance moved since the last full paint
     // would leave a stray arrow beside the real one.
     HDC windowDC = GetDC(window);
-    BitBlt(windowDC, x0, y0, w, h, backDC, x0, y0, SRCCOPY);
+    BitBlt(windowDC, cell.left, cell.top, cell.right - cell.left, cell.bottom - cell.top, backDC,
+           cell.left, cell.top, SRCCOPY);
     ReleaseDC(window, windowDC);
 }
 
