@@ -1,6 +1,7 @@
 #include "device/server/shell.h"
 
 #include "platform/messages.h"
+#include "platform/utf.h"
 
 #include <algorithm>
 #include <chrono>
@@ -24,13 +25,6 @@ void Fill(ce::PixelView v, RECT r, std::uint32_t rgb) {
     r.bottom = std::min<LONG>(r.bottom, v.height);
     for (int y = r.top; y < r.bottom; ++y)
         std::fill(v.row(y) + r.left, v.row(y) + r.right, rgb);
-}
-
-std::u16string Widen(const char* s) {
-    std::u16string out;
-    for (; *s; ++s)
-        out.push_back(static_cast<unsigned char>(*s));
-    return out;
 }
 
 RECT Local(const RECT& r) {
@@ -307,14 +301,14 @@ void Shell::Refresh() {
     localtime_r(&t, &tm);
     char buf[64];
     std::strftime(buf, sizeof buf, "%H:%M", &tm);
-    std::u16string clock = Widen(buf);
+    std::u16string clock = ce::Utf8ToUtf16(buf);
     if (title != shownTitle_ || clock != shownClock_ || navBar_ == nullptr) {
         shownTitle_ = title;
         shownClock_ = clock;
         PaintNavigationBar();
     }
     std::strftime(buf, sizeof buf, "%A, %d %B %Y", &tm);
-    std::u16string date = Widen(buf);
+    std::u16string date = ce::Utf8ToUtf16(buf);
     if (date != shownDate_) {
         shownDate_ = date;
         device_.DamageScreen({0, 0, 240, 320});

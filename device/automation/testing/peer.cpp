@@ -3,6 +3,7 @@
 // with posted messages. What happened shows in the title of a hidden status
 // window (class CE_TEST_STATUS), which the test reads through automation.
 #include "device/automation/testing/peers.h"
+#include "platform/utf.h"
 #include "platform/windows.h"
 
 #include <cstdlib>
@@ -17,13 +18,6 @@ HWND gStatus = nullptr;
 int gPings = 0;
 std::u16string gTyped;
 bool gWatchSip = false; // its status then tells of the button only
-
-std::u16string Widen(const char* s) {
-    std::u16string out;
-    for (; *s; ++s)
-        out.push_back(static_cast<unsigned char>(*s));
-    return out;
-}
 
 void Status(const std::u16string& text) {
     std::u16string t = gName + u": " + text;
@@ -63,7 +57,7 @@ LRESULT CALLBACK PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         ++gPings;
         HWND other = Other();
         bool sent = other != nullptr && PostMessage(other, peers::kPong, 0, 0);
-        Status(u"got ping " + Widen(std::to_string(gPings).c_str()) +
+        Status(u"got ping " + ce::Utf8ToUtf16(std::to_string(gPings)) +
                (sent ? u", sent pong" : u", no pong"));
         return 0;
     }
@@ -95,8 +89,8 @@ LRESULT CALLBACK PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         InvalidateRect(hwnd, nullptr, FALSE);
         return 0;
     case WM_LBUTTONUP:
-        Status(u"tapped at " + Widen(std::to_string(GET_X_LPARAM(lParam)).c_str()) + u"," +
-               Widen(std::to_string(GET_Y_LPARAM(lParam)).c_str()));
+        Status(u"tapped at " + ce::Utf8ToUtf16(std::to_string(GET_X_LPARAM(lParam))) + u"," +
+               ce::Utf8ToUtf16(std::to_string(GET_Y_LPARAM(lParam))));
         return 0;
     case WM_DESTROY:
         PostQuitMessage(0);
@@ -133,8 +127,8 @@ int main(int argc, char** argv) {
         return 2;
     for (int i = 7; i < argc; ++i)
         gWatchSip |= std::string(argv[i]) == "--watch-sip";
-    gName = Widen(argv[1]);
-    gOther = Widen(argv[2]);
+    gName = ce::Utf8ToUtf16(argv[1]);
+    gOther = ce::Utf8ToUtf16(argv[2]);
     const int x = std::atoi(argv[3]), y = std::atoi(argv[4]), w = std::atoi(argv[5]),
               h = std::atoi(argv[6]);
     if (argc > 7 && argv[7][0] != '-') {
