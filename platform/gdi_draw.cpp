@@ -11,19 +11,10 @@ namespace {
 
 using namespace ce::gdi;
 
-// Writes pixels inside the clip and remembers the box of what it wrote, so the
-// context can report it as one rectangle.
-class Painter {
+// Single pixels, spans and inverted areas for the shapes, besides the fill.
+class Painter : public DrawScope {
 public:
-    explicit Painter(DC& dc) : dc_(dc), t_(dc.Resolve()) {}
-    ~Painter() {
-        if (!drawn_.empty()) dc_.Damage(drawn_.box);
-    }
-    Painter(const Painter&) = delete;
-    Painter& operator=(const Painter&) = delete;
-
-    const Target& target() const { return t_; }
-    bool empty() const { return t_.Empty(); }
+    using DrawScope::DrawScope;
 
     // Context coordinates.
     void Plot(int x, int y, std::uint32_t pixel) {
@@ -47,13 +38,6 @@ public:
     }
     // A span [x0, x1) of row y, context coordinates.
     void Span(int x0, int x1, int y, std::uint32_t pixel) { Fill({x0, y, x1, y + 1}, pixel); }
-    void Fill(RECT r, std::uint32_t pixel) {
-        r = SafeRect(std::int64_t(r.left) + t_.ox, std::int64_t(r.top) + t_.oy, std::int64_t(r.right) + t_.ox,
-                     std::int64_t(r.bottom) + t_.oy);
-        if (!ClipRect(t_, r)) return;
-        FillPixels(t_, r, pixel);
-        Extend(r);
-    }
     void InvertRect(RECT r) {
         r = SafeRect(std::int64_t(r.left) + t_.ox, std::int64_t(r.top) + t_.oy, std::int64_t(r.right) + t_.ox,
                      std::int64_t(r.bottom) + t_.oy);
@@ -64,13 +48,6 @@ public:
         }
         Extend(r);
     }
-
-private:
-    void Extend(const RECT& r) { drawn_.Add(r); }
-
-    DC& dc_;
-    Target t_;
-    Bounds drawn_;
 };
 
 RECT Normalized(int left, int top, int right, int bottom) {

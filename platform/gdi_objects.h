@@ -174,6 +174,41 @@ bool ClipRect(const Target& t, RECT& r);
 // Fills r (target coordinates, clipped) with the pixel value.
 void FillPixels(const Target& t, const RECT& r, std::uint32_t pixel);
 
+// One drawing call's hold on a context's pixels: it writes inside the clip and
+// remembers the box of what it wrote, which the context is told of, as one
+// rectangle, when the call ends.
+class DrawScope {
+public:
+    explicit DrawScope(DC& dc) : t_(dc.Resolve()), dc_(dc) {}
+    ~DrawScope() {
+        if (!drawn_.empty()) dc_.Damage(drawn_.box);
+    }
+    DrawScope(const DrawScope&) = delete;
+    DrawScope& operator=(const DrawScope&) = delete;
+
+    const Target& target() const { return t_; }
+    bool empty() const { return t_.Empty(); }
+
+    // r in context coordinates.
+    void Fill(RECT r, std::uint32_t pixel) {
+        r = SafeRect(std::int64_t(r.left) + t_.ox, std::int64_t(r.top) + t_.oy, std::int64_t(r.right) + t_.ox,
+                     std::int64_t(r.bottom) + t_.oy);
+        if (!ClipRect(t_, r)) return;
+        FillPixels(t_, r, pixel);
+        Extend(r);
+    }
+
+protected:
+    // Notes that these pixels (target coordinates) were written.
+    void Extend(const RECT& r) { drawn_.Add(r); }
+
+    Target t_;
+
+private:
+    DC& dc_;
+    Bounds drawn_;
+};
+
 // Draws the picture's opaque pixels at (x, y) of the context; the others are
 // left alone, or filled with *background when it is given.
 void DrawMaskedPicture(DC& dc, int x, int y, const MaskedPicture& picture,

@@ -25,27 +25,15 @@ struct TextLine {
     std::vector<std::uint8_t> marked; // one per UTF-16 unit
 };
 
-// Draws glyphs and backgrounds into a context's target, clipped, and reports
-// the box of what it drew when it ends.
-class TextPainter {
+// Draws glyphs and backgrounds into a context's target, clipped.
+class TextPainter : public DrawScope {
 public:
-    explicit TextPainter(DC& dc) : dc_(dc), t_(dc.Resolve()) {}
-    ~TextPainter() {
-        if (!drawn_.empty()) dc_.Damage(drawn_.box);
-    }
-    TextPainter(const TextPainter&) = delete;
-    TextPainter& operator=(const TextPainter&) = delete;
-
-    bool empty() const { return t_.Empty(); }
+    using DrawScope::DrawScope;
 
     // r and clip in context coordinates; clip may be null.
     void Fill(RECT r, std::uint32_t pixel, const RECT* clip) {
         if (clip) r = Intersect(r, *clip);
-        r = SafeRect(std::int64_t(r.left) + t_.ox, std::int64_t(r.top) + t_.oy, std::int64_t(r.right) + t_.ox,
-                     std::int64_t(r.bottom) + t_.oy);
-        if (!ClipRect(t_, r)) return;
-        FillPixels(t_, r, pixel);
-        Extend(r);
+        DrawScope::Fill(r, pixel);
     }
 
     // A run with its cell's top-left corner at (x, top); returns its width.
@@ -107,12 +95,6 @@ private:
         FillPixels(t_, r, pixel);
         Extend(r);
     }
-
-    void Extend(const RECT& r) { drawn_.Add(r); }
-
-    DC& dc_;
-    Target t_;
-    Bounds drawn_;
 };
 
 std::u16string_view TextOf(LPCWSTR text, int count) {
