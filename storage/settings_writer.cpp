@@ -88,27 +88,26 @@ std::vector<std::u16string> SettingsLines(const AppSettings& settings, const Exc
     return lines;
 }
 
-// The line and its CR LF as UTF-16 little-endian bytes.
-std::vector<unsigned char> LineBytes(std::u16string_view line) {
+// The lines, each with its CR LF, as UTF-16 little-endian bytes.
+std::vector<unsigned char> FileBytes(const std::vector<std::u16string>& lines) {
+    std::size_t units = 0;
+    for (const auto& line : lines) {
+        units += line.size() + 2;
+    }
     std::vector<unsigned char> bytes;
-    bytes.reserve((line.size() + 2) * 2);
+    bytes.reserve(units * 2);
     auto put = [&bytes](char16_t c) {
         bytes.push_back(static_cast<unsigned char>(c & 0xFF));
         bytes.push_back(static_cast<unsigned char>(c >> 8));
     };
-    for (char16_t c : line) {
-        put(c);
+    for (const auto& line : lines) {
+        for (char16_t c : line) {
+            put(c);
+        }
+        put(u'\r');
+        put(u'\n');
     }
-    put(u'\r');
-    put(u'\n');
     return bytes;
-}
-
-bool WriteLine(HANDLE file, std::u16string_view line) {
-    const std::vector<unsigned char> bytes = LineBytes(line);
-    DWORD written = 0;
-    return WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-           written == bytes.size();
 }
 
 // Gives up on the scratch file after a failure, keeping the error that caused it.
@@ -126,8 +125,8 @@ bool SaveSettingsFile(const AppSettings& settings, const Exchanger& exchanger, b
                       const CalculatorEngine& engine, std::u16string_view path) {
     const std::u16string target(path);
     const std::u16string scratch = target + std::u16string(ScratchSuffix);
-    const std::vector<std::u16string> lines =
-        SettingsLines(settings, exchanger, exchangerMode, engine);
+    const std::vector<unsigned char> bytes =
+        FileBytes(SettingsLines(settings, exchanger, exchangerMode, engine));
 
     HANDLE file = CreateFileW(scratch.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -135,11 +134,11 @@ bool SaveSettingsFile(const AppSettings& settings, const Exchanger& exchanger, b
         ShowSystemError(GetLastError());
         return false;
     }
-    for (const auto& line : lines) {
-        if (!WriteLine(file, line)) {
-            Abandon(file, scratch, GetLastError());
-            return false;
-        }
+    DWORD written = 0;
+    if (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+        written != bytes.size()) {
+        Abandon(file, scratch, GetLastError());
+        return false;
     }
     if (!FlushFileBuffers(file)) {
         Abandon(file, scratch, GetLastError());
