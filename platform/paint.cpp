@@ -86,10 +86,6 @@ void PutFrame(WindowRecord& w) {
 
 namespace ce::detail {
 
-bool NeedsPaint(const WindowRecord& w) {
-    return !w.foreign && (!RectIsEmpty(w.update) || w.frameDirty) && ShownOnScreen(w);
-}
-
 void DrawFrameIfDirty(WindowRecord& w) {
     if (!w.frameDirty) return;
     w.frameDirty = false;

@@ -88,7 +88,6 @@ RECT ClientRectOf(const WindowRecord& w);
 bool ShownOnScreen(const WindowRecord& w); // the window and all its parents are visible
 
 // Painting state.
-bool NeedsPaint(const WindowRecord& w);
 HWND NextWindowToPaint(HWND filter);
 void DrawFrameIfDirty(WindowRecord& w);
 
