@@ -129,7 +129,6 @@ bool ScanInt(std::u16string_view text, std::size_t& pos, std::int32_t& value) {
     }
     const std::size_t digitsStart = i;
     std::int64_t magnitude = 0;
-    bool fits = true;
     while (i < text.size() && text[i] >= u'0' && text[i] <= u'9') {
         if (magnitude <= std::int64_t{1} << 32) {
             magnitude = magnitude * 10 + (text[i] - u'0');
@@ -142,9 +141,6 @@ bool ScanInt(std::u16string_view text, std::size_t& pos, std::int32_t& value) {
     const std::int64_t v = negative ? -magnitude : magnitude;
     if (v < std::numeric_limits<std::int32_t>::min() ||
         v > std::numeric_limits<std::int32_t>::max()) {
-        fits = false;
-    }
-    if (!fits) {
         return false;
     }
     value = static_cast<std::int32_t>(v);
