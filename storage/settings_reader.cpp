@@ -200,11 +200,11 @@ void RestoreEngine(const CalculatorLineValues& v, std::u16string_view display,
     engine.Memory.SetFromDouble(v.memory);
     engine.TaxBase.SetFromDouble(v.taxBase);
     engine.Current = v.currentIsX != 0 ? &engine.X : &engine.Y;
-    engine.HasSecondOperand = v.hasSecondOperand != 0 ? 1 : 0;
-    engine.MemoryFull = v.memoryFull != 0 ? 1 : 0;
+    engine.HasSecondOperand = Flag(v.hasSecondOperand);
+    engine.MemoryFull = Flag(v.memoryFull);
     engine.LastKey = v.lastKey;
     ReadShownNumber(display.substr(0, DisplayLineChars), *engine.Current);
-    engine.Current->Error = v.error != 0 ? 1 : 0;
+    engine.Current->Error = Flag(v.error);
 }
 
 // Each step reads one line into its value; the first that does not fit ends
