@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <locale.h>
 
-namespace {
-
 locale_t CLocale() {
     static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
     return c;
 }
+
+namespace {
 
 // Switches this thread to the "C" locale for the guard's lifetime. Should the
 // locale object ever be unavailable the process locale is used as it is.

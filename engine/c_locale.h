@@ -3,6 +3,10 @@
 // runs in, so that "12.5" is always written and read with a '.'.
 
 #include <cstddef>
+#include <locale.h>
+
+// The "C" locale object, made once; null should the system not have it.
+locale_t CLocale();
 
 // snprintf of one double with a "%...lf" style format in the "C" locale.
 // Returns the length written (the text is cut to fit size).
