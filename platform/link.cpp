@@ -1,5 +1,6 @@
 // Which device this program talks to.
 
+#include "platform/host_path.h"
 #include "platform/message_box.h"
 #include "platform/window_internal.h"
 
@@ -174,9 +175,7 @@ public:
     void Watch(HWND, bool) override {}
     std::u16string DeviceRoot() override {
         const char* root = std::getenv("CE_DEVICE_ROOT");
-        std::u16string out;
-        for (const char* p = root; p != nullptr && *p != 0; ++p) out.push_back(static_cast<unsigned char>(*p));
-        return out;
+        return root != nullptr ? PathFromHost(root) : std::u16string();
     }
     SIZE ScreenSize() override { return {240, 320}; }
     std::vector<Event> WaitForEvents(int timeoutMs) override {
