@@ -258,8 +258,7 @@ BOOL InflateRect(LPRECT rect, int dx, int dy) {
 
 BOOL IntersectRect(LPRECT dst, const RECT* a, const RECT* b) {
     if (dst == nullptr || a == nullptr || b == nullptr) return FALSE;
-    RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
-           std::min(a->bottom, b->bottom)};
+    const RECT r = Intersect(*a, *b);
     if (IsRectEmpty(&r)) {
         SetRectEmpty(dst);
         return FALSE;
