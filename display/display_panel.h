@@ -48,6 +48,17 @@ void DeleteSkinBitmaps(SkinLayout& skin);
 // deletes it.
 HFONT CreateDisplayFont(LPCWSTR faceName, int height, int weight);
 
+// The screen, and the part of a frameless window that always stays on it:
+// the window has nothing else to be grabbed by.
+constexpr int ScreenWidth = 240;
+constexpr int ScreenHeight = 320;
+constexpr int KeepOnScreen = 35;
+
+// A window's left (or top) edge at start, moved so that its far edge is at
+// least KeepOnScreen into the screen, then so that the edge itself is at
+// least KeepOnScreen from the screen's far side.
+int KeptOnScreen(int start, int size, int screenSize);
+
 // Where a window goes when it changes to a skin of another size: its
 // bottom-right corner stays, but it never ends up out of reach.
 POINT SwitchedSkinPosition(const RECT& oldWindow, int newWidth, int newHeight);

@@ -4,16 +4,17 @@
 
 #include "display/display_panel.h"
 
+int KeptOnScreen(int start, int size, int screenSize)
+{
+    if (start + size < KeepOnScreen)
+        start = KeepOnScreen - size;
+    if (start > screenSize - KeepOnScreen)
+        start = screenSize - KeepOnScreen;
+    return start;
+}
+
 POINT SwitchedSkinPosition(const RECT& oldWindow, int newWidth, int newHeight)
 {
-    POINT at{oldWindow.right - newWidth, oldWindow.bottom - newHeight};
-    if (oldWindow.right < 35)
-        at.x = 35 - newWidth;
-    if (oldWindow.bottom < 35)
-        at.y = 35 - newHeight;
-    if (at.x > 205)
-        at.x = 205;
-    if (at.y > 285)
-        at.y = 285;
-    return at;
+    return POINT{KeptOnScreen(oldWindow.right - newWidth, newWidth, ScreenWidth),
+                 KeptOnScreen(oldWindow.bottom - newHeight, newHeight, ScreenHeight)};
 }

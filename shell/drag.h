@@ -4,14 +4,8 @@
 // 240 x 320 screen, and the pen must move a few pixels before it moves at all
 // (a stylus wobbles on a tap).
 
+#include "display/display_panel.h"
 #include "platform/types.h"
-
-// Part of the window that always stays on the screen, and the screen itself.
-constexpr int DragKeepVisible = 35;
-constexpr int ScreenWidth = 240;
-constexpr int ScreenHeight = 320;
-constexpr int DragMaxLeft = ScreenWidth - DragKeepVisible;   // 205
-constexpr int DragMaxTop = ScreenHeight - DragKeepVisible;   // 285
 
 // A squared displacement up to this is a wobble, not a drag (4 pixels move).
 constexpr int DragDeadZoneSquared = 15;
