@@ -45,30 +45,27 @@ static void SelectSkinBitmaps(DisplayPanel& panel, SkinLayout& skin, bool saveOl
 
 bool DisplayPanel::Attach(HWND window, SkinLayout* newSkin)
 {
-    if (!attached) {
-        skin = newSkin;
+    // The first skin goes where the settings put the window; a switch keeps
+    // the bottom-right corner of the window as it is.
+    bool first = !attached;
+    POINT at{settings->Left, settings->Top};
+    if (first) {
         HDC windowDC = GetDC(window);
         faceDC = CreateCompatibleDC(windowDC);
         pressedFaceDC = CreateCompatibleDC(windowDC);
         stripDC = CreateCompatibleDC(windowDC);
         backDC = CreateCompatibleDC(windowDC);
         ReleaseDC(window, windowDC);
-        SelectSkinBitmaps(*this, *skin, true);
-        PrepareExchangerDisplay();
-        PrepareCalculatorDisplay();
-        attached = true;
-        SetWindowPos(window, nullptr, settings->Left, settings->Top, skin->face.width,
-                     skin->face.height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
-        return true;
+    } else {
+        RECT old;
+        GetWindowRect(window, &old);
+        at = SwitchedSkinPosition(old, newSkin->face.width, newSkin->face.height);
     }
-
     skin = newSkin;
-    SelectSkinBitmaps(*this, *skin, false);
-    RECT old;
-    GetWindowRect(window, &old);
-    POINT at = SwitchedSkinPosition(old, skin->face.width, skin->face.height);
+    SelectSkinBitmaps(*this, *skin, first);
     PrepareExchangerDisplay();
     PrepareCalculatorDisplay();
+    attached = true;
     SetWindowPos(window, nullptr, at.x, at.y, skin->face.width, skin->face.height,
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
     settings->Left = at.x;
