@@ -122,14 +122,12 @@ void BM_FirstExchangerTap(benchmark::State& state)
     const int lineX = DisplayX, lineY = Top + 50;
     std::vector<double> seconds;
     for (auto _ : state) {
-        state.PauseTiming();
         if (!rig.StartAndWait()) {
             state.SkipWithError("the calculator never showed");
             return;
         }
         // Nobody taps within the first tenth of a second.
         std::this_thread::sleep_for(100ms);
-        state.ResumeTiming();
         auto t0 = Clock::now();
         rig.s().Tap(excX, excY);
         bool changed = false;
