@@ -68,6 +68,23 @@ private:
     std::size_t pos_ = 0;
 };
 
+// The next line, if it is exactly the section heading.
+bool NextSection(LineReader& lines, std::u16string_view section) {
+    std::u16string_view line;
+    return lines.Next(line) && line == section;
+}
+
+// The number on the next line, if that line starts with key.
+bool NextInt(LineReader& lines, std::u16string_view key, std::int32_t& value) {
+    std::u16string_view line;
+    return lines.Next(line) && ReadKeyInt(line, key, value);
+}
+
+bool NextDouble(LineReader& lines, std::u16string_view key, double& value) {
+    std::u16string_view line;
+    return lines.Next(line) && ReadKeyDouble(line, key, value);
+}
+
 bool ReadFileText(std::u16string_view path, std::u16string& text) {
     const std::u16string name(path);
     HANDLE file = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -212,7 +229,7 @@ void RestoreEngine(const CalculatorLineValues& v, std::u16string_view display,
 void ReadSettings(LineReader& lines, AppSettings& settings, Exchanger& exchanger,
                   bool& exchangerMode, CalculatorEngine& engine) {
     std::u16string_view line;
-    if (!lines.Next(line) || line != CurrencyListSection) {
+    if (!NextSection(lines, CurrencyListSection)) {
         return;
     }
 
@@ -235,60 +252,60 @@ void ReadSettings(LineReader& lines, AppSettings& settings, Exchanger& exchanger
 
     std::int32_t value = 0;
     double number = 0.0;
-    if (!lines.Next(line) || !ReadKeyDouble(line, TaxRateKey, number)) {
+    if (!NextDouble(lines, TaxRateKey, number)) {
         return;
     }
     settings.TaxRate = number;
-    if (!lines.Next(line) || !ReadKeyInt(line, IndexCurrency1Key, value)) {
+    if (!NextInt(lines, IndexCurrency1Key, value)) {
         return;
     }
     settings.IndexCurrency1 = LimitedIndex(settings, value, 0);
-    if (!lines.Next(line) || !ReadKeyInt(line, IndexCurrency2Key, value)) {
+    if (!NextInt(lines, IndexCurrency2Key, value)) {
         return;
     }
     settings.IndexCurrency2 = LimitedIndex(settings, value, 1);
 
-    if (!lines.Next(line) || line != PropertiesSection) {
+    if (!NextSection(lines, PropertiesSection)) {
         return;
     }
-    if (!lines.Next(line) || !ReadKeyInt(line, OnTopKey, value)) {
+    if (!NextInt(lines, OnTopKey, value)) {
         return;
     }
     settings.OnTop = Flag(value);
-    if (!lines.Next(line) || !ReadKeyInt(line, ShowIconKey, value)) {
+    if (!NextInt(lines, ShowIconKey, value)) {
         return;
     }
     settings.ShowIcon = Flag(value);
-    if (!lines.Next(line) || !ReadKeyInt(line, ScreenColorKey, value)) {
+    if (!NextInt(lines, ScreenColorKey, value)) {
         return;
     }
     settings.ScreenColor =
         value >= ScreenLcdClassic && value <= ScreenWhite ? value : ScreenIndigoBlue;
 
-    if (!lines.Next(line) || line != ViewSection) {
+    if (!NextSection(lines, ViewSection)) {
         return;
     }
-    if (!lines.Next(line) || !ReadKeyInt(line, SizeKey, value)) {
+    if (!NextInt(lines, SizeKey, value)) {
         return;
     }
     settings.Size = value == 1 || value == 2 ? value : 1;
-    if (!lines.Next(line) || !ReadKeyInt(line, LeftKey, value)) {
+    if (!NextInt(lines, LeftKey, value)) {
         return;
     }
     settings.Left = value;
-    if (!lines.Next(line) || !ReadKeyInt(line, TopKey, value)) {
+    if (!NextInt(lines, TopKey, value)) {
         return;
     }
     settings.Top = value;
 
-    if (!lines.Next(line) || line != ExchangerSection) {
+    if (!NextSection(lines, ExchangerSection)) {
         return;
     }
-    if (!lines.Next(line) || !ReadKeyInt(line, IsExchangerKey, value)) {
+    if (!NextInt(lines, IsExchangerKey, value)) {
         return;
     }
     exchangerMode = value != 0;
-    if (!lines.Next(line) || !ReadKeyInt(line, FromIndexKey, value)) {
+    if (!NextInt(lines, FromIndexKey, value)) {
         return;
     }
     exchanger.FromIndex = value == 0 || value == 1 ? value : 1;
@@ -304,7 +321,7 @@ void ReadSettings(LineReader& lines, AppSettings& settings, Exchanger& exchanger
     ReadShownNumber(amount, source);
     exchanger.SetSource(source);
 
-    if (!lines.Next(line) || line != CalculatorSection) {
+    if (!NextSection(lines, CalculatorSection)) {
         return;
     }
     std::u16string_view calculator;
