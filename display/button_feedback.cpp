@@ -4,6 +4,14 @@
 #include "display/display_panel.h"
 #include "display/hit_test.h"
 
+void SetButtonPressed(SkinButton& button, bool pressed)
+{
+    if (!button.enabled)
+        return;
+    button.pressed = pressed;
+    button.dirty = true;
+}
+
 bool DrawButtonFace(SkinButton& button, HDC backDC, HDC faceDC, HDC pressedFaceDC)
 {
     if (!button.enabled || !button.dirty)
@@ -34,10 +42,7 @@ bool DisplayPanel::PressButton(HWND window, int x, int y)
             continue;
         trackedKey = i;
         keyTracking = true;
-        if (key.enabled) {
-            key.pressed = true;
-            key.dirty = true;
-        }
+        SetButtonPressed(key, true);
         RedrawKey(*this, window, key);
         return true;
     }
@@ -49,10 +54,7 @@ bool DisplayPanel::TrackButton(HWND window, int x, int y)
     if (!keyTracking || skin == nullptr)
         return false;
     SkinButton& key = skin->buttons[trackedKey];
-    if (key.enabled) {
-        key.pressed = HitTestButton(key, x, y);
-        key.dirty = true;
-    }
+    SetButtonPressed(key, HitTestButton(key, x, y));
     RedrawKey(*this, window, key);
     return true;
 }
@@ -64,10 +66,7 @@ bool DisplayPanel::ReleaseButton(HWND window, int x, int y, std::int32_t& code)
         return false;
     SkinButton& key = skin->buttons[trackedKey];
     if (HitTestButton(key, x, y)) {
-        if (key.enabled) {
-            key.pressed = false;
-            key.dirty = true;
-        }
+        SetButtonPressed(key, false);
         RedrawKey(*this, window, key);
         code = key.code;
     }

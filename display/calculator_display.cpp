@@ -20,10 +20,7 @@ void DisplayPanel::PaintCalculatorDisplay(HWND window)
            lcd.left, lcd.top, SRCCOPY);
 
     SkinButton& exc = skin->buttons[ExcKeyEntry];
-    if (exc.enabled) {
-        exc.pressed = false;
-        exc.dirty = true;
-    }
+    SetButtonPressed(exc, false);
     DrawButtonFace(exc, backDC, faceDC, pressedFaceDC);
 
     const DisplayNumber& shown = *engine->Current;

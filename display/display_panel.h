@@ -28,6 +28,10 @@ constexpr int SymbolEntry0 = 35;
 // Steps of the exchanger's source arrow colour cycle.
 constexpr std::int32_t ArrowPhases = 9;
 
+// Gives an enabled button its look, up or pressed, to be copied at the next
+// DrawButtonFace; a disabled one is left alone.
+void SetButtonPressed(SkinButton& button, bool pressed);
+
 // Copies a button's look (up or pressed) into the back buffer when it is
 // dirty; true if it copied.
 bool DrawButtonFace(SkinButton& button, HDC backDC, HDC faceDC, HDC pressedFaceDC);

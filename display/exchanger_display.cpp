@@ -132,10 +132,7 @@ void DisplayPanel::PaintExchangerDisplay(HWND window)
     DrawArrowInBackBuffer(*this);
 
     SkinButton& exc = skin->buttons[ExcKeyEntry];
-    if (exc.enabled) {
-        exc.pressed = true;
-        exc.dirty = true;
-    }
+    SetButtonPressed(exc, true);
     DrawButtonFace(exc, backDC, faceDC, pressedFaceDC);
 
     exchanger->Refresh();
