@@ -15,3 +15,8 @@ HFONT CreateDisplayFont(LPCWSTR faceName, int height, int weight)
     font.lfFaceName[i] = 0;
     return CreateFontIndirect(&font);
 }
+
+HFONT CreateSkinFont(const SkinLayout& skin)
+{
+    return CreateDisplayFont(u"Tahoma", skin.fontHeight, skin.fontWeight);
+}

@@ -51,6 +51,8 @@ void DeleteSkinBitmaps(SkinLayout& skin);
 // A font by face name, character height in pixels and weight; the caller
 // deletes it.
 HFONT CreateDisplayFont(LPCWSTR faceName, int height, int weight);
+// The font the exchanger display of a skin is drawn in; the caller deletes it.
+HFONT CreateSkinFont(const SkinLayout& skin);
 
 // The screen, and the part of a frameless window that always stays on it:
 // the window has nothing else to be grabbed by.

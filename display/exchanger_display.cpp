@@ -66,7 +66,7 @@ void DisplayPanel::PrepareExchangerDisplay()
     FillArea(pressedFaceDC, otherSymbol, ExchangerSample(SampleOtherSymbolBack));
     FillArea(pressedFaceDC, sourceSymbol, ExchangerSample(SampleSourceSymbolBack));
 
-    HFONT font = CreateDisplayFont(u"Tahoma", skin->fontHeight, skin->fontWeight);
+    HFONT font = CreateSkinFont(*skin);
     HGDIOBJ oldFont = SelectObject(pressedFaceDC, font);
     int oldMode = SetBkMode(pressedFaceDC, TRANSPARENT);
     COLORREF oldColour = SetTextColor(pressedFaceDC, ExchangerSample(SampleOtherSymbolText));
@@ -139,7 +139,7 @@ void DisplayPanel::PaintExchangerDisplay(HWND window)
     int s = SourceLine(exchanger);
     int o = 1 - s;
 
-    HFONT font = CreateDisplayFont(u"Tahoma", skin->fontHeight, skin->fontWeight);
+    HFONT font = CreateSkinFont(*skin);
     HGDIOBJ oldFont = SelectObject(backDC, font);
     int oldMode = SetBkMode(backDC, TRANSPARENT);
     COLORREF oldColour = GetTextColor(backDC);

@@ -259,7 +259,7 @@ static void CALLBACK WarmUpDisplayFonts(HWND, UINT, UINT_PTR id, DWORD)
     KillTimer(nullptr, id);
     HDC dc = CreateCompatibleDC(nullptr);
     for (const SkinLayout* skin : {&LargeSkin, &SmallSkin}) {
-        HFONT font = CreateDisplayFont(u"Tahoma", skin->fontHeight, skin->fontWeight);
+        HFONT font = CreateSkinFont(*skin);
         HGDIOBJ old = SelectObject(dc, font);
         SIZE size;
         GetTextExtentPoint32(dc, u"0", 1, &size);
