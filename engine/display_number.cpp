@@ -220,13 +220,7 @@ bool DisplayNumber::Parse(std::u16string_view text) {
         Error = 1;
         return false;
     }
-    int digits = 0;
-    for (char16_t c : t) {
-        if (IsDigit(c)) {
-            ++digits;
-        }
-    }
-    if (digits > DigitCapacity) {
+    if (CountDigits(t.c_str()) > DigitCapacity) {
         SetFromDouble(v);
         return true;
     }
