@@ -40,7 +40,7 @@ bool DrawButtonFace(SkinButton& button, HDC backDC, HDC faceDC, HDC pressedFaceD
 // pixels, which belong to the rounded frame around it.
 void FillDisplayArea(HDC faceDC, const SkinButton& lcd, COLORREF colour);
 
-// Loads the four bitmaps of a skin (the back buffer from the face again) in
+// Loads the four bitmaps of a skin (the back buffer as a copy of the face) in
 // the display's pixel format; false at the first that does not load.
 bool LoadSkinBitmaps(SkinLayout& skin, HINSTANCE instance, HWND window, int faceId, int pressedId,
                      int stripId);
