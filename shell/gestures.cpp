@@ -95,6 +95,16 @@ static HMENU BuildDisplayMenu()
     return menu;
 }
 
+// The clipboard's text read as a number; false when there is no text to read.
+static bool PastedNumber(DisplayNumber& pasted)
+{
+    std::u16string text;
+    if (!GetClipboardText(text))
+        return false;
+    pasted.Parse(text);
+    return true;
+}
+
 static std::u16string LineText(int line)
 {
     return line == Exchange.SourceLine() ? Exchange.SourceText() : Exchange.TargetText();
@@ -105,13 +115,9 @@ static void PasteIntoLine(int line)
     // The pressed line becomes the source even when there is nothing to paste.
     Exchange.FromIndex = line;
     Panel.PrepareExchangerDisplay();
-    std::u16string text;
-    if (GetClipboardText(text)) {
-        DisplayNumber pasted;
-        pasted.Clear();
-        pasted.Parse(text);
+    DisplayNumber pasted;
+    if (PastedNumber(pasted))
         Exchange.SetSource(pasted);
-    }
 }
 
 static void OpenPicker(HWND hwnd, int line)
@@ -206,12 +212,9 @@ void OnCopyCommand()
 
 void OnPasteCommand(HWND hwnd)
 {
-    std::u16string text;
-    if (!GetClipboardText(text))
-        return;
     DisplayNumber pasted;
-    pasted.Clear();
-    pasted.Parse(text);
+    if (!PastedNumber(pasted))
+        return;
     Engine.LoadEntry(pasted);
     Panel.Present(hwnd);
 }
