@@ -72,8 +72,8 @@ void AppSettings::LoadDefaults() {
     DollarIndex = 1;
     TaxRate = 5.0;
     Size = 1;
-    Top = 72;
-    Left = 78;
+    Top = HomeTop;
+    Left = HomeLeft;
     SetField(ProgramDir, u"");
 
     char16_t folder[MAX_PATH] = {};

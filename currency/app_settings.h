@@ -53,6 +53,10 @@ template <std::size_t N> std::u16string_view FieldText(const char16_t (&field)[N
     return {field, n};
 }
 
+// Where the main window opens, in screen pixels, until it is moved.
+constexpr std::int32_t HomeLeft = 78;
+constexpr std::int32_t HomeTop = 72;
+
 // Colour schemes of the LCD.
 constexpr std::int32_t ScreenLcdClassic = 0;
 constexpr std::int32_t ScreenIndigoBlue = 1;
@@ -70,8 +74,8 @@ struct AppSettings {
     std::int32_t DollarIndex = 1;    // the US dollar, the base currency; not saved
     double TaxRate = 5.0;            // percent, for the tax keys
     std::int32_t Size = 1;           // which skin is shown, 1 or 2
-    std::int32_t Top = 72;           // main window position in screen pixels
-    std::int32_t Left = 78;
+    std::int32_t Top = HomeTop;      // main window position in screen pixels
+    std::int32_t Left = HomeLeft;
     char16_t ProgramDir[ProgramDirSize] = {}; // the executable's directory, with its final '/'
     // The Startup folder followed by "/Velmo.lnk"; empty when the system
     // could not tell the folder.

@@ -2,8 +2,8 @@
 
 void ResetStartupState(AppSettings& settings, bool& exchangerMode, CalculatorEngine& engine) {
     settings.Size = 1;
-    settings.Left = 78;
-    settings.Top = 72;
+    settings.Left = HomeLeft;
+    settings.Top = HomeTop;
     exchangerMode = false;
     engine.Reset();
 }
