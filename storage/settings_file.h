@@ -29,8 +29,8 @@ bool SaveSettingsFile(const AppSettings& settings, const Exchanger& exchanger, b
 void LoadSettingsFile(AppSettings& settings, Exchanger& exchanger, bool& exchangerMode,
                       CalculatorEngine& engine, std::u16string_view path);
 
-// The view and calculator as after a fresh start: the small skin at its home
-// position, calculator mode, the engine reset.
+// The view and calculator as after a fresh start: the large skin (Size 1) at
+// its home position, calculator mode, the engine reset.
 void ResetStartupState(AppSettings& settings, bool& exchangerMode, CalculatorEngine& engine);
 
 // The system's text for an error number (0: the calling thread's last error)
