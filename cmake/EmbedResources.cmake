@@ -106,7 +106,7 @@ foreach(line IN LISTS lines)
   math(EXPR index "${index} + 1")
 endforeach()
 
-set(source "// Generated from ${MANIFEST}; do not edit.\n#include \"platform/resources.h\"\n\nnamespace {\n\n")
+set(source "// Generated from ${MANIFEST}; do not edit.\n#include \"platform/resources/resources.h\"\n\nnamespace {\n\n")
 string(APPEND source "${arrays}")
 if(index EQUAL 0)
   string(APPEND source "} // namespace\n")

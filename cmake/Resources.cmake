@@ -1,8 +1,8 @@
 # velmo_resources(<target>
 #     [BITMAP <id> <file.bmp>]...   bitmaps, for LoadBitmap / LoadImage / image lists
-#     [ICON <id> <file.bmp>]...     icons (BMP; see platform/resources.h for transparency)
+#     [ICON <id> <file.bmp>]...     icons (BMP; see platform/resources/resources.h for transparency)
 #     [STRINGS <file>]...           string tables: lines `<id> "<text>"`, '#' comments
-#     [MENU <id> <file>]...         menus, for LoadMenu (text; see platform/resources.h)
+#     [MENU <id> <file>]...         menus, for LoadMenu (text; see platform/resources/resources.h)
 #     [DIALOG <id> <file>]...       dialog templates
 #     [DATA <id> <file>]...         any other bytes
 #     [DEPENDS <target>...])        targets that produce some of the files

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/shell_folder.h"
+#include "platform/shell/shell_folder.h"
 
 // Code units of the text fields of a currency row, the terminating zero included.
 constexpr int CountrySize = 50;

@@ -15,7 +15,7 @@
 #include "currency/app_settings.h"
 #include "currency/exchanger.h"
 #include "engine/calculator_engine.h"
-#include "platform/message_box.h"
+#include "platform/windowing/message_box.h"
 #include "storage/settings_file.h"
 
 // Undefined behaviour is a finding, not a warning.

@@ -3,7 +3,7 @@
 
 #include "shell/velmo_app.h"
 
-#include "platform/clipboard.h"
+#include "platform/windowing/clipboard.h"
 
 #include <cstring>
 

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file.h"
+#include "platform/kernel/file.h"
 #include "storage/settings_format.h"
 
 using namespace settings_format;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/error.h"
-#include "platform/file.h"
+#include "platform/kernel/error.h"
+#include "platform/kernel/file.h"
 #include "storage/settings_format.h"
 
 using namespace settings_format;

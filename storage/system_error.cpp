@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/error.h"
-#include "platform/message_box.h"
+#include "platform/kernel/error.h"
+#include "platform/windowing/message_box.h"
 
 void ShowSystemError(DWORD code) {
     if (code == 0) {

@@ -1,8 +1,8 @@
 // The drawing the calculator does on every key: copying its whole back buffer
 // to the window, and drawing a line of text in the display font.
 
-#include "platform/gdi.h"
-#include "platform/text.h"
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/text.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,8 @@
 // worth of change, a paint through the queue, and a posted message.
 
 #include "device/core/testing/test_device.h"
-#include "platform/gdi.h"
-#include "platform/window.h"
+#include "platform/gdi/gdi.h"
+#include "platform/windowing/window.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #include "device/automation/automation.h"
 
-#include "platform/utf.h"
+#include "platform/kernel/utf.h"
 
 #include <png.h>
 

@@ -3,7 +3,7 @@
 // device socket, and a headless ce-device of its own for a test, in a
 // temporary folder with its own socket so that tests run side by side.
 
-#include "platform/device_socket.h"
+#include "platform/link/device_socket.h"
 
 #include <chrono>
 #include <cstdint>

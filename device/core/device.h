@@ -8,7 +8,7 @@
 // the presenter and automation feed it the stylus and keys. It runs on one
 // thread: whoever owns it calls it from that thread only.
 
-#include "platform/device_link.h"
+#include "platform/link/device_link.h"
 
 #include <cstdint>
 #include <functional>

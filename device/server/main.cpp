@@ -5,7 +5,7 @@
 #include "device/server/presenter.h"
 #include "device/server/server.h"
 #include "device/server/startup.h"
-#include "platform/host_path.h"
+#include "platform/kernel/host_path.h"
 
 #include <csignal>
 #include <cstdio>

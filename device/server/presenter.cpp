@@ -1,6 +1,6 @@
 #include "device/server/presenter.h"
 
-#include "platform/utf.h"
+#include "platform/kernel/utf.h"
 
 #include <SDL.h>
 

@@ -1,6 +1,6 @@
 #include "device/server/server.h"
 
-#include "platform/messages.h"
+#include "platform/windowing/messages.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -12,7 +12,7 @@
 
 #include "device/core/device.h"
 #include "device/server/shell.h"
-#include "platform/device_socket.h"
+#include "platform/link/device_socket.h"
 
 #include <deque>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "device/server/shell.h"
 
-#include "platform/messages.h"
-#include "platform/utf.h"
+#include "platform/windowing/messages.h"
+#include "platform/kernel/utf.h"
 
 #include <algorithm>
 #include <chrono>

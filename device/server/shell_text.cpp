@@ -1,6 +1,6 @@
 #include "device/server/shell_text.h"
 
-#include "platform/font.h"
+#include "platform/gdi/font.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // Text for the device's own shell (bars, clock, Today screen), in the layer's
 // fonts, one bit per pixel.
 
-#include "platform/surface.h"
+#include "platform/link/surface.h"
 
 #include <memory>
 #include <string>

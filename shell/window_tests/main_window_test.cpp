@@ -8,9 +8,9 @@
 
 #include "common/messages.h"
 #include "device/core/testing/test_device.h"
-#include "platform/host_path.h"
-#include "platform/menu.h"
-#include "platform/process.h"
+#include "platform/kernel/host_path.h"
+#include "platform/windowing/menu.h"
+#include "platform/kernel/process.h"
 #include "storage/settings_file.h"
 
 #include <gtest/gtest.h>

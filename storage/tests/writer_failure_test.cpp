@@ -10,7 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/error.h"
+#include "platform/kernel/error.h"
 #include "settings_test_support.h"
 
 namespace settings_test {

@@ -3,7 +3,7 @@
 // with posted messages. What happened shows in the title of a hidden status
 // window (class CE_TEST_STATUS), which the test reads through automation.
 #include "device/automation/testing/peers.h"
-#include "platform/utf.h"
+#include "platform/kernel/utf.h"
 #include "platform/windows.h"
 
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "device/core/testing/test_device.h"
 
-#include "platform/window.h"
+#include "platform/windowing/window.h"
 
 #include <stdexcept>
 #include <unistd.h>

@@ -1,0 +1,733 @@
+#include "platform/link/device_socket.h"
+
+#include "platform/windowing/messages.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace ce::wire {
+
+void UniqueFd::reset(int fd) {
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = fd;
+}
+
+ssize_t SendDatagramOnce(int socket, std::span<const std::byte> bytes, int passFd, int flags) {
+    iovec iov{const_cast<std::byte*>(bytes.data()), bytes.size()};
+    msghdr msg{};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    if (passFd >= 0) {
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
+        cmsghdr* c = CMSG_FIRSTHDR(&msg);
+        c->cmsg_level = SOL_SOCKET;
+        c->cmsg_type = SCM_RIGHTS;
+        c->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(c), &passFd, sizeof(int));
+    }
+    return ::sendmsg(socket, &msg, flags);
+}
+
+bool SendDatagram(int socket, std::span<const std::byte> bytes, int passFd) {
+    for (;;) {
+        ssize_t n = SendDatagramOnce(socket, bytes, passFd, MSG_NOSIGNAL);
+        if (n == static_cast<ssize_t>(bytes.size()))
+            return true;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // A full socket buffer: wait for room rather than lose the message.
+            pollfd p{socket, POLLOUT, 0};
+            if (::poll(&p, 1, 5000) <= 0 || (p.revents & (POLLERR | POLLHUP)))
+                return false;
+            continue;
+        }
+        return false;
+    }
+}
+
+Received ReceiveDatagram(int socket, Sender from, bool nonBlocking) {
+    Received r;
+    thread_local std::vector<std::byte> buffer(kMaxMessageBytes + 1);
+    iovec iov{buffer.data(), buffer.size()};
+    msghdr msg{};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    // Room for a few descriptors, so that a peer sending too many is caught and
+    // none of them leaks.
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 8)] = {};
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    ssize_t n;
+    do {
+        n = ::recvmsg(socket, &msg, MSG_CMSG_CLOEXEC | (nonBlocking ? MSG_DONTWAIT : 0));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        r.status = (errno == EAGAIN || errno == EWOULDBLOCK) ? ReceiveStatus::WouldBlock
+                                                             : ReceiveStatus::Closed;
+        return r;
+    }
+
+    std::vector<UniqueFd> fds;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
+        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS) {
+            std::size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+            for (std::size_t i = 0; i < count; ++i) {
+                int fd;
+                std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
+                fds.emplace_back(fd);
+            }
+        }
+    }
+    if (n == 0 && fds.empty()) {
+        r.status = ReceiveStatus::Closed;
+        return r;
+    }
+    if ((msg.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) ||
+        static_cast<std::size_t>(n) > kMaxMessageBytes) {
+        r.status = ReceiveStatus::Malformed;
+        r.error = FrameError::BadSize;
+        return r;
+    }
+    r.message.data.assign(buffer.begin(), buffer.begin() + n);
+    r.error = Parse(r.message.data, static_cast<int>(fds.size()), from, r.message.frame);
+    if (r.error != FrameError::None) {
+        r.status = ReceiveStatus::Malformed;
+        return r;
+    }
+    if (!fds.empty())
+        r.message.fd = std::move(fds.front());
+    r.status = ReceiveStatus::Ok;
+    return r;
+}
+
+// ---- Surfaces --------------------------------------------------------------
+
+SharedSurface& SharedSurface::operator=(SharedSurface&& o) noexcept {
+    if (this != &o) {
+        if (memory_)
+            ::munmap(memory_, bytes_);
+        fd_ = std::move(o.fd_);
+        memory_ = std::exchange(o.memory_, nullptr);
+        bytes_ = std::exchange(o.bytes_, 0);
+        width_ = std::exchange(o.width_, 0);
+        height_ = std::exchange(o.height_, 0);
+    }
+    return *this;
+}
+
+SharedSurface::~SharedSurface() {
+    if (memory_)
+        ::munmap(memory_, bytes_);
+}
+
+std::optional<SharedSurface> SharedSurface::Create(int width, int height) {
+    if (!ValidSurfaceSize(width, height))
+        return std::nullopt;
+    UniqueFd fd(::memfd_create("ce-surface", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+    if (!fd.valid())
+        return std::nullopt;
+    const std::size_t bytes = SurfaceBytes(width, height);
+    if (bytes && ::ftruncate(fd.get(), static_cast<off_t>(bytes)) != 0)
+        return std::nullopt;
+    // The device relies on the size: it may not shrink under its mapping.
+    ::fcntl(fd.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_SEAL);
+    return Map(fd.release(), width, height);
+}
+
+std::optional<SharedSurface> SharedSurface::Map(int rawFd, int width, int height) {
+    UniqueFd fd(rawFd);
+    if (!fd.valid() || !ValidSurfaceSize(width, height))
+        return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    const std::size_t bytes = SurfaceBytes(width, height);
+    if (static_cast<std::uint64_t>(st.st_size) < bytes)
+        return std::nullopt;
+    SharedSurface s;
+    if (bytes) {
+        // A memfd that can still shrink could fault the mapping later; accept
+        // only one sealed against shrinking.
+        int seals = ::fcntl(fd.get(), F_GET_SEALS);
+        if (seals < 0 || !(seals & F_SEAL_SHRINK))
+            return std::nullopt;
+        void* m = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
+        if (m == MAP_FAILED)
+            return std::nullopt;
+        s.memory_ = m;
+    }
+    s.fd_ = std::move(fd);
+    s.bytes_ = bytes;
+    s.width_ = width;
+    s.height_ = height;
+    return s;
+}
+
+PixelView SharedSurface::view() const {
+    return PixelView{static_cast<std::uint32_t*>(memory_), width_, height_, width_};
+}
+
+// ---- Finding the device ----------------------------------------------------
+
+std::string DefaultSocketDirectory() {
+    if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg)
+        return std::string(xdg) + "/ce-device";
+    return "/tmp/ce-device-" + std::to_string(::getuid());
+}
+
+std::string SocketPath() {
+    if (const char* p = std::getenv("CE_DEVICE"); p && *p)
+        return p;
+    return DefaultSocketDirectory() + "/socket";
+}
+
+std::optional<std::string> CheckPrivateDirectory(const std::string& dir, bool create) {
+    if (create && ::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+        return "cannot create " + dir + ": " + std::strerror(errno);
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) != 0)
+        return "cannot read " + dir + ": " + std::strerror(errno);
+    if (!S_ISDIR(st.st_mode))
+        return dir + " is not a directory";
+    if (st.st_uid != ::getuid())
+        return dir + " belongs to another user";
+    if (st.st_mode & 077)
+        return dir + " can be entered by other users (its mode must be 0700)";
+    return std::nullopt;
+}
+
+std::string ExecutableDirectory() {
+    char buf[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0)
+        return {};
+    std::string path(buf, static_cast<std::size_t>(n));
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string{} : path.substr(0, slash);
+}
+
+UniqueFd ConnectSocket(const std::string& path, std::string* error) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (path.size() >= sizeof addr.sun_path) {
+        if (error)
+            *error = "device socket path too long: " + path;
+        return {};
+    }
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    UniqueFd s(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+    if (!s.valid()) {
+        if (error)
+            *error = std::string("socket: ") + std::strerror(errno);
+        return {};
+    }
+    if (::connect(s.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        if (error)
+            *error = "no device at " + path + ": " + std::strerror(errno);
+        return {};
+    }
+    return s;
+}
+
+namespace {
+
+// Starts ce-device from this executable's directory, detached from us so that
+// it outlives the program that started it.
+bool StartDevice(const std::string& socketPath, std::string* error) {
+    const std::string exe = ExecutableDirectory() + "/ce-device";
+    if (::access(exe.c_str(), X_OK) != 0) {
+        if (error)
+            *error = "no device running and none to start: " + exe + " not found";
+        return false;
+    }
+    pid_t child = ::fork();
+    if (child < 0) {
+        if (error)
+            *error = std::string("fork: ") + std::strerror(errno);
+        return false;
+    }
+    if (child == 0) {
+        // Double fork: the device is nobody's zombie.
+        ::setsid();
+        if (::fork() != 0)
+            ::_exit(0);
+        // The device outlives this program: it must not hold the program's
+        // terminal or pipes open. What it has to say goes to a log beside its
+        // socket.
+        int null = ::open("/dev/null", O_RDWR);
+        if (null >= 0)
+            ::dup2(null, 0);
+        const std::string log = socketPath.substr(0, socketPath.rfind('/') + 1) + "ce-device.log";
+        int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        if (out < 0)
+            out = null;
+        if (out >= 0) {
+            ::dup2(out, 1);
+            ::dup2(out, 2);
+        }
+        const char* argv[] = {exe.c_str(), "--socket", socketPath.c_str(), nullptr};
+        ::execv(exe.c_str(), const_cast<char* const*>(argv));
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return true;
+}
+
+} // namespace
+
+DeviceConnection::~DeviceConnection() = default;
+
+std::unique_ptr<DeviceConnection> DeviceConnection::Connect(const std::string& path, Role role,
+                                                            std::string* error) {
+    UniqueFd s = ConnectSocket(path, error);
+    if (!s.valid())
+        return nullptr;
+    std::unique_ptr<DeviceConnection> c(new DeviceConnection());
+    c->socket_ = std::move(s);
+    c->wake_ = UniqueFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    c->alive_ = true;
+    HelloFields hello;
+    hello.role = role;
+    hello.pid = static_cast<std::int32_t>(::getpid());
+    auto welcome = c->Request<Kind::Hello>(hello);
+    if (!welcome) {
+        if (error)
+            *error = "the device at " + path + " did not answer";
+        return nullptr;
+    }
+    auto w = welcome->frame.As<WelcomeFields>();
+    c->connectionId_ = w.connectionId;
+    c->deviceRoot_ = welcome->frame.TailText();
+    c->screen_ = {w.screenWidth, w.screenHeight};
+    return c;
+}
+
+std::unique_ptr<DeviceConnection>
+DeviceConnection::ConnectOrStart(Role role, std::string* error,
+                                 std::chrono::milliseconds startTimeout) {
+    const std::string path = SocketPath();
+    if (!std::getenv("CE_DEVICE") || !*std::getenv("CE_DEVICE")) {
+        const std::string dir = DefaultSocketDirectory();
+        if (auto problem = CheckPrivateDirectory(dir, true)) {
+            if (error)
+                *error = *problem;
+            return nullptr;
+        }
+    }
+    if (auto c = Connect(path, role, nullptr))
+        return c;
+    if (!StartDevice(path, error))
+        return nullptr;
+    const auto deadline = std::chrono::steady_clock::now() + startTimeout;
+    std::string last;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (auto c = Connect(path, role, &last))
+            return c;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (error)
+        *error = "started ce-device but its socket " + path + " did not answer within " +
+                 std::to_string(startTimeout.count()) + " ms (" + last + ")";
+    return nullptr;
+}
+
+bool DeviceConnection::Pump(int timeoutMs, std::optional<Message>* reply, std::uint32_t sequence) {
+    pollfd p[2] = {{socket_.get(), POLLIN, 0}, {wake_.get(), POLLIN, 0}};
+    int n;
+    do {
+        n = ::poll(p, 2, timeoutMs);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0)
+        return true;
+    if (p[1].revents & POLLIN) {
+        std::uint64_t v;
+        [[maybe_unused]] auto r = ::read(wake_.get(), &v, sizeof v);
+    }
+    if (!(p[0].revents & (POLLIN | POLLHUP | POLLERR)))
+        return true;
+    // Drain what is waiting without blocking again.
+    for (;;) {
+        Received r = ReceiveDatagram(socket_.get(), Sender::Device, true);
+        if (r.status == ReceiveStatus::WouldBlock)
+            return true;
+        if (r.status != ReceiveStatus::Ok)
+            return false;
+        const Kind k = r.message.frame.kind;
+        if (k == Kind::Event || k == Kind::WindowsChanged) {
+            events_.push_back(std::move(r.message));
+        } else if (reply && r.message.frame.sequence == sequence) {
+            *reply = std::move(r.message);
+            return true;
+        } else {
+            // A reply nobody asked for: the device and we disagree.
+            return false;
+        }
+    }
+}
+
+std::optional<Message> DeviceConnection::AwaitReply(std::uint32_t sequence, Kind replyKind) {
+    // A device that stops answering is treated as gone rather than hanging the
+    // program forever.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::optional<Message> reply;
+    while (alive_ && !reply) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            alive_ = false;
+            break;
+        }
+        if (!Pump(static_cast<int>(left.count()), &reply, sequence))
+            alive_ = false;
+    }
+    if (reply && reply->frame.kind != replyKind) {
+        alive_ = false;
+        return std::nullopt;
+    }
+    return reply;
+}
+
+std::vector<Message> DeviceConnection::WaitForEvents(int timeoutMs) {
+    std::lock_guard lock(mutex_);
+    if (events_.empty() && alive_) {
+        if (!Pump(timeoutMs, nullptr, 0))
+            alive_ = false;
+    }
+    std::vector<Message> out;
+    out.reserve(events_.size());
+    while (!events_.empty()) {
+        out.push_back(std::move(events_.front()));
+        events_.pop_front();
+    }
+    return out;
+}
+
+void DeviceConnection::Wake() {
+    std::uint64_t one = 1;
+    [[maybe_unused]] auto r = ::write(wake_.get(), &one, sizeof one);
+}
+
+} // namespace ce::wire
+
+// ---- The link --------------------------------------------------------------
+
+namespace ce {
+
+namespace {
+
+using namespace wire;
+
+LONG Clamp(LONG v) {
+    return v < -kMaxCoordinate ? -kMaxCoordinate : (v > kMaxCoordinate ? kMaxCoordinate : v);
+}
+// A rectangle the device will accept: coordinates in range, never inverted,
+// and no larger than a surface may be.
+WireRect Sanitize(const RECT& r) {
+    WireRect w{Clamp(r.left), Clamp(r.top), Clamp(r.right), Clamp(r.bottom)};
+    if (w.right < w.left)
+        w.right = w.left;
+    if (w.bottom < w.top)
+        w.bottom = w.top;
+    if (w.right - w.left > kMaxSurfaceSide)
+        w.right = w.left + kMaxSurfaceSide;
+    if (w.bottom - w.top > kMaxSurfaceSide)
+        w.bottom = w.top + kMaxSurfaceSide;
+    return w;
+}
+
+WindowInfo FromRecord(const WindowRecord& r) {
+    WindowInfo info;
+    info.hwnd = HandleFromWire(r.hwnd);
+    info.rect = RectFromWire(r.rect);
+    info.visible = r.visible != 0;
+    info.topmost = r.topmost != 0;
+    info.style = r.style;
+    info.exStyle = r.exStyle;
+    info.owner = HandleFromWire(r.owner);
+    info.pid = r.pid;
+    info.className = std::u16string(r.className.view());
+    info.title = std::u16string(r.title.view());
+    return info;
+}
+
+class SocketLink final : public DeviceLink {
+public:
+    explicit SocketLink(std::unique_ptr<DeviceConnection> c) : c_(std::move(c)) {}
+
+    std::uint32_t ConnectionId() const override { return c_->connectionId(); }
+
+    PixelView CreateTopLevel(HWND hwnd, const TopLevelAttributes& a) override {
+        CreateTopLevelFields f;
+        f.hwnd = WireHandle(hwnd);
+        f.owner = WireHandle(PlainHandle(a.owner));
+        f.rect = Sanitize(a.rect);
+        f.style = a.style;
+        f.exStyle = a.exStyle;
+        f.className.assign(a.className);
+        f.title.assign(a.title);
+        auto reply = c_->Request<Kind::CreateTopLevel>(f);
+        return Adopt(hwnd, reply, f.rect.width(), f.rect.height());
+    }
+
+    void DestroyTopLevel(HWND hwnd) override {
+        c_->Send<Kind::DestroyTopLevel>(HwndFields{WireHandle(hwnd)});
+        surfaces_.erase(WireHandle(hwnd));
+    }
+
+    Configured ConfigureTopLevel(HWND hwnd, const RECT& rect, HWND insertAfter,
+                                 UINT flags) override {
+        ConfigureFields f;
+        f.hwnd = WireHandle(hwnd);
+        f.insertAfter = WireHandle(insertAfter);
+        f.rect = Sanitize(rect);
+        f.flags = flags & 0xFFFFu;
+        auto reply = c_->Request<Kind::ConfigureTopLevel>(f);
+        if (!reply)
+            return Lost(hwnd);
+        auto s = reply->frame.As<SurfaceFields>();
+        if (!s.ok)
+            return {};
+        if (s.hasSurface) {
+            PixelView v = Adopt(hwnd, reply, s.width, s.height);
+            return {true, v};
+        }
+        auto it = surfaces_.find(WireHandle(hwnd));
+        return {true, it == surfaces_.end() ? PixelView{} : it->second.view()};
+    }
+
+    void SetTitle(HWND hwnd, std::u16string_view title) override {
+        TitleFields f;
+        f.hwnd = WireHandle(hwnd);
+        f.title.assign(title);
+        c_->Send<Kind::SetTitle>(f);
+    }
+    void SetExStyle(HWND hwnd, DWORD exStyle) override {
+        ExStyleFields f;
+        f.hwnd = WireHandle(hwnd);
+        f.exStyle = exStyle;
+        c_->Send<Kind::SetExStyle>(f);
+    }
+    void Damage(HWND hwnd, const RECT& r) override {
+        DamageFields f;
+        f.hwnd = WireHandle(hwnd);
+        f.rect = Sanitize(r);
+        if (f.rect.width() > 0 && f.rect.height() > 0)
+            c_->Send<Kind::Damage>(f);
+    }
+
+    HWND FindWindow(const std::optional<std::u16string>& className,
+                    const std::optional<std::u16string>& title) override {
+        // A name longer than any the device can hold matches no window.
+        if ((className && !ClassName::Fits(*className)) || (title && !WindowTitle::Fits(*title)))
+            return nullptr;
+        FindWindowFields f;
+        f.hasClass = className.has_value();
+        f.hasTitle = title.has_value();
+        if (className)
+            f.className.assign(*className);
+        if (title)
+            f.title.assign(*title);
+        auto reply = c_->Request<Kind::FindWindow>(f);
+        return reply ? HandleFromWire(reply->frame.As<HandleFields>().hwnd) : nullptr;
+    }
+
+    std::optional<WindowInfo> GetWindowInfo(HWND hwnd) override {
+        auto reply = c_->Request<Kind::GetWindowInfo>(HwndFields{WireHandle(PlainHandle(hwnd))});
+        if (!reply)
+            return std::nullopt;
+        auto f = reply->frame.As<WindowInfoFields>();
+        if (!f.exists)
+            return std::nullopt;
+        return FromRecord(f.window);
+    }
+
+    std::vector<WindowInfo> ListWindows() override {
+        std::vector<WindowInfo> out;
+        auto reply = c_->Request<Kind::ListWindows>(NoFields{});
+        if (!reply)
+            return out;
+        for (std::size_t i = 0; i < reply->frame.tailCount; ++i)
+            out.push_back(FromRecord(reply->frame.TailAt<WindowRecord>(i)));
+        return out;
+    }
+
+    HWND GetForeground() override {
+        auto reply = c_->Request<Kind::GetForeground>(NoFields{});
+        return reply ? HandleFromWire(reply->frame.As<HandleFields>().hwnd) : nullptr;
+    }
+    bool SetForeground(HWND hwnd) override {
+        auto reply = c_->Request<Kind::SetForeground>(ForegroundFields{WireHandle(hwnd)});
+        return reply && reply->frame.As<StatusFields>().ok;
+    }
+    void SetCapture(HWND hwnd) override {
+        c_->Request<Kind::SetCapture>(HwndFields{WireHandle(PlainHandle(hwnd))});
+    }
+    void ReleaseCapture() override { c_->Request<Kind::ReleaseCapture>(NoFields{}); }
+    HWND GetCapture() override {
+        auto reply = c_->Request<Kind::GetCapture>(NoFields{});
+        return reply ? HandleFromWire(reply->frame.As<HandleFields>().hwnd) : nullptr;
+    }
+
+    bool Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override {
+        PostFields f;
+        f.hwnd = WireHandle(hwnd);
+        f.message = message;
+        f.wParam = wParam;
+        f.lParam = lParam;
+        if (f.hwnd == 0)
+            return false;
+        auto reply = c_->Request<Kind::Post>(f);
+        return reply && reply->frame.As<StatusFields>().ok;
+    }
+
+    void SetClipboardText(std::u16string_view text) override {
+        // The device keeps at most this much; the rest would not survive anyway.
+        constexpr std::size_t limit = 60000;
+        std::span<const char16_t> t(text.data(), text.size() < limit ? text.size() : limit);
+        c_->Request<Kind::SetClipboard>(NoFields{}, t);
+    }
+    std::optional<std::u16string> GetClipboardText() override {
+        auto reply = c_->Request<Kind::GetClipboard>(NoFields{});
+        if (!reply || !reply->frame.As<StatusFields>().ok)
+            return std::nullopt;
+        return reply->frame.TailText();
+    }
+
+    void Watch(HWND hwnd, bool watch) override {
+        WatchFields f;
+        f.hwnd = WireHandle(PlainHandle(hwnd));
+        f.watch = watch ? 1 : 0;
+        c_->Request<Kind::Watch>(f);
+    }
+
+    bool NotifyIcon(NotifyIconAction action, const NotifyIconData& icon) override {
+        NotifyIconFields f;
+        f.action = static_cast<std::uint32_t>(action);
+        f.id = icon.id;
+        f.hwnd = WireHandle(PlainHandle(icon.hwnd));
+        f.callbackMessage = icon.callbackMessage;
+        if (f.hwnd == 0)
+            return false;
+        if (icon.pixels.size() == std::size(f.pixels)) {
+            f.hasPixels = 1;
+            std::copy(icon.pixels.begin(), icon.pixels.end(), f.pixels);
+        }
+        auto reply = c_->Request<Kind::NotifyIcon>(f);
+        return reply && reply->frame.As<StatusFields>().ok;
+    }
+
+    std::u16string DeviceRoot() override { return c_->deviceRoot(); }
+    SIZE ScreenSize() override { return c_->screenSize(); }
+
+    std::vector<Event> WaitForEvents(int timeoutMs) override {
+        std::vector<Event> out;
+        if (!c_->alive()) {
+            if (!toldQuit_) {
+                toldQuit_ = true;
+                std::fprintf(stderr, "the device went away; this program ends\n");
+                out.push_back(Event{nullptr, WM_QUIT, 0, 0, {}});
+                return out;
+            }
+            // No device: nothing will ever come but the program's own timers.
+            if (timeoutMs > 0)
+                ::usleep(static_cast<useconds_t>(timeoutMs) * 1000u);
+            else if (timeoutMs < 0)
+                ::pause();
+            return out;
+        }
+        for (Message& m : c_->WaitForEvents(timeoutMs)) {
+            if (m.frame.kind != Kind::Event)
+                continue;
+            auto e = m.frame.As<EventFields>();
+            Event ev;
+            ev.hwnd = HandleFromWire(e.hwnd);
+            ev.message = e.message;
+            ev.wParam = static_cast<WPARAM>(e.wParam);
+            ev.lParam = static_cast<LPARAM>(e.lParam);
+            ev.pos.hwnd = ev.hwnd;
+            ev.pos.hwndInsertAfter = HandleFromWire(e.posInsertAfter);
+            ev.pos.x = e.posX;
+            ev.pos.y = e.posY;
+            ev.pos.cx = e.posCx;
+            ev.pos.cy = e.posCy;
+            ev.pos.flags = e.posFlags;
+            out.push_back(ev);
+        }
+        return out;
+    }
+    void Wake() override { c_->Wake(); }
+
+private:
+    // Takes the surface a reply brought. A window the device could not give a
+    // surface still paints, into memory only this program sees.
+    PixelView Adopt(HWND hwnd, std::optional<Message>& reply, int width, int height) {
+        std::optional<SharedSurface> s;
+        if (reply) {
+            auto f = reply->frame.As<SurfaceFields>();
+            if (f.ok && f.hasSurface && reply->fd.valid())
+                s = SharedSurface::Map(reply->fd.release(), f.width, f.height);
+        }
+        if (!s)
+            s = SharedSurface::Create(width, height);
+        if (!s) {
+            surfaces_.erase(WireHandle(hwnd));
+            return {};
+        }
+        PixelView v = s->view();
+        surfaces_[WireHandle(hwnd)] = std::move(*s);
+        return v;
+    }
+    Configured Lost(HWND hwnd) {
+        auto it = surfaces_.find(WireHandle(hwnd));
+        return {false, it == surfaces_.end() ? PixelView{} : it->second.view()};
+    }
+
+    std::unique_ptr<DeviceConnection> c_;
+    std::unordered_map<std::uint64_t, SharedSurface> surfaces_;
+    bool toldQuit_ = false;
+};
+
+} // namespace
+
+std::shared_ptr<DeviceLink> MakeSocketLink(std::unique_ptr<wire::DeviceConnection> connection) {
+    if (!connection)
+        return nullptr;
+    return std::make_shared<SocketLink>(std::move(connection));
+}
+
+std::shared_ptr<DeviceLink> ConnectToDevice() {
+    // CE_DEVICE=none: run with no screen and start no device (tests of the
+    // layer that want nothing but themselves).
+    if (const char* d = std::getenv("CE_DEVICE"); d && std::string_view(d) == "none")
+        return nullptr;
+    std::string error;
+    auto c = wire::DeviceConnection::ConnectOrStart(wire::Role::Program, &error);
+    if (!c) {
+        std::fprintf(stderr, "no device: %s\n", error.c_str());
+        return nullptr;
+    }
+    return MakeSocketLink(std::move(c));
+}
+
+} // namespace ce
