@@ -3,6 +3,7 @@
 
 #include "platform/kernel/error.h"
 #include "platform/windowing/window_internal.h"
+#include "platform/controls/system_classes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -143,14 +144,31 @@ bool SameName(std::u16string_view a, std::u16string_view b) {
     return true;
 }
 
+ATOM NextAtom() {
+    static ATOM next = 0xC000;
+    return next++;
+}
+
 ClassRecord* FindClass(LPCWSTR name) {
     if (name == nullptr) return nullptr;
-    for (auto& c : State().classes) {
+    auto& classes = State().classes;
+    for (auto& c : classes) {
         if (IS_INTRESOURCE(name) ? c.atom == static_cast<ATOM>(reinterpret_cast<std::uintptr_t>(name))
                                  : SameName(c.name, name))
             return &c;
     }
-    return nullptr;
+    // The standard controls are registered on first use, so that a reset of the
+    // window manager brings them back like any other class.
+    if (IS_INTRESOURCE(name)) return nullptr;
+    const WNDCLASS* system = ce::detail::FindSystemClass(name);
+    if (system == nullptr) return nullptr;
+    ClassRecord c;
+    c.atom = NextAtom();
+    c.name = system->lpszClassName;
+    c.wc = *system;
+    c.wc.lpszClassName = nullptr;
+    classes.push_back(std::move(c));
+    return &classes.back();
 }
 
 std::u16string TextOf(LPCWSTR s) { return s == nullptr || IS_INTRESOURCE(s) ? std::u16string() : std::u16string(s); }
@@ -193,9 +211,8 @@ ATOM RegisterClass(const WNDCLASS* wc) {
         return 0;
     }
     auto& classes = State().classes;
-    static ATOM nextAtom = 0xC000;
     ClassRecord c;
-    c.atom = nextAtom++;
+    c.atom = NextAtom();
     c.name = wc->lpszClassName;
     c.wc = *wc;
     c.wc.lpszClassName = nullptr;

@@ -1,0 +1,4 @@
+#pragma once
+// The common controls' shared calls and notification records.
+
+#include "platform/types.h"

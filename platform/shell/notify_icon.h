@@ -1,0 +1,4 @@
+#pragma once
+// Icons in the shell's notification area.
+
+#include "platform/types.h"
