@@ -4,11 +4,13 @@
 
 #include "platform/types.h"
 
-// Styles (the low word of the window style).
+// Styles (the low word of the window style). Alignment, ES_AUTOHSCROLL,
+// ES_READONLY, ES_NUMBER, ES_UPPERCASE, ES_LOWERCASE and ES_NOHIDESEL are
+// honoured; the rest are accepted and the field stays one plain line.
 constexpr DWORD ES_LEFT = 0x0000;
 constexpr DWORD ES_CENTER = 0x0001;
 constexpr DWORD ES_RIGHT = 0x0002;
-constexpr DWORD ES_MULTILINE = 0x0004; // not supported: the field stays one line
+constexpr DWORD ES_MULTILINE = 0x0004;
 constexpr DWORD ES_UPPERCASE = 0x0008;
 constexpr DWORD ES_LOWERCASE = 0x0010;
 constexpr DWORD ES_PASSWORD = 0x0020;
@@ -34,12 +36,7 @@ constexpr UINT EM_REPLACESEL = 0x00C2;
 constexpr UINT EM_GETLINE = 0x00C4;
 constexpr UINT EM_LIMITTEXT = 0x00C5;
 constexpr UINT EM_SETLIMITTEXT = EM_LIMITTEXT;
-constexpr UINT EM_CANUNDO = 0x00C6;
-constexpr UINT EM_UNDO = 0x00C7;
-constexpr UINT EM_EMPTYUNDOBUFFER = 0x00CD;
 constexpr UINT EM_SETREADONLY = 0x00CF;
-constexpr UINT EM_SETPASSWORDCHAR = 0x00CC;
-constexpr UINT EM_GETPASSWORDCHAR = 0x00D2;
 constexpr UINT EM_GETLIMITTEXT = 0x00D5;
 constexpr UINT EM_POSFROMCHAR = 0x00D6;
 constexpr UINT EM_CHARFROMPOS = 0x00D7;
