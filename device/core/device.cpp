@@ -293,6 +293,7 @@ ce::Configured Device::ConfigureTopLevel(std::uint32_t, HWND hwnd, const RECT& r
     if (w->visible) dirty_ = RectUnion(dirty_, w->rect);
     if (wasVisible && !w->visible) {
         if (capture_ == hwnd) capture_ = nullptr;
+        if (penTarget_ == hwnd) penTarget_ = nullptr;
         if (foreground_ == hwnd) ActivateNextAfterLoss(hwnd);
     }
     if ((flags & SWP_SHOWWINDOW) && !(flags & SWP_NOACTIVATE) && Activatable(*w)) Activate(hwnd, WA_ACTIVE);
@@ -449,8 +450,17 @@ void Device::SendStylus(HWND target, UINT message, int x, int y, WPARAM keys) {
     Deliver(w->connection, {target, message, keys, PointParam(x - w->rect.left, y - w->rect.top), {}});
 }
 
+HWND Device::StylusTarget(int x, int y) const {
+    if (capture_ != nullptr) return capture_;
+    // A move can reach the device before the program that got the press has
+    // asked for the capture; the grab keeps it from landing in another window.
+    if (penDown_) return penTarget_;
+    return WindowAt(x, y);
+}
+
 void Device::StylusDown(int x, int y) {
     HWND target = capture_ != nullptr ? capture_ : WindowAt(x, y);
+    penDown_ = true;
     if (capture_ == nullptr) {
         const Window* w = Find(target);
         if (w == nullptr) {
@@ -466,12 +476,12 @@ void Device::StylusDown(int x, int y) {
 }
 
 void Device::StylusMove(int x, int y) {
-    HWND target = capture_ != nullptr ? capture_ : WindowAt(x, y);
-    SendStylus(target, WM_MOUSEMOVE, x, y, penTarget_ != nullptr ? MK_LBUTTON : 0);
+    SendStylus(StylusTarget(x, y), WM_MOUSEMOVE, x, y, penDown_ ? MK_LBUTTON : 0);
 }
 
 void Device::StylusUp(int x, int y) {
-    HWND target = capture_ != nullptr ? capture_ : WindowAt(x, y);
+    HWND target = StylusTarget(x, y);
+    penDown_ = false;
     penTarget_ = nullptr;
     SendStylus(target, WM_LBUTTONUP, x, y, 0);
 }

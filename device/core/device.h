@@ -136,6 +136,7 @@ private:
     void Restack();
     bool OwnedBy(const Window& w, HWND owner) const;
     void SendStylus(HWND target, UINT message, int x, int y, WPARAM keys);
+    HWND StylusTarget(int x, int y) const;
     void NotifyWatchers(const Window& w, UINT flags);
     void RemoveWindow(HWND hwnd);
     bool Covers(const Window& w, const RECT& area) const;
@@ -150,7 +151,11 @@ private:
     std::vector<HWND> stack_; // bottom first
     HWND foreground_ = nullptr;
     HWND capture_ = nullptr;
+    // The implicit grab: the window the pen went down on hears every move and
+    // the up, wherever the pen goes, unless a capture says otherwise. Null
+    // while down when that was the desktop or the window has gone.
     HWND penTarget_ = nullptr;
+    bool penDown_ = false;
     std::optional<std::u16string> clipboard_;
 };
 
