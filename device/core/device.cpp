@@ -1,5 +1,7 @@
 #include "device/core/device.h"
 
+#include "platform/windowing/foreign_messages.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -423,6 +425,8 @@ void Device::ReleaseCapture(std::uint32_t connection) {
 
 bool Device::Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (hwnd == nullptr) return false;
+    // The sender learns at once that this message may not cross.
+    if (!ce::MayCrossBetweenPrograms(message, wParam, lParam)) return false;
     // Child windows are known only to their program: the handle names it.
     return Deliver(ce::ConnectionOf(hwnd), {hwnd, message, wParam, lParam, {}});
 }

@@ -79,6 +79,8 @@ public:
     void SetCapture(std::uint32_t connection, HWND hwnd);
     void ReleaseCapture(std::uint32_t connection);
     HWND Capture() const { return capture_; }
+    // A message from a program (or the shell) to a window; false when that
+    // program cannot take it or no program may send it another.
     bool Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     void SetClipboardText(std::u16string_view text) { clipboard_ = std::u16string(text); }
     std::optional<std::u16string> ClipboardText() const { return clipboard_; }
