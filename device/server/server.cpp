@@ -704,7 +704,13 @@ void Server::Process(int timeoutMs) {
 }
 
 int Server::NextTimeoutMs() const {
-    return shell_ ? shell_->MsUntilNextMinute() : -1;
+    int ms = shell_ ? shell_->MsUntilNextMinute() : -1;
+    // A window waiting for its first frame is shown at its deadline anyway.
+    if (auto frame = device_->NextFirstFrameDeadlineMs()) {
+        int f = static_cast<int>(std::min<std::uint64_t>(*frame, 60000));
+        ms = ms < 0 ? f : std::min(ms, f);
+    }
+    return ms;
 }
 
 RECT Server::Compose() {
