@@ -4,6 +4,7 @@
 
 #include "shell/velmo_app.h"
 #include "shell/key_dispatch.h"
+#include "shell/keyboard.h"
 #include "shell/picker_request.h"
 
 #include "common/directory_part.h"
@@ -100,6 +101,7 @@ static void SaveAndClose(HWND hwnd)
 static void FrontOrResize(HWND hwnd)
 {
     if (GetForegroundWindow() == hwnd) {
+        ForgetHeldKeys(hwnd);
         LargeSkinAttached = !LargeSkinAttached;
         Settings.Size = LargeSkinAttached ? 1 : 2;
         Panel.Attach(hwnd, &SkinForSize(Settings.Size));
@@ -195,7 +197,18 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
             OnLongPressTimer(hwnd);
         else if (wParam == ArrowTimer)
             Panel.AdvanceSourceArrow(hwnd);
+        else if (wParam == KeyLookTimer)
+            OnKeyLookTimer(hwnd);
         return 0;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+        OnKeyboard(hwnd, message, wParam);
+        return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE)
+            ForgetHeldKeys(hwnd);
+        break;
     case WM_LBUTTONDOWN:
         OnPenDown(hwnd, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         return 0;
