@@ -1,5 +1,6 @@
 // Paints the calculator's artwork into bitmap files: for each skin the face,
-// the face with every key pressed and the glyph strip, and the program icon.
+// the face with every key pressed and the glyph strip, the program icon, and
+// the launcher's icon-window bitmap.
 //
 //   skin-painter OUTPUT_DIR [--png]
 //
@@ -57,6 +58,17 @@ bool PaintProgramIcon(int size, const std::string& dir, bool png)
     return Save(icon, dir, "101-" + std::to_string(size), 32, png);
 }
 
+// The launcher's icon window: the program's emblem on the menu bar's grey,
+// which is also the colour its top-left pixel gives as transparent.
+bool PaintLauncherBitmap(const std::string& dir, bool png)
+{
+    Canvas bitmap(16, 16, false);
+    bitmap.FillExact(0, 0, 16, 16, 0xD6D3CE);
+    cairo_set_antialias(bitmap.cr(), CAIRO_ANTIALIAS_GRAY);
+    DrawCalculatorEmblem(bitmap.cr(), 0, 0, 16, false);
+    return Save(bitmap, dir, "103", 24, png);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -69,7 +81,7 @@ int main(int argc, char** argv)
     const bool png = argc == 3;
     bool ok = PaintSkin(LargeSkinDefinition, true, dir, png) &&
               PaintSkin(SmallSkinDefinition, false, dir, png) && PaintProgramIcon(16, dir, png) &&
-              PaintProgramIcon(32, dir, png);
+              PaintProgramIcon(32, dir, png) && PaintLauncherBitmap(dir, png);
     // Hand back the font caches, so that a build with the leak checker on
     // does not take them for leaks and fail.
     cairo_debug_reset_static_data();
