@@ -1,6 +1,6 @@
 // Paints the calculator's artwork into bitmap files: for each skin the face,
 // the face with every key pressed and the glyph strip, the program icon, and
-// the tax page's two coin pictures.
+// the tax page's two coin pictures, and the launcher's icon-window bitmap.
 //
 //   skin-painter OUTPUT_DIR [--png]
 //
@@ -72,6 +72,17 @@ bool PaintCoins(int id, int width, int frontNumber, std::uint32_t arrow, const s
     return Save(coins, dir, std::to_string(id), 24, png);
 }
 
+// The launcher's icon window: the program's emblem on the menu bar's grey,
+// which is also the colour its top-left pixel gives as transparent.
+bool PaintLauncherBitmap(const std::string& dir, bool png)
+{
+    Canvas bitmap(16, 16, false);
+    bitmap.FillExact(0, 0, 16, 16, 0xD6D3CE);
+    cairo_set_antialias(bitmap.cr(), CAIRO_ANTIALIAS_GRAY);
+    DrawCalculatorEmblem(bitmap.cr(), 0, 0, 16, false);
+    return Save(bitmap, dir, "103", 24, png);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -86,7 +97,8 @@ int main(int argc, char** argv)
               PaintSkin(SmallSkinDefinition, false, dir, png) && PaintProgramIcon(16, dir, png) &&
               PaintProgramIcon(32, dir, png) &&
               PaintCoins(169, CoinsOneWidth, 1, CoinArrowRed, dir, png) &&
-              PaintCoins(170, CoinsTwoWidth, 2, CoinArrowBlue, dir, png);
+              PaintCoins(170, CoinsTwoWidth, 2, CoinArrowBlue, dir, png) &&
+              PaintLauncherBitmap(dir, png);
     // Hand back the font caches, so that a build with the leak checker on
     // does not take them for leaks and fail.
     cairo_debug_reset_static_data();
