@@ -126,14 +126,18 @@ void TakeEvent(const Event& e) {
     default: {
         // A message another program posted. One for a window that has gone is
         // lost; one that no program may send another is refused, as is one for a
-        // child window, which only its own program knows of.
+        // child window, which only its own program knows of. The exception is
+        // a command by its number: the shell's menu bar gives its owner (a page
+        // of a dialog, say) the command of a tapped button, and a number is
+        // all it carries.
         if (!MayCrossBetweenPrograms(e.message, e.wParam, e.lParam)) return;
         if (e.hwnd == nullptr) {
             PostLocal(nullptr, e.message, e.wParam, e.lParam);
             return;
         }
         WindowRecord* w = Find(e.hwnd);
-        if (w != nullptr && !(w->style & WS_CHILD)) PostLocal(w->hwnd, e.message, e.wParam, e.lParam);
+        if (w != nullptr && (!(w->style & WS_CHILD) || e.message == WM_COMMAND))
+            PostLocal(w->hwnd, e.message, e.wParam, e.lParam);
         return;
     }
     }
