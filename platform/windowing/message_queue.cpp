@@ -111,6 +111,11 @@ void TakeEvent(const Event& e) {
         PostLocal(target, e.message, e.wParam, e.lParam);
         return;
     }
+    case WM_QUIT:
+        // Only the link makes this one, when the device has gone: no program
+        // can post it, and it names no window.
+        if (e.hwnd == nullptr) PostLocal(nullptr, WM_QUIT, e.wParam, e.lParam);
+        return;
     case WM_ACTIVATE:
         // Activation is news the window must hear before anything queued after it.
         if (Find(e.hwnd) != nullptr) SendMessage(e.hwnd, WM_ACTIVATE, e.wParam, e.lParam);

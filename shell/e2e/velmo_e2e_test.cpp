@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <signal.h>
 #include <chrono>
 #include <vector>
 
@@ -580,6 +581,14 @@ TEST_F(Velmo, AMissingLauncherLeavesTheIconOptionOffAfterClose)
     SavedState after;
     ASSERT_TRUE(session.ReadSettings(after));
     EXPECT_EQ(after.settings.ShowIcon, 0);
+}
+
+// A program outlives no device: when its device dies it is told once and ends.
+TEST_F(Velmo, ItEndsWhenItsDeviceDies)
+{
+    StartWith(1, 0);
+    ASSERT_EQ(::kill(session.devicePid(), SIGKILL), 0);
+    EXPECT_EQ(session.WaitExit(session.pid(), milliseconds(5000)), 0);
 }
 
 TEST_F(Velmo, ASecondCopyBringsTheFirstToTheFrontAndEnds)

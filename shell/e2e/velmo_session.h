@@ -47,6 +47,7 @@ public:
     bool CopyProgram(const std::string& from, const std::string& name);
     std::string settingsPath() const { return programDir_ + "/calcSettings.dat"; }
     automation::Session& device() { return device_->session(); }
+    pid_t devicePid() const { return device_->pid(); }
 
     bool WriteSettings(SavedState& state);
     bool ReadSettings(SavedState& state);
