@@ -163,7 +163,13 @@ static void AskExit(HWND hwnd)
 {
     SetTimer(hwnd, ExitQuestionTimer, ExitQuestionTimerMs, nullptr);
     ExitQuestionOpen = true;
-    if (MessageBox(hwnd, u"Exit and close Velmo?", ExitQuestionTitle, MB_ICONQUESTION | MB_OKCANCEL) == IDOK) {
+    int answer = MessageBox(hwnd, u"Exit and close Velmo?", ExitQuestionTitle, MB_ICONQUESTION | MB_OKCANCEL);
+    // A question that was answered needs no raising any more, however quickly
+    // the answer came; only one that never showed leaves the timer to find it
+    // missing.
+    if (answer != 0)
+        KillTimer(hwnd, ExitQuestionTimer);
+    if (answer == IDOK) {
         HWND calculator = FindCalculator();
         if (calculator != nullptr)
             PostMessage(calculator, UM_SAVE_AND_CLOSE, 0, 0);

@@ -211,6 +211,9 @@ TEST_F(LauncherTest, ExitAsksAndOnlyOkClosesBoth)
     EXPECT_TRUE(IsWindow(LauncherWindow));
     EXPECT_EQ(PostedToCalculator(UM_SAVE_AND_CLOSE), 0);
     EXPECT_FALSE(ExitQuestionOpen);
+    // Answered before the timer could raise it, the question asks no more.
+    dev.Step(ExitQuestionTimerMs * 5);
+    EXPECT_EQ(boxes.size(), 1u);
 
     answers = {IDOK};
     PostMessage(LauncherWindow, WM_COMMAND, CommandExit, 0);
