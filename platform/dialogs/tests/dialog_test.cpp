@@ -376,6 +376,8 @@ TEST_F(DialogTest, TheCaptionBarIsDrawnAboveTheClientAreaAndDsCenterCentres) {
                 GetClientRect(hwnd, &client);
                 client = {o.x, o.y, o.x + client.right, o.y + client.bottom};
                 okButton = ScreenRect(GetDlgItem(hwnd, IDOK));
+                // Other programs find it by its class and caption.
+                EXPECT_EQ(FindWindow(u"Dialog", u"Question"), hwnd);
                 frame = dev.ScreenPixel(window.left, window.top + 5);
                 bar = dev.ScreenPixel(window.left + 2, window.top + 3);
                 below = dev.ScreenPixel(client.left + 1, client.top + 1);
@@ -633,6 +635,51 @@ TEST_F(DialogTest, AModelessDialogEndedIsHiddenAndDestroyedByItsOwner) {
     EXPECT_TRUE(DestroyWindow(page));
     EXPECT_FALSE(IsWindow(GetDlgItem(page, 100)));
     EXPECT_NE(std::find(TheScript().seen.begin(), TheScript().seen.end(), WM_DESTROY), TheScript().seen.end());
+}
+
+// The settings window's pages sit inside its tab control: Tab goes on from
+// the dialog's own controls into a shown page's and back round.
+TEST_F(DialogTest, TheTabOrderGoesIntoAShownPage) {
+    HWND dialog = CreateDialogParam(nullptr, MAKEINTRESOURCE(702), nullptr, ScriptProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    ShowWindow(dialog, SW_SHOW);
+    HWND holder = CreateWindowEx(0, u"STATIC", u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, dialog,
+                                 reinterpret_cast<HMENU>(static_cast<std::intptr_t>(300)), nullptr, nullptr);
+    HWND page = CreateDialogParam(nullptr, MAKEINTRESOURCE(701), holder, ScriptProc, 0);
+    ASSERT_NE(page, nullptr);
+    HWND cancel = GetDlgItem(dialog, IDCANCEL);
+    // A hidden page takes no part.
+    EXPECT_EQ(GetNextDlgTabItem(dialog, cancel, FALSE), GetDlgItem(dialog, 200));
+    ShowWindow(page, SW_SHOW);
+    dev.Pump();
+    EXPECT_EQ(GetNextDlgTabItem(dialog, cancel, FALSE), GetDlgItem(page, 105));
+    EXPECT_EQ(GetNextDlgTabItem(dialog, GetDlgItem(page, 105), TRUE), cancel);
+    EXPECT_EQ(GetNextDlgTabItem(dialog, GetDlgItem(page, 108), FALSE), GetDlgItem(page, 109));
+    EXPECT_EQ(GetNextDlgTabItem(dialog, GetDlgItem(page, 109), FALSE), GetDlgItem(dialog, 200));
+    EnableWindow(GetDlgItem(page, 105), FALSE);
+    EXPECT_EQ(GetNextDlgTabItem(dialog, cancel, FALSE), GetDlgItem(page, 1));
+    DestroyWindow(dialog);
+    EXPECT_FALSE(IsWindow(page));
+}
+
+// Moving the focus tells both windows, each naming the other.
+TEST_F(DialogTest, FocusMovesWithKillFocusThenSetFocus) {
+    HWND top = MakeWindow({0, 0, 100, 100});
+    HWND a = MakeChild(top, {0, 0, 10, 10}, 1), b = MakeChild(top, {20, 0, 30, 10}, 2);
+    SetFocus(a);
+    Record().seen.clear();
+    EXPECT_EQ(SetFocus(b), a);
+    EXPECT_EQ(GetFocus(), b);
+    std::vector<window_tests::Seen> focus;
+    for (const auto& seen : Record().seen)
+        if (seen.message == WM_KILLFOCUS || seen.message == WM_SETFOCUS) focus.push_back(seen);
+    ASSERT_EQ(focus.size(), 2u);
+    EXPECT_EQ(focus[0].hwnd, a);
+    EXPECT_EQ(focus[0].message, static_cast<UINT>(WM_KILLFOCUS));
+    EXPECT_EQ(reinterpret_cast<HWND>(focus[0].wParam), b);
+    EXPECT_EQ(focus[1].hwnd, b);
+    EXPECT_EQ(focus[1].message, static_cast<UINT>(WM_SETFOCUS));
+    EXPECT_EQ(reinterpret_cast<HWND>(focus[1].wParam), a);
 }
 
 } // namespace
