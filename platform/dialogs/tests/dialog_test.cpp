@@ -682,4 +682,27 @@ TEST_F(DialogTest, FocusMovesWithKillFocusThenSetFocus) {
     EXPECT_EQ(reinterpret_cast<HWND>(focus[1].wParam), a);
 }
 
+// Made as wide as the screen (the shell's full-screen dialogs), a dialog shows
+// its title in the navigation bar instead: the caption bar goes and the client
+// area grows into its room; narrowed again, it comes back.
+TEST_F(DialogTest, AFullWidthDialogHasNoCaptionBar) {
+    HWND dialog = CreateDialogParam(nullptr, MAKEINTRESOURCE(702), nullptr, ScriptProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    ShowWindow(dialog, SW_SHOW);
+    dev.Pump();
+    RECT client{};
+    EXPECT_TRUE(SetWindowPos(dialog, nullptr, 0, 26, 240, 268, SWP_NOZORDER));
+    dev.Pump();
+    GetClientRect(dialog, &client);
+    EXPECT_EQ(ClientOrigin(dialog).y, 27);
+    EXPECT_EQ(client.bottom, 266);
+    EXPECT_EQ(dev.ScreenPixel(5, 30), Rgb(GetSysColor(COLOR_WINDOW)));
+    EXPECT_EQ(ScreenRect(GetDlgItem(dialog, 200)).top, 27 + ce::DialogUnitsToPixelsY(20, base));
+    EXPECT_TRUE(SetWindowPos(dialog, nullptr, 10, 40, 200, 150, SWP_NOZORDER));
+    dev.Pump();
+    EXPECT_EQ(ClientOrigin(dialog).y, 40 + 1 + ce::ui::CaptionHeight);
+    EXPECT_EQ(dev.ScreenPixel(15, 45), Rgb(GetSysColor(COLOR_ACTIVECAPTION)));
+    DestroyWindow(dialog);
+}
+
 } // namespace
