@@ -29,6 +29,14 @@ LPARAM PointParam(LONG x, LONG y) {
     return MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(x)), static_cast<WORD>(static_cast<SHORT>(y)));
 }
 
+// A child that lets the pen through to the windows beneath it (a group box
+// over the controls it holds) answers WM_NCHITTEST with HTTRANSPARENT.
+bool TransparentToPen(const WindowRecord& parent, const WindowRecord& child, POINT point) {
+    POINT origin = ClientOriginOnScreen(parent);
+    LPARAM screen = PointParam(origin.x + point.x, origin.y + point.y);
+    return SendMessage(child.hwnd, WM_NCHITTEST, 0, screen) == HTTRANSPARENT;
+}
+
 // The deepest shown, enabled child under a point of w's client area.
 WindowRecord* TargetAt(WindowRecord* w, POINT& point) {
     for (int depth = 0; depth < 64; ++depth) {
@@ -36,15 +44,14 @@ WindowRecord* TargetAt(WindowRecord* w, POINT& point) {
         for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
             WindowRecord* c = Find(*it);
             if (c != nullptr && (c->style & WS_VISIBLE) && point.x >= c->rect.left && point.x < c->rect.right &&
-                point.y >= c->rect.top && point.y < c->rect.bottom) {
+                point.y >= c->rect.top && point.y < c->rect.bottom && !TransparentToPen(*w, *c, point)) {
                 hit = c;
                 break;
             }
         }
         if (hit == nullptr) return w;
-        int b = BorderOf(*hit);
-        point.x -= hit->rect.left + b;
-        point.y -= hit->rect.top + b;
+        point.x -= hit->rect.left + BorderOf(*hit);
+        point.y -= hit->rect.top + TopInsetOf(*hit);
         w = hit;
     }
     return w;
@@ -83,9 +90,8 @@ void TakeStylus(const Event& e) {
         p.y -= o.y;
         target = capture;
     } else {
-        int b = BorderOf(*top);
-        p.x -= b;
-        p.y -= b;
+        p.x -= BorderOf(*top);
+        p.y -= TopInsetOf(*top);
         target = TargetAt(top, p);
         if (Disabled(target)) return;
     }
@@ -204,13 +210,18 @@ void TakeEvents(int timeoutMs) {
     for (const Event& e : Link().WaitForEvents(timeoutMs)) TakeEvent(e);
 }
 
-bool ModalStep(bool& quit) {
-    MSG m;
+bool ModalGet(MSG& m, bool& quit) {
     if (!GetMessage(&m, nullptr, 0, 0)) {
         quit = true;
         PostQuitMessage(static_cast<int>(m.wParam));
         return false;
     }
+    return true;
+}
+
+bool ModalStep(bool& quit) {
+    MSG m;
+    if (!ModalGet(m, quit)) return false;
     TranslateMessage(&m);
     DispatchMessage(&m);
     return true;
@@ -298,6 +309,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_NCCREATE:
         return TRUE;
+    case WM_NCHITTEST:
+        return HTCLIENT;
     case WM_CLOSE:
         DestroyWindow(hwnd);
         return 0;
