@@ -59,6 +59,11 @@ struct DeviceOptions {
     std::u16string root;
     SurfaceAllocator allocator; // empty: heap buffers
     COLORREF desktop = RGB(255, 255, 255);
+    // Milliseconds on a steady clock; empty: the system's.
+    std::function<std::uint64_t()> clock;
+    // How long a window that was shown (or resized) waits for its program's
+    // first frame before it is shown as it is.
+    std::uint64_t firstFrameWaitMs = 250;
 };
 
 class Device {
@@ -93,6 +98,8 @@ public:
     void SetCapture(std::uint32_t connection, HWND hwnd);
     void ReleaseCapture(std::uint32_t connection);
     HWND Capture() const { return capture_; }
+    // A message from a program (or the shell) to a window; false when that
+    // program cannot take it or no program may send it another.
     bool Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     void SetClipboardText(std::u16string_view text) { clipboard_ = std::u16string(text); }
     std::optional<std::u16string> ClipboardText() const { return clipboard_; }
@@ -120,6 +127,9 @@ public:
     // Paints the desktop (below every window) into a part of the screen.
     void SetDesktopPainter(std::function<void(ce::PixelView screen, const RECT& area)> painter);
     void DamageScreen(const RECT& screenRect);
+    // Milliseconds until a window that still waits for its first frame is
+    // shown anyway; nullopt when none waits.
+    std::optional<std::uint64_t> NextFirstFrameDeadlineMs() const;
 
     // The surface of a window (for tests and the presenter); empty if unknown.
     ce::PixelView SurfaceOf(HWND hwnd) const;
@@ -134,6 +144,11 @@ private:
         RECT rect{0, 0, 0, 0};
         bool visible = false;
         bool topmost = false;
+        // The part of the surface the program has painted since it was made
+        // or resized, in surface pixels; only that part is composed, so a
+        // window never shows an unpainted (black) rectangle.
+        RECT painted{0, 0, 0, 0};
+        std::optional<std::uint64_t> showDeadline; // waiting for its first frame
         std::unique_ptr<SurfaceBuffer> surface;
         std::set<std::uint32_t> watchers;
     };
@@ -157,6 +172,10 @@ private:
     void NotifyWatchers(const Window& w, UINT flags);
     void RemoveWindow(HWND hwnd);
     bool Covers(const Window& w, const RECT& area) const;
+    std::uint64_t Now() const;
+    void AwaitFrame(Window& w);
+    void ShowUnpaintedPastDeadline();
+    static RECT ShownPart(const Window& w);
 
     DeviceOptions options_;
     std::vector<std::uint32_t> screen_;

@@ -68,6 +68,10 @@ public:
     std::vector<ce::Event> WaitForEvents(int timeoutMs) override;
     void Wake() override {}
 
+    // An event as the device would send it, past the device's own checks (a
+    // test of what the program's layer checks on its own).
+    bool Inject(const ce::Event& event) { return Deliver(event); }
+
 private:
     bool Deliver(const ce::Event& event) override;
 

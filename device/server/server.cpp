@@ -263,7 +263,12 @@ void Server::Flush(Client& c) {
                 closing_.emplace_back(c.socket.get(), c.serial);
             return;
         }
-        if (n < 0) {
+        if (n < 0 && errno == EMSGSIZE) {
+            // A datagram this socket cannot carry is a fault of that one
+            // message, never a sign that the peer has gone.
+            std::fprintf(stderr, "ce-device: a %zu-byte message to pid %d was too large to send\n",
+                         p.bytes.size(), c.pid);
+        } else if (n < 0) {
             // The peer is gone; the read side will see it and close.
             c.pending.clear();
             c.pendingPosted = 0;
@@ -550,13 +555,10 @@ bool Server::HandleShared(Client& c, Message& m, bool& handled) {
     }
     case Kind::ListWindows: {
         std::vector<WindowRecord> list;
-        for (const ce::WindowInfo& w : device_->ListWindows()) {
-            if (list.size() >= 256)
-                break;
+        for (const ce::WindowInfo& w : device_->ListWindows())
             list.push_back(RecordOf(w, device_->Foreground()));
-        }
-        Reply(c, Encode<Kind::WindowList>(f.sequence, NoFields{},
-                                          std::span<const WindowRecord>(list)));
+        EncodedWindowList reply = EncodeWindowList(f.sequence, list);
+        Reply(c, std::move(reply.bytes), reply.fd.get());
         return true;
     }
     case Kind::GetForeground:
@@ -753,7 +755,13 @@ void Server::Process(int timeoutMs) {
 }
 
 int Server::NextTimeoutMs() const {
-    return shell_ ? shell_->MsUntilNextMinute() : -1;
+    int ms = shell_ ? shell_->MsUntilNextMinute() : -1;
+    // A window waiting for its first frame is shown at its deadline anyway.
+    if (auto frame = device_->NextFirstFrameDeadlineMs()) {
+        int f = static_cast<int>(std::min<std::uint64_t>(*frame, 60000));
+        ms = ms < 0 ? f : std::min(ms, f);
+    }
+    return ms;
 }
 
 RECT Server::Compose() {

@@ -330,6 +330,19 @@ struct WindowRecord {
     WindowTitle title;
     bool Valid() const { return className.Valid() && title.Valid() && rect.Valid(); }
 };
+// A window list: up to kInlineWindowRecords come as the tail; a longer one
+// would not fit a datagram and comes as a sealed memfd of `count` records
+// (`inMemory`), with no tail.
+inline constexpr std::size_t kInlineWindowRecords = 64;
+inline constexpr std::uint32_t kMaxListedWindows = 1u << 20;
+struct WindowListFields {
+    std::uint32_t count = 0;
+    std::uint32_t inMemory = 0;
+    bool Valid() const {
+        return inMemory <= 1 && count <= kMaxListedWindows &&
+               (inMemory || count <= kInlineWindowRecords);
+    }
+};
 struct WindowInfoFields {
     std::uint32_t exists = 0;
     std::uint32_t reserved = 0;
@@ -411,7 +424,7 @@ struct NoTail {};
     X(ClipboardText, Device, StatusFields, char16_t, 60000, None, None)                            \
     X(ScreenshotReply, Device, ScreenshotFields, NoTail, 0, Optional, None)                        \
     X(Pixel, Device, PixelFields, NoTail, 0, None, None)                                           \
-    X(WindowList, Device, NoFields, WindowRecord, 256, None, None)                                 \
+    X(WindowList, Device, WindowListFields, WindowRecord, kInlineWindowRecords, Optional, None)    \
     X(ShellPartList, Device, NoFields, ShellPartRecord, 128, None, None)                           \
     X(Event, Device, EventFields, NoTail, 0, None, None)                                           \
     X(WindowsChanged, Device, NoFields, NoTail, 0, None, None)
