@@ -879,4 +879,27 @@ TEST_F(EndToEnd, CeCtlDrivesTheDeviceFromTheCommandLine) {
                 !s().alive());
 }
 
+TEST_F(EndToEnd, CeCtlListsWhatTheShellsBarsOffer) {
+    auto link = ce::MakeSocketLink(
+        ce::wire::DeviceConnection::Connect(device_->socketPath(), ce::wire::Role::Program));
+    ASSERT_TRUE(link);
+    HWND dialog = ce::MakeWindowHandle(link->ConnectionId(), 1);
+    ce::TopLevelAttributes a;
+    a.className = u"Dialog";
+    a.rect = {0, 26, 240, 294};
+    a.style = WS_POPUP | WS_VISIBLE;
+    ASSERT_FALSE(link->CreateTopLevel(dialog, a).empty());
+    ASSERT_TRUE(link->SetForeground(dialog));
+    link->SetMenuBar({dialog, dialog, dialog, {{40001, true, u" "}}});
+    link->DoneButton(dialog, dialog, true);
+    link->GetForeground(); // the device has handled both
+
+    CtlRun shell = Ctl(device_->socketPath(), "shell");
+    EXPECT_EQ(shell.status, 0);
+    EXPECT_NE(shell.out.find("{\"kind\":\"ok\",\"id\":1,"), std::string::npos) << shell.out;
+    EXPECT_NE(shell.out.find("{\"kind\":\"menu-bar-button\",\"id\":40001,"), std::string::npos)
+        << shell.out;
+    EXPECT_NE(shell.out.find("\"label\":\" \"}"), std::string::npos) << shell.out;
+}
+
 } // namespace
