@@ -687,6 +687,26 @@ bool Server::HandleAutomation(Client& c, Message& m) {
         Reply(c, Encode<Kind::Status>(f.sequence, StatusFields{shell_ ? 1 : 0, 0}));
         return true;
     }
+    case Kind::ShellParts: {
+        std::vector<ShellPartRecord> parts;
+        if (shell_) {
+            shell_->Refresh();
+            for (const Shell::Part& p : shell_->Parts()) {
+                ShellPartRecord r;
+                r.kind = p.kind;
+                r.id = p.id;
+                r.hwnd = WireHandle(p.hwnd);
+                r.rect = ToWire(p.rect);
+                r.enabled = p.enabled ? 1 : 0;
+                r.label.assign(p.label);
+                if (parts.size() < 128)
+                    parts.push_back(r);
+            }
+        }
+        Reply(c, Encode<Kind::ShellPartList>(f.sequence, NoFields{},
+                                             std::span<const ShellPartRecord>(parts)));
+        return true;
+    }
     case Kind::Quit:
         Reply(c, Encode<Kind::Status>(f.sequence, ok));
         quit_ = true;

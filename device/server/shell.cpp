@@ -147,14 +147,20 @@ void Shell::NavigationStylus(const ce::Event& e) {
 }
 
 void Shell::DoneButton(std::uint32_t connection, HWND target, HWND topLevel, bool show) {
-    std::erase_if(doneButtons_, [&](const DoneEntry& d) { return d.topLevel == topLevel; });
-    if (show && device_.HasWindow(topLevel) && doneButtons_.size() < 4 * kMenuBarsPerProgram)
+    std::erase_if(doneButtons_, [&](const DoneEntry& d) {
+        return d.connection == connection && d.topLevel == topLevel;
+    });
+    const auto mine = std::count_if(doneButtons_.begin(), doneButtons_.end(),
+                                    [&](const DoneEntry& d) { return d.connection == connection; });
+    if (show && device_.HasWindow(topLevel) && static_cast<std::size_t>(mine) < kMenuBarsPerProgram)
         doneButtons_.push_back({connection, target, topLevel});
     RefreshBars();
 }
 
 void Shell::SetMenuBar(std::uint32_t connection, const ce::MenuBarData& bar) {
-    std::erase_if(menuBars_, [&](const MenuBarEntry& m) { return m.bar.menuBar == bar.menuBar; });
+    std::erase_if(menuBars_, [&](const MenuBarEntry& m) {
+        return m.connection == connection && m.bar.menuBar == bar.menuBar;
+    });
     const auto mine = std::count_if(menuBars_.begin(), menuBars_.end(),
                                     [&](const MenuBarEntry& m) { return m.connection == connection; });
     if (device_.HasWindow(bar.topLevel) && static_cast<std::size_t>(mine) < kMenuBarsPerProgram) {
@@ -207,6 +213,30 @@ std::vector<RECT> Shell::MenuBarButtonRects() const {
             out.push_back({r.left + kMenuBarRect.left, r.top + kMenuBarRect.top,
                            r.right + kMenuBarRect.left, r.bottom + kMenuBarRect.top});
     return out;
+}
+
+std::vector<Shell::Part> Shell::Parts() const {
+    std::vector<Part> parts;
+    const int iconTop = (kNavigationBarRect.bottom - ce::NotifyIconSize) / 2;
+    for (std::size_t i = 0; i < icons_.size(); ++i) {
+        const int left = IconLeft(i);
+        if (left < 0)
+            break;
+        parts.push_back({ce::wire::ShellPartKind::NotifyIcon, icons_[i].hwnd, icons_[i].id,
+                         {left, iconTop, left + ce::NotifyIconSize, iconTop + ce::NotifyIconSize},
+                         true, {}});
+    }
+    if (shownDone_ != nullptr)
+        parts.push_back({ce::wire::ShellPartKind::DoneButton, shownDone_, IDOK, kDoneButtonRect, true,
+                         u"ok"});
+    if (const MenuBarEntry* m = ShownMenuBar()) {
+        const std::vector<RECT> rects = MenuBarButtonRects();
+        for (std::size_t i = 0; i < rects.size(); ++i)
+            parts.push_back({ce::wire::ShellPartKind::MenuBarButton, m->bar.owner,
+                             m->bar.buttons[i].command, rects[i], m->bar.buttons[i].enabled,
+                             m->bar.buttons[i].label});
+    }
+    return parts;
 }
 
 void Shell::MenuBarStylus(const ce::Event& e) {

@@ -7,6 +7,7 @@
 
 #include "device/core/device.h"
 #include "device/server/shell_text.h"
+#include "platform/link/device_protocol.h"
 
 #include <array>
 #include <ctime>
@@ -55,6 +56,7 @@ public:
     void SetMenuBar(std::uint32_t connection, const ce::MenuBarData& bar) override;
     void RemoveMenuBar(std::uint32_t connection, HWND menuBar) override;
     void LowerInputPanel() override { ShowInputPanel(false); }
+    // Bounds on what one program may ask for: menu bars, and dialogs with an ok.
     static constexpr std::size_t kMenuBarsPerProgram = 64;
 
     // What the bars show now (after the last Refresh).
@@ -62,6 +64,17 @@ public:
     bool InputPanelShown() const { return panelVisible_; }
     // The shown menu bar's buttons, in screen pixels; empty when none shows.
     std::vector<RECT> MenuBarButtonRects() const;
+    // Everything the bars offer to tap now (for automation): icons, the ok
+    // and the shown menu bar's buttons, in screen pixels.
+    struct Part {
+        ce::wire::ShellPartKind kind;
+        HWND hwnd;
+        UINT id;
+        RECT rect;
+        bool enabled;
+        std::u16string label;
+    };
+    std::vector<Part> Parts() const;
 
     // Milliseconds until the clock shows another minute.
     int MsUntilNextMinute() const;

@@ -234,6 +234,23 @@ struct MenuBarButtonRecord {
     bool Valid() const { return command <= 0xFFFF && enabled <= 1 && label.Valid(); }
 };
 
+// What the shell's bars offer to tap now, for automation: the notification
+// icons, the ok button and the shown menu bar's buttons, in screen pixels.
+enum class ShellPartKind : std::uint32_t { NotifyIcon = 1, DoneButton = 2, MenuBarButton = 3 };
+struct ShellPartRecord {
+    ShellPartKind kind = ShellPartKind::NotifyIcon;
+    std::uint32_t id = 0; // the icon's identifier, the button's command
+    std::uint64_t hwnd = 0; // the window a tap tells
+    WireRect rect;
+    std::uint32_t enabled = 1;
+    std::uint32_t reserved = 0;
+    Text<32> label;
+    bool Valid() const {
+        return kind >= ShellPartKind::NotifyIcon && kind <= ShellPartKind::MenuBarButton &&
+               rect.Valid() && enabled <= 1 && reserved == 0 && label.Valid();
+    }
+};
+
 // What an event to a program carries. For WM_WINDOWPOSCHANGED the position is
 // in `pos` (the receiving layer builds the WINDOWPOS record from it).
 struct EventFields {
@@ -397,6 +414,7 @@ struct NoTail {};
     X(Screenshot, Automation, ScreenshotRequestFields, NoTail, 0, None, ScreenshotReply)           \
     X(ReadPixel, Automation, PointFields, NoTail, 0, None, Pixel)                                  \
     X(Sip, Automation, SipFields, NoTail, 0, None, Status)                                         \
+    X(ShellParts, Automation, NoFields, NoTail, 0, None, ShellPartList)                            \
     X(Quit, Automation, NoFields, NoTail, 0, None, Status)                                         \
     /* From the device. */                                                                         \
     X(Status, Device, StatusFields, NoTail, 0, None, None)                                         \
@@ -407,6 +425,7 @@ struct NoTail {};
     X(ScreenshotReply, Device, ScreenshotFields, NoTail, 0, Optional, None)                        \
     X(Pixel, Device, PixelFields, NoTail, 0, None, None)                                           \
     X(WindowList, Device, WindowListFields, WindowRecord, kInlineWindowRecords, Optional, None)    \
+    X(ShellPartList, Device, NoFields, ShellPartRecord, 128, None, None)                           \
     X(Event, Device, EventFields, NoTail, 0, None, None)                                           \
     X(WindowsChanged, Device, NoFields, NoTail, 0, None, None)
 

@@ -10,12 +10,15 @@
 #include "platform/windowing/messages.h"
 #include "platform/windowing/window.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
 namespace {
 
 constexpr char16_t MenuBarClass[] = u"menu_worker";
+// The device's input panel, a window of its own above the menu bar.
+constexpr char16_t InputPanelClass[] = u"DeviceInputPanel";
 
 HWND TopLevelOf(HWND hwnd) {
     while (hwnd != nullptr && (GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD))
@@ -123,6 +126,17 @@ bool ReadButton(std::string_view line, ce::MenuBarButton& button) {
     return line.empty() || line.front() == '#';
 }
 
+// The bottom of the space between the bars, or the top of the input panel
+// when that is up and counts.
+LONG SpaceBottom(bool panelCounts) {
+    LONG bottom = ce::Link().ScreenSize().cy - SH_MENU_BAR_HEIGHT;
+    HWND panel = panelCounts ? FindWindow(InputPanelClass, nullptr) : nullptr;
+    RECT r{};
+    if (panel != nullptr && IsWindowVisible(panel) && GetWindowRect(panel, &r))
+        bottom = std::min(bottom, r.top);
+    return bottom;
+}
+
 } // namespace
 
 namespace ce {
@@ -171,10 +185,11 @@ BOOL SHInitDialog(PSHINITDLGINFO info) {
         ce::Link().LowerInputPanel();
     if ((flags & (SHIDIF_SIZEDLG | SHIDIF_SIZEDLGFULLSCREEN)) &&
         !(GetWindowLong(dialog, GWL_STYLE) & WS_CHILD)) {
-        const SIZE screen = ce::Link().ScreenSize();
-        SetWindowPos(dialog, nullptr, 0, SH_NAVIGATION_BAR_HEIGHT, screen.cx,
-                     screen.cy - SH_NAVIGATION_BAR_HEIGHT - SH_MENU_BAR_HEIGHT,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+        // Full screen means down to the menu bar whatever the panel does; the
+        // plain size leaves the panel, when it is up, its room.
+        const LONG bottom = SpaceBottom(!(flags & SHIDIF_SIZEDLGFULLSCREEN));
+        SetWindowPos(dialog, nullptr, 0, SH_NAVIGATION_BAR_HEIGHT, ce::Link().ScreenSize().cx,
+                     bottom - SH_NAVIGATION_BAR_HEIGHT, SWP_NOZORDER | SWP_NOACTIVATE);
     }
     if (flags & SHIDIF_DONEBUTTON)
         SHDoneButton(dialog, SHDB_SHOW);

@@ -16,9 +16,9 @@ constexpr int SH_MENU_BAR_HEIGHT = 26;
 
 // SHInitDialog. With SHIDIF_DONEBUTTON the navigation bar shows "ok" while the
 // dialog is the foreground window, and a tap on it sends the dialog
-// WM_COMMAND IDOK; SHIDIF_SIZEDLG and SHIDIF_SIZEDLGFULLSCREEN give a
-// top-level dialog the whole space between the two bars; SHIDIF_SIPDOWN
-// lowers the input panel.
+// WM_COMMAND IDOK; SHIDIF_SIZEDLGFULLSCREEN gives a top-level dialog the whole
+// space between the two bars, SHIDIF_SIZEDLG that space above the input panel
+// when the panel is up; SHIDIF_SIPDOWN lowers the panel (first).
 constexpr DWORD SHIDIM_FLAGS = 0x0001;
 constexpr DWORD SHIDIF_DONEBUTTON = 0x0001;
 constexpr DWORD SHIDIF_SIZEDLG = 0x0002;

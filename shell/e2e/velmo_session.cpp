@@ -255,10 +255,9 @@ bool VelmoSession::LongPressMenu(int x, int y, int item)
         Release(x, y);
         return false;
     }
-    // The pen that opened the menu comes up first; that is no choice.
-    Sleep(30);
+    // The pen that opened the menu comes up first; that is no choice. The menu
+    // holds the stylus from before it shows, so the up reaches it.
     Release(x, y);
-    Sleep(30);
     // Two rows of equal height inside a one-pixel frame.
     const RECT& m = menu->rect;
     int rowHeight = (m.bottom - m.top - 2) / 2;

@@ -95,6 +95,25 @@ TEST_F(ShellTest, InitDialogWithDoneFullScreenAndPanelDownFlags) {
     GetWindowRect(child, &r);
     EXPECT_EQ(r.right - r.left, 45);
 
+    // How far down a dialog goes, with the input panel up.
+    struct Sizing {
+        DWORD flags;
+        LONG bottom;
+    };
+    const Sizing sizings[] = {
+        {SHIDIF_SIZEDLGFULLSCREEN, 294},
+        {SHIDIF_SIZEDLG, device::kInputPanelRect.top},
+        {SHIDIF_SIZEDLG | SHIDIF_SIPDOWN, 294},
+    };
+    for (const Sizing& c : sizings) {
+        shell.ShowInputPanel(true);
+        SHINITDLGINFO sized{SHIDIM_FLAGS, dialog, c.flags};
+        ASSERT_TRUE(SHInitDialog(&sized));
+        GetWindowRect(dialog, &r);
+        EXPECT_EQ(r.top, 26) << c.flags;
+        EXPECT_EQ(r.bottom, c.bottom) << c.flags;
+    }
+
     SHINITDLGINFO noMask{0, dialog, SHIDIF_DONEBUTTON};
     EXPECT_FALSE(SHInitDialog(&noMask));
     SHINITDLGINFO noWindow{SHIDIM_FLAGS, nullptr, SHIDIF_DONEBUTTON};
