@@ -113,7 +113,7 @@ LRESULT InsertItem(HWND hwnd, ListView& lv, const LVITEM* in) {
     lv.items.insert(lv.items.begin() + index, std::move(item));
     if (lv.selectionMark >= index) ++lv.selectionMark;
     if (in->mask & LVIF_STATE) SetState(hwnd, lv, index, in->state, in->stateMask);
-    Notify(hwnd, LVN_INSERTITEM, index, 0);
+    if (IsWindow(hwnd)) Notify(hwnd, LVN_INSERTITEM, index, 0);
     Redraw(hwnd);
     return index;
 }
@@ -125,7 +125,8 @@ LRESULT SetItem(HWND hwnd, ListView& lv, const LVITEM* in) {
     if (in->iSubItem == 0) {
         if (in->mask & LVIF_PARAM) item.param = in->lParam;
         if (in->mask & LVIF_IMAGE) item.image = in->iImage;
-        if (in->mask & LVIF_STATE) SetState(hwnd, lv, in->iItem, in->state, in->stateMask);
+        if (in->mask & LVIF_STATE && !SetState(hwnd, lv, in->iItem, in->state, in->stateMask) && !IsWindow(hwnd))
+            return FALSE;
     }
     InvalidateRow(hwnd, lv, in->iItem);
     return TRUE;
@@ -170,6 +171,7 @@ LRESULT DeleteItem(HWND hwnd, ListView& lv, int index) {
 
 LRESULT DeleteAll(HWND hwnd, ListView& lv) {
     Notify(hwnd, LVN_DELETEALLITEMS, -1, 0);
+    if (!IsWindow(hwnd)) return FALSE;
     lv.items.clear();
     lv.selectionMark = -1;
     lv.top = 0;
@@ -332,21 +334,29 @@ void Notify(HWND hwnd, UINT code, int item, int subItem, POINT at) {
 
 bool SetState(HWND hwnd, ListView& lv, int index, UINT state, UINT mask) {
     if (index == -1) {
-        for (int i = 0; i < lv.Count(); ++i) SetState(hwnd, lv, i, state, mask);
+        for (int i = 0; i < lv.Count(); ++i) {
+            SetState(hwnd, lv, i, state, mask);
+            if (!IsWindow(hwnd)) return false;
+        }
         return true;
     }
     if (!lv.Valid(index)) return false;
     DWORD style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
     UINT set = state & mask;
     // One focused item, and in a single-selection list one selected item.
+    // Each change is told to the parent, which may end the list meanwhile.
     if (set & LVIS_FOCUSED)
         for (int i = 0; i < lv.Count(); ++i)
-            if (i != index && (lv.items[static_cast<std::size_t>(i)].state & LVIS_FOCUSED))
+            if (i != index && (lv.items[static_cast<std::size_t>(i)].state & LVIS_FOCUSED)) {
                 SetState(hwnd, lv, i, 0, LVIS_FOCUSED);
+                if (!IsWindow(hwnd)) return false;
+            }
     if ((set & LVIS_SELECTED) && (style & LVS_SINGLESEL))
         for (int i = 0; i < lv.Count(); ++i)
-            if (i != index && (lv.items[static_cast<std::size_t>(i)].state & LVIS_SELECTED))
+            if (i != index && (lv.items[static_cast<std::size_t>(i)].state & LVIS_SELECTED)) {
                 SetState(hwnd, lv, i, 0, LVIS_SELECTED);
+                if (!IsWindow(hwnd)) return false;
+            }
     if (!lv.Valid(index)) return false;
     Item& item = lv.items[static_cast<std::size_t>(index)];
     UINT before = item.state;
@@ -362,16 +372,18 @@ bool SetState(HWND hwnd, ListView& lv, int index, UINT state, UINT mask) {
     note.uChanged = LVIF_STATE;
     note.lParam = item.param;
     NotifyParent(hwnd, note.hdr);
-    return true;
+    return IsWindow(hwnd) != FALSE;
 }
 
 void SelectOnly(HWND hwnd, ListView& lv, int index) {
     for (int i = 0; i < lv.Count(); ++i)
-        if (i != index && (lv.items[static_cast<std::size_t>(i)].state & LVIS_SELECTED))
+        if (i != index && (lv.items[static_cast<std::size_t>(i)].state & LVIS_SELECTED)) {
             SetState(hwnd, lv, i, 0, LVIS_SELECTED);
+            if (!IsWindow(hwnd)) return;
+        }
     if (!lv.Valid(index)) return;
-    SetState(hwnd, lv, index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    lv.selectionMark = index;
+    if (SetState(hwnd, lv, index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED) && IsWindow(hwnd))
+        lv.selectionMark = index;
 }
 
 } // namespace ce::detail::list_view

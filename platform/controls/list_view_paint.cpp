@@ -223,7 +223,11 @@ void Paint(HWND hwnd, ListView& lv) {
         if (!IntersectRect(&shown, &row, &ps.rcPaint)) continue;
         if (ownerDrawn) {
             DrawOwnerRow(hwnd, dc, font.get(), layout, lv, i);
-            if (!IsWindow(hwnd)) return; // the parent ended the list while drawing
+            if (!IsWindow(hwnd)) { // the parent ended the list while drawing
+                SelectObject(dc, oldFont);
+                EndPaint(hwnd, &ps);
+                return;
+            }
         } else {
             DrawRow(hwnd, dc, layout, lv, i);
         }

@@ -7,6 +7,7 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -658,6 +659,55 @@ TEST_F(ListViewTest, DrawsTextsAndTheSelectionKeptOnShowWithoutFocus) {
     const std::uint32_t highlight = ce::ToPixel(GetSysColor(COLOR_HIGHLIGHT));
     EXPECT_EQ(dev.WindowPixel(list, r1.right - 3, r1.top + 3), highlight);
     EXPECT_EQ(dev.WindowPixel(list, r0.right - 3, r0.top + 3), ce::ToPixel(GetSysColor(COLOR_WINDOW)));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ListViewTest, AParentThatEndsTheListWhileBeingToldStopsTheListThere) {
+    struct Case {
+        UINT code;
+        std::function<void(HWND)> act;
+    } cases[] = {
+        {LVN_ITEMCHANGED, [this](HWND list) { TapRow(list, 2); }},
+        {LVN_ITEMCHANGED, [](HWND list) { ListView_SetItemState(list, -1, LVIS_SELECTED, LVIS_SELECTED); }},
+        {LVN_KEYDOWN, [](HWND list) { SendMessage(list, WM_KEYDOWN, VK_DOWN, 0); }},
+        {LVN_DELETEITEM, [](HWND list) { SendMessage(list, LVM_DELETEITEM, 1, 0); }},
+        {LVN_ITEMACTIVATE, [this](HWND list) {
+             TapRow(list, 1);
+             TapRow(list, 1);
+         }},
+    };
+    for (const auto& c : cases) {
+        HWND list = MakeFilled(5, ReportStyle & ~LVS_SINGLESEL);
+        dev.Pump();
+        UINT code = c.code;
+        Record().handler = [code, list](HWND h, UINT m, WPARAM, LPARAM l, LRESULT&) {
+            if (m == WM_NOTIFY && reinterpret_cast<const NMHDR*>(l)->code == code && IsWindow(list)) DestroyWindow(list);
+            (void)h;
+            return false;
+        };
+        c.act(list);
+        dev.Pump();
+        EXPECT_FALSE(IsWindow(list)) << code;
+        Record().handler = nullptr;
+        DestroyWindow(parent);
+    }
+}
+
+TEST_F(ListViewTest, AParentThatEndsTheListWhileDrawingARowStopsThePaint) {
+    HWND list = MakeFilled(10, ReportStyle | LVS_OWNERDRAWFIXED);
+    int drawn = 0;
+    int before = ce::LiveGdiObjectCount();
+    Record().handler = [&](HWND h, UINT m, WPARAM, LPARAM, LRESULT&) {
+        if (h == parent && m == WM_DRAWITEM && ++drawn == 2) DestroyWindow(list);
+        return false;
+    };
+    dev.Pump();
+    EXPECT_EQ(drawn, 2) << "no row after the list was gone";
+    EXPECT_FALSE(IsWindow(list));
+    EXPECT_EQ(ce::LiveGdiObjectCount(), before) << "the paint's context and font were given back";
 }
 
 } // namespace
