@@ -7,13 +7,12 @@
 // popup on either.
 
 #include "currency/app_settings.h"
+#include "display/display_panel.h"
 #include "display/list_view_holder.h"
 #include "platform/windows.h"
 
 constexpr int PickerTemplate = 165;
 constexpr int PickerListId = 1072;
-constexpr int ScreenWidth = 240;
-constexpr int ScreenHeight = 320;
 
 // Opens the popup for the request, owned by `owner`, choosing into `settings`;
 // the popup, or null when it could not be made.
