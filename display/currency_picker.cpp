@@ -13,7 +13,6 @@
 // Characters of a country read back from the list.
 constexpr int CountryTextMax = 99;
 
-static AppSettings* ChoosingInto = nullptr;
 static WNDPROC PreviousListProc = nullptr;
 
 struct PickerColumn {
@@ -136,7 +135,7 @@ static void FocusCurrent(ListViewHolder& list, AppSettings& settings)
 static void CommitChoice(HWND list, UINT_PTR timer)
 {
     int mark = int(SendMessage(list, LVM_GETSELECTIONMARK, 0, 0));
-    if (mark < 0 || ChoosingInto == nullptr)
+    if (mark < 0 || PickerSettings == nullptr)
         return;
     char16_t country[CountryTextMax + 1] = {};
     LVITEM item;
@@ -144,13 +143,13 @@ static void CommitChoice(HWND list, UINT_PTR timer)
     item.pszText = country;
     item.cchTextMax = CountryTextMax + 1;
     SendMessage(list, LVM_GETITEMTEXT, WPARAM(mark), LPARAM(&item));
-    int row = ChoosingInto->FindByCountry(country);
+    int row = PickerSettings->FindByCountry(country);
     // A country no row has (the table changed under the popup) chooses nothing.
-    if (ChoosingInto->IsRow(row)) {
+    if (PickerSettings->IsRow(row)) {
         if (PickerLine == 0)
-            ChoosingInto->IndexCurrency1 = row;
+            PickerSettings->IndexCurrency1 = row;
         else
-            ChoosingInto->IndexCurrency2 = row;
+            PickerSettings->IndexCurrency2 = row;
     }
     KillTimer(list, timer);
     ShowWindow(list, SW_HIDE);
@@ -170,7 +169,6 @@ static LRESULT CALLBACK PickerListProc(HWND list, UINT message, WPARAM wParam, L
 
 static void InitPicker(HWND dialog, AppSettings* settings)
 {
-    ChoosingInto = settings;
     PlacePopup(dialog);
     ListViewHolder& list = PickerListHolder();
     list.window = GetDlgItem(dialog, PickerListId);
@@ -191,7 +189,7 @@ BOOL CALLBACK CurrencyPickerProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         list.instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtr(dialog, GWL_HINSTANCE));
     switch (message) {
     case WM_INITDIALOG:
-        InitPicker(dialog, reinterpret_cast<AppSettings*>(lParam));
+        InitPicker(dialog, PickerSettings);
         return TRUE;
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE)

@@ -14,12 +14,12 @@
 constexpr int PickerTemplate = 165;
 constexpr int PickerListId = 1072;
 
-// Opens the popup for the request, owned by `owner`, choosing into `settings`;
-// the popup, or null when it could not be made.
+// Opens the popup for the request, owned by `owner`, choosing into `settings`
+// (which becomes the request's PickerSettings); the popup, or null when it
+// could not be made.
 HWND OpenCurrencyPicker(HINSTANCE instance, HWND owner, AppSettings& settings);
 
-// The popup's dialog procedure; WM_INITDIALOG's lParam is the AppSettings the
-// choice goes into.
+// The popup's dialog procedure; it lists and chooses into PickerSettings.
 BOOL CALLBACK CurrencyPickerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Where a popup of this size goes for an anchor: its top-left at the anchor,

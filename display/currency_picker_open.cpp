@@ -6,8 +6,8 @@
 
 HWND OpenCurrencyPicker(HINSTANCE instance, HWND owner, AppSettings& settings)
 {
-    HWND popup = CreateDialogParam(instance, MAKEINTRESOURCE(PickerTemplate), owner, CurrencyPickerProc,
-                                   LPARAM(&settings));
+    PickerSettings = &settings;
+    HWND popup = CreateDialogParam(instance, MAKEINTRESOURCE(PickerTemplate), owner, CurrencyPickerProc, 0);
     if (popup != nullptr)
         ShowWindow(popup, SW_SHOW);
     return popup;

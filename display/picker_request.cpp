@@ -3,3 +3,4 @@
 HWND PickerOwner = nullptr;
 POINT PickerAnchor{0, 0};
 int PickerLine = 0;
+AppSettings* PickerSettings = nullptr;

@@ -68,6 +68,7 @@ protected:
         DestroyWindow(owner);
         DeleteObject(font);
         PickerListHolder().window = nullptr;
+        PickerSettings = nullptr;
     }
 
     // Opens the popup for a request, as the opener does.
@@ -76,6 +77,7 @@ protected:
         PickerOwner = owner;
         PickerAnchor = anchor;
         PickerLine = line;
+        PickerSettings = settings.get();
         popup = CreateWindowEx(0, u"PickerTestPopup", u"", WS_POPUP | WS_BORDER, 0, 0, PopupWidth, PopupHeight,
                                owner, nullptr, nullptr, nullptr);
         RECT client;
@@ -83,7 +85,7 @@ protected:
         list = CreateWindowEx(0, WC_LISTVIEW, u"", ListStyle, 0, 0, client.right, client.bottom, popup,
                               reinterpret_cast<HMENU>(static_cast<std::intptr_t>(PickerListId)), nullptr, nullptr);
         SendMessage(list, WM_SETFONT, WPARAM(font), 0);
-        SendMessage(popup, WM_INITDIALOG, 0, LPARAM(settings.get()));
+        SendMessage(popup, WM_INITDIALOG, 0, 0);
         ShowWindow(popup, SW_SHOW);
         dev.Pump();
         return popup;
