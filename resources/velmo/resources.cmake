@@ -15,6 +15,7 @@ function(velmo_calculator_resources target)
     BITMAP 169 ${artwork}/169.bmp
     BITMAP 170 ${artwork}/170.bmp
     STRINGS ${PROJECT_SOURCE_DIR}/resources/velmo/strings.txt
+    DIALOG 165 ${PROJECT_SOURCE_DIR}/resources/velmo/dialog_165_currency_picker.txt
     MENU 102 ${PROJECT_SOURCE_DIR}/resources/velmo/settings_menu.txt
     MENUBAR 102 ${PROJECT_SOURCE_DIR}/resources/velmo/settings_menu_bar.txt
     DEPENDS skin-artwork)
