@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
 #include <functional>
 #include <sys/epoll.h>
 #include <sys/file.h>
@@ -60,6 +61,7 @@ struct Server::Client final : ConnectionSink {
         bool posted = false;
         bool move = false; // a stylus move, which a later one may replace
         std::uint64_t target = 0;
+        std::size_t cost = 0; // bytes held while it waits
     };
 
     Server* server = nullptr;
@@ -71,6 +73,42 @@ struct Server::Client final : ConnectionSink {
     int pid = 0;
     std::deque<Pending> pending;
     std::size_t pendingPosted = 0;
+    std::size_t pendingBytes = 0;
+    std::size_t pendingFds = 0;
+    std::size_t peakBytes = 0;
+    bool cutOff = false; // over its budget: nothing more is read or queued
+
+    // Whether one more of this cost fits the budget.
+    bool Fits(std::size_t cost, bool withFd) const {
+        const EventQueueLimits& limits = server->config_.limits;
+        return pendingBytes + cost <= limits.queuedBytes &&
+               (!withFd || pendingFds < limits.queuedDescriptors);
+    }
+    void Push(Pending p) {
+        p.cost += p.bytes.size();
+        pendingBytes += p.cost;
+        peakBytes = std::max(peakBytes, pendingBytes);
+        pendingFds += p.fd.valid() ? 1 : 0;
+        pendingPosted += p.posted ? 1 : 0;
+        pending.push_back(std::move(p));
+    }
+    void Forget(const Pending& p) {
+        pendingBytes -= p.cost;
+        pendingFds -= p.fd.valid() ? 1 : 0;
+        pendingPosted -= p.posted ? 1 : 0;
+    }
+    void PopFront() {
+        Forget(pending.front());
+        pending.pop_front();
+    }
+    void PopBack() {
+        Forget(pending.back());
+        pending.pop_back();
+    }
+    void Clear() {
+        pending.clear();
+        pendingPosted = pendingBytes = pendingFds = 0;
+    }
     bool writable = true;
     std::unordered_map<std::uint64_t, std::size_t> surfaceBytes;
     std::size_t totalSurfaceBytes = 0;
@@ -82,9 +120,11 @@ struct Server::Client final : ConnectionSink {
             return false;
         // A move that has not left yet is replaced by a newer one to the same window.
         const bool move = e.message == WM_MOUSEMOVE && !posted;
+        if (cutOff)
+            return false;
         if (move && !pending.empty() && pending.back().move &&
             pending.back().target == WireHandle(e.hwnd)) {
-            pending.pop_back();
+            PopBack();
         } else if (pending.size() >= limits.total && !posted) {
             return false;
         }
@@ -100,9 +140,13 @@ struct Server::Client final : ConnectionSink {
         f.posCx = e.pos.cx;
         f.posCy = e.pos.cy;
         Pending p{Encode<Kind::Event>(0, f), {}, posted, move, WireHandle(e.hwnd)};
-        if (posted)
-            ++pendingPosted;
-        pending.push_back(std::move(p));
+        if (!Fits(p.bytes.size(), false)) {
+            // Refused, as a full queue refuses; the connection is over its
+            // budget and goes once this batch is done.
+            server->CutOff(*this);
+            return false;
+        }
+        Push(std::move(p));
         server->Flush(*this);
         return true;
     }
@@ -241,7 +285,12 @@ void Server::Close(int fd, const char* why) {
     ::epoll_ctl(epoll_.get(), EPOLL_CTL_DEL, fd, nullptr);
     if (c.role == Role::Program && c.id != 0)
         device_->Disconnect(c.id);
+    const bool heldMuch = c.peakBytes > (1u << 20);
     clients_.erase(it);
+    // What a connection that let much pile up held goes back to the system,
+    // not only to the allocator.
+    if (heldMuch)
+        ::malloc_trim(0);
 }
 
 void Server::Flush(Client& c) {
@@ -260,7 +309,7 @@ void Server::Flush(Client& c) {
                 ::epoll_ctl(epoll_.get(), EPOLL_CTL_MOD, c.socket.get(), &ev);
             }
             if (c.pending.size() > config_.limits.cutOff)
-                closing_.emplace_back(c.socket.get(), c.serial);
+                CutOff(c);
             return;
         }
         if (n < 0 && errno == EMSGSIZE) {
@@ -270,13 +319,10 @@ void Server::Flush(Client& c) {
                          p.bytes.size(), c.pid);
         } else if (n < 0) {
             // The peer is gone; the read side will see it and close.
-            c.pending.clear();
-            c.pendingPosted = 0;
+            c.Clear();
             return;
         }
-        if (p.posted)
-            --c.pendingPosted;
-        c.pending.pop_front();
+        c.PopFront();
     }
     if (!c.writable) {
         c.writable = true;
@@ -287,13 +333,27 @@ void Server::Flush(Client& c) {
     }
 }
 
-void Server::Reply(Client& c, Bytes bytes, int fd) {
+void Server::Reply(Client& c, Bytes bytes, int fd, std::size_t memory) {
+    if (c.cutOff)
+        return;
+    if (!c.Fits(bytes.size() + memory, fd >= 0)) {
+        CutOff(c);
+        return;
+    }
     Client::Pending p;
     p.bytes = std::move(bytes);
+    p.cost = memory;
     if (fd >= 0)
         p.fd.reset(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
-    c.pending.push_back(std::move(p));
+    c.Push(std::move(p));
     Flush(c);
+}
+
+void Server::CutOff(Client& c) {
+    if (c.cutOff)
+        return;
+    c.cutOff = true;
+    closing_.emplace_back(c.socket.get(), c.serial);
 }
 
 void Server::Read(Client& c) {
@@ -319,7 +379,7 @@ void Server::Read(Client& c) {
             Close(fd, "message out of place");
             return;
         }
-        if (quit_)
+        if (quit_ || c.cutOff)
             return;
     }
 }
@@ -527,7 +587,8 @@ bool Server::HandleShared(Client& c, Message& m, bool& handled) {
         for (const ce::WindowInfo& w : device_->ListWindows())
             list.push_back(RecordOf(w, device_->Foreground()));
         EncodedWindowList reply = EncodeWindowList(f.sequence, list);
-        Reply(c, std::move(reply.bytes), reply.fd.get());
+        const std::size_t memory = reply.fd.valid() ? list.size() * sizeof(WindowRecord) : 0;
+        Reply(c, std::move(reply.bytes), reply.fd.get(), memory);
         return true;
     }
     case Kind::GetForeground:
@@ -633,7 +694,8 @@ bool Server::HandleAutomation(Client& c, Message& m) {
             s.width = shot->width();
             s.height = shot->height();
         }
-        Reply(c, Encode<Kind::ScreenshotReply>(f.sequence, s), shot ? shot->fd() : -1);
+        Reply(c, Encode<Kind::ScreenshotReply>(f.sequence, s), shot ? shot->fd() : -1,
+              shot ? SurfaceBytes(shot->width(), shot->height()) : 0);
         return true;
     }
     case Kind::ReadPixel: {
@@ -695,7 +757,7 @@ void Server::Process(int timeoutMs) {
     for (auto [fd, serial] : closing_) {
         auto it = clients_.find(fd);
         if (it != clients_.end() && it->second->serial == serial)
-            Close(fd, "it does not read what the device sends");
+            Close(fd, "it does not read what the device sends (over its budget)");
     }
     closing_.clear();
     if (shell_)
@@ -731,11 +793,8 @@ void Server::NotifyWindowChanges() {
         return;
     windowsSignature_ = sig;
     for (auto& [fd, c] : clients_) {
-        if (c->greeted && c->role == Role::Automation) {
-            c->pending.push_back(
-                {Encode<Kind::WindowsChanged>(0, NoFields{}), {}, false, false, 0});
-            Flush(*c);
-        }
+        if (c->greeted && c->role == Role::Automation)
+            Reply(*c, Encode<Kind::WindowsChanged>(0, NoFields{}));
     }
 }
 

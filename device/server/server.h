@@ -32,6 +32,11 @@ struct EventQueueLimits {
     std::size_t total = 4096;
     // A connection that lets this much pile up without reading is cut off.
     std::size_t cutOff = 16384;
+    // So is one whose waiting replies and events come to more than this many
+    // bytes (memory made for a reply, a screenshot or a long window list,
+    // counted in), or more than this many descriptors.
+    std::size_t queuedBytes = 16u << 20;
+    std::size_t queuedDescriptors = 64;
 };
 
 struct ServerConfig {
@@ -97,7 +102,10 @@ private:
     bool HandleProgram(Client& c, ce::wire::Message& m);
     bool HandleAutomation(Client& c, ce::wire::Message& m);
     bool HandleShared(Client& c, ce::wire::Message& m, bool& handled);
-    void Reply(Client& c, std::vector<std::byte> bytes, int fd = -1);
+    // Queues a reply; `memory` is what its descriptor holds that was made for
+    // it alone. Past the connection's budget the connection is cut off instead.
+    void Reply(Client& c, std::vector<std::byte> bytes, int fd = -1, std::size_t memory = 0);
+    void CutOff(Client& c);
     void SendSurfaceReply(Client& c, std::uint32_t seq, bool ok, HWND hwnd);
     void NotifyWindowChanges();
     std::unique_ptr<SurfaceBuffer> Allocate(int width, int height);

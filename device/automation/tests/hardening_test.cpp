@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cstdio>
+#include <filesystem>
+#include <poll.h>
+#include <sys/socket.h>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
@@ -38,6 +43,41 @@ CtlRun Ctl(const std::string& socket, const std::string& args) {
     int status = ::pclose(p);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
+}
+
+// A figure of /proc/<pid>/status in kB ("VmRSS", "VmHWM"), or -1.
+long StatusKb(pid_t pid, const std::string& field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(field + ":", 0) == 0)
+            return std::stol(line.substr(field.size() + 1));
+    return -1;
+}
+
+std::string DescriptorList(pid_t pid) {
+    std::string out;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+        out += std::filesystem::read_symlink(it->path(), ec).string() + " ";
+    return out;
+}
+
+int OpenDescriptors(pid_t pid) {
+    int n = 0;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+        ++n;
+    return n;
+}
+
+Bytes Hello(Role role) {
+    HelloFields h;
+    h.role = role;
+    h.pid = static_cast<std::int32_t>(::getpid());
+    return Encode<Kind::Hello>(1, h);
 }
 
 int Count(const std::string& text, const std::string& what) {
@@ -91,6 +131,82 @@ TEST_F(DeviceHardening, ThreeHundredTopLevelWindowsAreAllListed) {
     // Nor does a wait for one of them to go end as if it had.
     EXPECT_EQ(Ctl(device_->socketPath(), "wait-window MANY --gone --timeout 200").status, 1);
     EXPECT_TRUE(program->alive()) << "the program with many windows was not dropped";
+}
+
+// ---- Clients that ask and never read ---------------------------------------------
+
+// What one connection may have waiting at the device, as the device states it.
+constexpr long kBudgetKb = 16 * 1024;
+
+struct Asking {
+    const char* what;
+    std::function<Bytes(std::uint32_t sequence)> request;
+};
+
+TEST_F(DeviceHardening, AClientThatNeverReadsIsCutOffWithinItsBudgetAndItsMemoryGoesBack) {
+    // Something large to ask for: a long clipboard, and a list of many windows.
+    ASSERT_TRUE(s().SetClipboard(std::u16string(60000, u'7')));
+    auto program = Program();
+    ASSERT_TRUE(program);
+    for (int i = 1; i <= 150; ++i)
+        ASSERT_TRUE(CreateWindow(*program, i, u"LISTED", {i, 30, i + 2, 32}));
+
+    const Asking cases[] = {
+        {"screenshots",
+         [](std::uint32_t q) { return Encode<Kind::Screenshot>(q, ScreenshotRequestFields{}); }},
+        {"window lists", [](std::uint32_t q) { return Encode<Kind::ListWindows>(q, NoFields{}); }},
+        {"the clipboard",
+         [](std::uint32_t q) { return Encode<Kind::GetClipboard>(q, NoFields{}); }},
+    };
+    const pid_t dev = device_->pid();
+    for (const Asking& c : cases) {
+        const long before = StatusKb(dev, "VmRSS");
+        const int descriptorsBefore = OpenDescriptors(dev);
+        ASSERT_GT(before, 0);
+        UniqueFd deaf = ConnectSocket(device_->socketPath());
+        ASSERT_TRUE(deaf.valid());
+        ASSERT_TRUE(SendDatagram(deaf.get(), Hello(Role::Automation)));
+        bool cut = false;
+        long peak = before;
+        int peakDescriptors = descriptorsBefore;
+        for (std::uint32_t i = 0; i < 100000 && !cut; ++i) {
+            pollfd p{deaf.get(), POLLOUT, 0};
+            ASSERT_EQ(::poll(&p, 1, 5000), 1) << c.what << ": the device stopped reading";
+            Bytes ask = c.request(i + 2);
+            if (p.revents & (POLLHUP | POLLERR))
+                cut = true;
+            else if (::send(deaf.get(), ask.data(), ask.size(), MSG_NOSIGNAL) < 0)
+                cut = errno == EPIPE || errno == ECONNRESET;
+            if (i % 16 == 0) {
+                peak = std::max(peak, StatusKb(dev, "VmRSS"));
+                peakDescriptors = std::max(peakDescriptors, OpenDescriptors(dev));
+            }
+        }
+        EXPECT_TRUE(cut) << c.what << ": the device kept piling up replies";
+        EXPECT_LT(peak - before, kBudgetKb + 8 * 1024)
+            << c.what << ": the device grew from " << before << " to " << peak << " kB";
+        // Screenshots live in memory of their own, one descriptor each.
+        EXPECT_LT(peakDescriptors - descriptorsBefore, 64 + 16) << c.what;
+        deaf.reset();
+        // Served meanwhile, everyone else still is.
+        EXPECT_FALSE(s().Windows().empty()) << c.what;
+        // (A round trip without a descriptor: the list's own has been let go after it.)
+        s().Pixel(0, 0);
+        // And what the connection held goes: memory and descriptors alike.
+        long after = StatusKb(dev, "VmRSS");
+        for (int i = 0; i < 200 && after - before > 4 * 1024; ++i) {
+            s().Pixel(0, 0); // a round trip: the device has closed the connection by now
+            after = StatusKb(dev, "VmRSS");
+        }
+        EXPECT_LT(after - before, 4 * 1024)
+            << c.what << ": " << before << " kB before, " << after << " kB after";
+        int descriptorsAfter = OpenDescriptors(dev);
+        for (int i = 0; i < 200 && descriptorsAfter > descriptorsBefore; ++i) {
+            s().Pixel(0, 0);
+            descriptorsAfter = OpenDescriptors(dev);
+        }
+        EXPECT_LE(descriptorsAfter, descriptorsBefore) << c.what << ": " << DescriptorList(dev);
+    }
 }
 
 } // namespace
