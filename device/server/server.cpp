@@ -242,12 +242,23 @@ void Server::AddFd(int fd, std::function<void()> onReadable) {
 void Server::Accept() {
     for (;;) {
         int fd = ::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0 && (errno == EMFILE || errno == ENFILE) && spare_.valid()) {
-            // Out of descriptors: take the caller off the queue (with the one
-            // kept for this) and hang up, rather than see it again and again.
+        if (fd < 0 && (errno == EMFILE || errno == ENFILE)) {
+            if (!spare_.valid()) {
+                // Nothing to refuse the caller with: stop listening until a
+                // descriptor comes free, rather than be woken for it again and again.
+                PauseListening();
+                return;
+            }
+            // Out of descriptors (which accept says whether or not anyone
+            // waits): take a caller off the queue with the one kept for this and
+            // hang up on it, then keep the freed one again.
             spare_.reset();
-            UniqueFd refused(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+            const int refused = ::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC);
+            if (refused >= 0)
+                ::close(refused);
             spare_.reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+            if (refused < 0)
+                return; // nobody was waiting
             std::fprintf(stderr, "ce-device: out of file descriptors, a connection was refused\n");
             continue;
         }
@@ -272,6 +283,27 @@ void Server::Accept() {
         ev.data.fd = fd;
         ::epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, fd, &ev);
         clients_[fd] = std::move(c);
+    }
+}
+
+void Server::PauseListening() {
+    if (listening_) {
+        listening_ = false;
+        epoll_event ev{};
+        ev.data.fd = listener_.get();
+        ::epoll_ctl(epoll_.get(), EPOLL_CTL_MOD, listener_.get(), &ev);
+    }
+}
+
+void Server::RegainSpare() {
+    if (!spare_.valid())
+        spare_.reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    if (spare_.valid() && !listening_ && listener_.valid()) {
+        listening_ = true;
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.fd = listener_.get();
+        ::epoll_ctl(epoll_.get(), EPOLL_CTL_MOD, listener_.get(), &ev);
     }
 }
 
@@ -760,6 +792,10 @@ void Server::Process(int timeoutMs) {
             Close(fd, "it does not read what the device sends (over its budget)");
     }
     closing_.clear();
+    // Descriptors may have come free in this batch (a connection or a window
+    // gone): the spare first, then the callers waiting.
+    if (!spare_.valid() || !listening_)
+        RegainSpare();
     if (shell_)
         shell_->Refresh();
     NotifyWindowChanges();

@@ -95,6 +95,8 @@ private:
     friend struct Client;
 
     void Accept();
+    void PauseListening();
+    void RegainSpare();
     void Read(Client& c);
     void Flush(Client& c);
     void Close(int fd, const char* why);
@@ -126,6 +128,7 @@ private:
     std::unordered_map<int, std::pair<ce::wire::UniqueFd, std::function<void()>>> extraFds_;
     Presentation* presentation_ = nullptr;
     bool quit_ = false;
+    bool listening_ = true;
     bool posting_ = false;
     int lastAllocatedFd_ = -1;
     std::uint64_t frames_ = 0;

@@ -7,11 +7,14 @@
 #include <functional>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -207,6 +210,76 @@ TEST_F(DeviceHardening, AClientThatNeverReadsIsCutOffWithinItsBudgetAndItsMemory
         }
         EXPECT_LE(descriptorsAfter, descriptorsBefore) << c.what << ": " << DescriptorList(dev);
     }
+}
+
+// ---- Out of descriptors -----------------------------------------------------------
+
+// The processor time a process has had, in clock ticks (user and system).
+long CpuTicks(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    // After the name: state is field 3, utime field 14, stime field 15.
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+        if (i == 14)
+            utime = std::stol(field);
+        if (i == 15)
+            stime = std::stol(field);
+    }
+    return utime + stime;
+}
+
+// Whether the device hung up on a caller that said hello, rather than greet it.
+bool HungUpOn(const std::string& socket) {
+    UniqueFd caller = ConnectSocket(socket);
+    if (!caller.valid())
+        return true; // not even let in
+    ::send(caller.get(), Hello(Role::Program).data(), Hello(Role::Program).size(), MSG_NOSIGNAL);
+    pollfd p{caller.get(), POLLIN, 0};
+    if (::poll(&p, 1, 5000) != 1)
+        return false;
+    char buf[16384];
+    return ::recv(caller.get(), buf, sizeof buf, 0) <= 0;
+}
+
+TEST_F(DeviceHardening, OutOfDescriptorsItRefusesNewcomersSleepsAndServesOnceSomeAreFree) {
+    const pid_t dev = device_->pid();
+    const rlimit limit{256, 256};
+    ASSERT_EQ(::prlimit(dev, RLIMIT_NOFILE, &limit, nullptr), 0) << std::strerror(errno);
+    // A program whose windows hold every descriptor the device has (each
+    // window's surface is one).
+    auto program = Program();
+    ASSERT_TRUE(program);
+    int windows = 0;
+    while (OpenDescriptors(dev) < 256 && windows < 400)
+        ASSERT_TRUE(CreateWindow(*program, ++windows, u"HOLDER", {0, 30, 2, 32}));
+    ASSERT_GE(OpenDescriptors(dev), 255) << "the device never ran out";
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(CreateWindow(*program, ++windows, u"HOLDER", {0, 30, 2, 32}))
+            << "a window still comes without shared memory";
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(HungUpOn(device_->socketPath())) << "newcomer " << i << " was left hanging";
+    // Idle, out of descriptors, it sleeps: over half a second it uses (nearly) no time.
+    const long before = CpuTicks(dev);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_LE(CpuTicks(dev) - before, 5) << "the device spins while out of descriptors";
+    EXPECT_TRUE(s().Pixel(0, 0)) << "and those it has are served";
+
+    // Some come free: the next newcomer is greeted.
+    for (int i = 1; i <= 20; ++i) {
+        HwndFields h;
+        h.hwnd = (static_cast<std::uint64_t>(program->connectionId()) << 16) |
+                 (static_cast<std::uint64_t>(i) << 1);
+        ASSERT_TRUE(program->Send<Kind::DestroyTopLevel>(h));
+    }
+    ASSERT_TRUE(program->Request<Kind::GetForeground>(NoFields{})); // the destroys are done
+    std::string error;
+    auto newcomer = DeviceConnection::Connect(device_->socketPath(), Role::Program, &error);
+    EXPECT_TRUE(newcomer) << error;
+    EXPECT_FALSE(HungUpOn(device_->socketPath()));
 }
 
 } // namespace
