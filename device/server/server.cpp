@@ -12,6 +12,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/timerfd.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -68,6 +69,7 @@ struct Server::Client final : ConnectionSink {
     std::uint64_t serial = 0;
     UniqueFd socket;
     bool greeted = false;
+    std::chrono::steady_clock::time_point helloDeadline;
     Role role = Role::Program;
     std::uint32_t id = 0; // the device connection of a program
     int pid = 0;
@@ -155,6 +157,13 @@ struct Server::Client final : ConnectionSink {
 Server::Server(ServerConfig config) : config_(std::move(config)) {
     epoll_.reset(::epoll_create1(EPOLL_CLOEXEC));
     spare_.reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    helloTimer_.reset(::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK));
+    if (helloTimer_.valid()) {
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.fd = helloTimer_.get();
+        ::epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, helloTimer_.get(), &ev);
+    }
     DeviceOptions options;
     options.root = config_.root;
     options.allocator = [this](int w, int h) { return Allocate(w, h); };
@@ -264,9 +273,10 @@ void Server::Accept() {
         }
         if (fd < 0)
             return;
-        if (clients_.size() >= config_.maxConnections) {
-            std::fprintf(stderr, "ce-device: %zu connections already, one more was refused\n",
-                         clients_.size());
+        ucred cred{};
+        socklen_t len = sizeof cred;
+        const int pid = ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 ? cred.pid : 0;
+        if (!MakeRoomFor(pid)) {
             ::close(fd);
             continue;
         }
@@ -274,16 +284,73 @@ void Server::Accept() {
         c->server = this;
         c->serial = nextSerial_++;
         c->socket.reset(fd);
-        ucred cred{};
-        socklen_t len = sizeof cred;
-        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0)
-            c->pid = cred.pid;
+        c->pid = pid;
+        c->helloDeadline = std::chrono::steady_clock::now() + config_.helloTimeout;
         epoll_event ev{};
         ev.events = EPOLLIN;
         ev.data.fd = fd;
         ::epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, fd, &ev);
         clients_[fd] = std::move(c);
+        ArmHelloTimer();
     }
+}
+
+bool Server::MakeRoomFor(int pid) {
+    if (pid > 0) {
+        std::size_t ofPid = 0;
+        for (const auto& [fd, c] : clients_)
+            ofPid += c->pid == pid;
+        if (ofPid >= config_.connectionsPerProcess) {
+            std::fprintf(stderr, "ce-device: pid %d has %zu connections already, one more was refused\n",
+                         pid, ofPid);
+            return false;
+        }
+    }
+    if (clients_.size() < config_.maxConnections)
+        return true;
+    // Full: a connection that has not even said hello gives way to the newcomer.
+    Client* oldest = nullptr;
+    for (const auto& [fd, c] : clients_)
+        if (!c->greeted && (!oldest || c->helloDeadline < oldest->helloDeadline))
+            oldest = c.get();
+    if (!oldest) {
+        std::fprintf(stderr, "ce-device: %zu connections already, one more was refused\n",
+                     clients_.size());
+        return false;
+    }
+    Close(oldest->socket.get(), "it said nothing, and a newcomer needed its place");
+    return true;
+}
+
+void Server::ArmHelloTimer() {
+    if (!helloTimer_.valid())
+        return;
+    std::optional<std::chrono::steady_clock::time_point> next;
+    for (const auto& [fd, c] : clients_)
+        if (!c->greeted && (!next || c->helloDeadline < *next))
+            next = c->helloDeadline;
+    itimerspec spec{};
+    if (next) {
+        auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(*next - std::chrono::steady_clock::now());
+        if (wait.count() < 1)
+            wait = std::chrono::nanoseconds(1); // zero would disarm it
+        spec.it_value.tv_sec = static_cast<time_t>(wait.count() / 1000000000);
+        spec.it_value.tv_nsec = static_cast<long>(wait.count() % 1000000000);
+    }
+    ::timerfd_settime(helloTimer_.get(), 0, &spec, nullptr);
+}
+
+void Server::CloseSilent() {
+    std::uint64_t expirations;
+    [[maybe_unused]] auto r = ::read(helloTimer_.get(), &expirations, sizeof expirations);
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<int> silent;
+    for (const auto& [fd, c] : clients_)
+        if (!c->greeted && c->helloDeadline <= now)
+            silent.push_back(fd);
+    for (int fd : silent)
+        Close(fd, "it said nothing for too long");
+    ArmHelloTimer();
 }
 
 void Server::PauseListening() {
@@ -769,6 +836,10 @@ void Server::Process(int timeoutMs) {
         const int fd = events[i].data.fd;
         if (fd == listener_.get()) {
             Accept();
+            continue;
+        }
+        if (fd == helloTimer_.get()) {
+            CloseSilent();
             continue;
         }
         if (auto extra = extraFds_.find(fd); extra != extraFds_.end()) {

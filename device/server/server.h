@@ -14,6 +14,7 @@
 #include "device/server/shell.h"
 #include "platform/link/device_socket.h"
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -46,6 +47,12 @@ struct ServerConfig {
     std::size_t surfaceBytesPerProgram = 64u << 20;
     std::size_t windowsPerProgram = 512;
     std::size_t maxConnections = 256;
+    // Connections of one process, well below the total so that no one program
+    // can take them all.
+    std::size_t connectionsPerProcess = 32;
+    // A connection that has not said who it is by then is closed; one that
+    // would pass the total makes room by closing the oldest such connection.
+    std::chrono::milliseconds helloTimeout{1000};
     bool shell = true; // the navigation bar, menu bar and input-panel button
 };
 
@@ -96,6 +103,9 @@ private:
 
     void Accept();
     void PauseListening();
+    bool MakeRoomFor(int pid);
+    void ArmHelloTimer();
+    void CloseSilent();
     void RegainSpare();
     void Read(Client& c);
     void Flush(Client& c);
@@ -117,6 +127,7 @@ private:
     ce::wire::UniqueFd listener_;
     ce::wire::UniqueFd lock_;  // <socket>.lock, held while the device runs
     ce::wire::UniqueFd spare_; // given up to refuse a caller when out of descriptors
+    ce::wire::UniqueFd helloTimer_; // fires when the oldest silent connection's time is up
     std::string socketPath_;
     std::unique_ptr<Device> device_;
     std::unique_ptr<Shell> shell_;

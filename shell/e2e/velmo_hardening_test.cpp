@@ -10,7 +10,11 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace velmo_e2e {
 namespace {
@@ -64,6 +68,65 @@ TEST_F(VelmoHardening, EverySystemMessageWithHostileParametersLeavesItRunningAnd
     ASSERT_TRUE(session.device().Post(calculator->hwnd, kWmCommand, kCopy, 0));
     EXPECT_EQ(session.WaitClipboard(u"7"), u"7");
     EXPECT_TRUE(Running(session.pid()));
+}
+
+// Processes that each open connections and never say a word.
+class SilentCrowd {
+public:
+    SilentCrowd(const std::string& socket, int processes, int each)
+    {
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, socket.c_str(), sizeof addr.sun_path - 1);
+        for (int p = 0; p < processes; ++p) {
+            int ready[2];
+            if (::pipe(ready) != 0)
+                return;
+            pid_t child = ::fork();
+            if (child == 0) {
+                // Only system calls from here on: the test's other threads stay behind.
+                for (int i = 0; i < each; ++i) {
+                    int s = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
+                    ::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+                }
+                char done = 1;
+                [[maybe_unused]] auto w = ::write(ready[1], &done, 1);
+                for (;;)
+                    ::pause();
+            }
+            ::close(ready[1]);
+            char done = 0;
+            [[maybe_unused]] auto r = ::read(ready[0], &done, 1);
+            ::close(ready[0]);
+            if (child > 0)
+                children_.push_back(child);
+        }
+    }
+    ~SilentCrowd()
+    {
+        for (pid_t c : children_) {
+            ::kill(c, SIGKILL);
+            ::waitpid(c, nullptr, 0);
+        }
+    }
+    std::size_t size() const { return children_.size(); }
+
+private:
+    std::vector<pid_t> children_;
+};
+
+TEST_F(VelmoHardening, ThreeHundredSilentConnectionsLockNobodyOut)
+{
+    SilentCrowd crowd(session.testDevice().socketPath(), 10, 30);
+    ASSERT_EQ(crowd.size(), 10u);
+    // A person's tools and a new calculator get in at once.
+    const std::string ctl = ce::wire::ExecutableDirectory() + "/ce-ctl --socket " +
+                            session.testDevice().socketPath() + " windows >/dev/null 2>&1";
+    EXPECT_EQ(std::system(ctl.c_str()), 0);
+    ASSERT_TRUE(session.Start()) << "the calculator did not show";
+    auto calculator = session.Calculator();
+    ASSERT_TRUE(calculator);
+    EXPECT_EQ(calculator->pid, session.pid()) << "it runs on this device, with its screen";
 }
 
 } // namespace

@@ -45,6 +45,7 @@ public:
     const std::string& programDir() const { return programDir_; }
     std::string settingsPath() const { return programDir_ + "/calcSettings.dat"; }
     automation::Session& device() { return device_->session(); }
+    automation::TestDevice& testDevice() { return *device_; }
 
     bool WriteSettings(SavedState& state);
     bool ReadSettings(SavedState& state);

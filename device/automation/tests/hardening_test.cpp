@@ -282,4 +282,30 @@ TEST_F(DeviceHardening, OutOfDescriptorsItRefusesNewcomersSleepsAndServesOnceSom
     EXPECT_FALSE(HungUpOn(device_->socketPath()));
 }
 
+// ---- Connections that say nothing -------------------------------------------------
+
+bool WaitHangUp(int socket, std::chrono::milliseconds timeout) {
+    pollfd p{socket, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(timeout.count())) != 1)
+        return false;
+    char buf[16384];
+    return ::recv(socket, buf, sizeof buf, MSG_DONTWAIT) <= 0;
+}
+
+TEST_F(DeviceHardening, SilentConnectionsAreClosedAndOneProcessCannotTakeThemAll) {
+    std::vector<UniqueFd> silent;
+    for (int i = 0; i < 40; ++i) {
+        silent.push_back(ConnectSocket(device_->socketPath()));
+        ASSERT_TRUE(silent.back().valid());
+    }
+    // This process is over its share: even one that says hello is refused.
+    EXPECT_FALSE(DeviceConnection::Connect(device_->socketPath(), Role::Automation));
+    // Within a little more than their second, every silent one is gone...
+    for (std::size_t i = 0; i < silent.size(); ++i)
+        EXPECT_TRUE(WaitHangUp(silent[i].get(), 5000ms)) << "silent connection " << i;
+    // ...while the one that said hello long ago is still served, and a newcomer is again.
+    EXPECT_TRUE(s().Pixel(0, 0));
+    EXPECT_TRUE(DeviceConnection::Connect(device_->socketPath(), Role::Automation));
+}
+
 } // namespace
