@@ -165,8 +165,12 @@ DeviceLink& Link();
 // Whether a device (rather than the screenless stand-in) is connected.
 bool HasDevice();
 
-// Opens the socket to the ce-device program; nullptr when there is none. Lives
-// with the socket transport.
+// Opens the socket to the ce-device program; nullptr when there is none (it
+// says why on stderr). Lives with the socket transport. A program whose
+// device cannot be reached or started ends there with exit code 1, unless
+// CE_DEVICE=none asked for no device (DeviceWanted false): it then runs with
+// no screen.
 std::shared_ptr<DeviceLink> ConnectToDevice();
+bool DeviceWanted();
 
 } // namespace ce

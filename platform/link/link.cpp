@@ -40,6 +40,10 @@ DeviceLink& Link() {
     if (!slot.link) {
         if (auto link = ConnectToDevice()) {
             SetDeviceLink(std::move(link));
+        } else if (DeviceWanted()) {
+            // Running on with no screen would look to the person who started
+            // the program as if nothing had happened; ConnectToDevice said why.
+            std::exit(1);
         } else {
             slot.link = detail::MakeScreenlessLink();
             slot.device = false;

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -127,6 +128,89 @@ TEST_F(VelmoHardening, ThreeHundredSilentConnectionsLockNobodyOut)
     auto calculator = session.Calculator();
     ASSERT_TRUE(calculator);
     EXPECT_EQ(calculator->pid, session.pid()) << "it runs on this device, with its screen";
+}
+
+// ---- No device to reach --------------------------------------------------------------
+
+struct Ended {
+    int code = -1; // -1: still running at the deadline
+    std::string said;
+};
+
+// Runs a program with CE_DEVICE set, waiting at most `timeout` for it to end.
+Ended RunWithDevice(const std::string& program, const std::string& device,
+                    std::chrono::milliseconds timeout)
+{
+    int err[2];
+    if (::pipe(err) != 0)
+        return {};
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(err[1], 2);
+        ::close(err[0]);
+        ::setenv("CE_DEVICE", device.c_str(), 1);
+        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(err[1]);
+    Ended e;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (::waitpid(child, &status, WNOHANG) == child) {
+            e.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            break;
+        }
+        pollfd p{err[0], POLLIN, 0};
+        if (::poll(&p, 1, 20) == 1) {
+            char buf[512];
+            ssize_t n = ::read(err[0], buf, sizeof buf);
+            if (n > 0)
+                e.said.append(buf, static_cast<std::size_t>(n));
+        }
+    }
+    if (e.code < 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    char buf[512];
+    for (ssize_t n; (n = ::read(err[0], buf, sizeof buf)) > 0;)
+        e.said.append(buf, static_cast<std::size_t>(n));
+    ::close(err[0]);
+    return e;
+}
+
+TEST_F(VelmoHardening, WithNoDeviceToReachItSaysWhyAndEndsWithinTheStartTimeout)
+{
+    const std::string folder = session.testDevice().folder();
+    // A socket that takes calls and never answers them.
+    const std::string mute = folder + "/mute";
+    ce::wire::UniqueFd listener(::socket(AF_UNIX, SOCK_SEQPACKET, 0));
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, mute.c_str(), sizeof addr.sun_path - 1);
+    ASSERT_EQ(::bind(listener.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener.get(), 8), 0);
+
+    struct Case {
+        const char* what;
+        std::string program; // the copy alone in its folder, or the built one beside ce-device
+        std::string device;
+    };
+    const Case cases[] = {
+        {"no device and none beside it to start", session.programDir() + "/Velmo",
+         folder + "/nobody/socket"},
+        {"a device started that cannot listen there", VELMO_EXECUTABLE,
+         folder + "/no-such-folder/socket"},
+        {"a socket that never answers", session.programDir() + "/Velmo", mute},
+    };
+    for (const Case& c : cases) {
+        // The start timeout is 5 s; a little more for the machine's load.
+        Ended e = RunWithDevice(c.program, c.device, milliseconds(8000));
+        EXPECT_GT(e.code, 0) << c.what << " (-1: still running)";
+        EXPECT_NE(e.said.find("cannot reach or start its device"), std::string::npos)
+            << c.what << ": " << e.said;
+    }
 }
 
 } // namespace

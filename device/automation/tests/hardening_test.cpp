@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -306,6 +307,44 @@ TEST_F(DeviceHardening, SilentConnectionsAreClosedAndOneProcessCannotTakeThemAll
     // ...while the one that said hello long ago is still served, and a newcomer is again.
     EXPECT_TRUE(s().Pixel(0, 0));
     EXPECT_TRUE(DeviceConnection::Connect(device_->socketPath(), Role::Automation));
+}
+
+// ---- ce-ctl's socket folder ---------------------------------------------------------
+
+TEST(CeCtlFolder, TheDefaultSocketOnlyInAFolderNobodyElseCanEnter) {
+    char tmpl[] = "/tmp/ce-ctl-folder-XXXXXX";
+    const std::string runtime = ::mkdtemp(tmpl);
+    const std::string folder = runtime + "/ce-device";
+    struct Case {
+        const char* what;
+        int mode; // -1: no folder
+        const char* says;
+    };
+    const Case cases[] = {
+        {"open to others", 0755, "can be entered by other users"},
+        {"missing", -1, "cannot read"},
+        {"private, nobody there", 0700, "no device at"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(folder);
+        if (c.mode >= 0) {
+            ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+            ASSERT_EQ(::chmod(folder.c_str(), static_cast<mode_t>(c.mode)), 0);
+        }
+        const std::string cmd = "env -u CE_DEVICE XDG_RUNTIME_DIR=" + runtime + " " +
+                                Program("ce-ctl") + " windows 2>&1";
+        std::FILE* p = ::popen(cmd.c_str(), "r");
+        ASSERT_TRUE(p);
+        std::string out;
+        char buf[1024];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
+            out.append(buf, n);
+        const int status = ::pclose(p);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << c.what;
+        EXPECT_NE(out.find(c.says), std::string::npos) << c.what << ": " << out;
+        EXPECT_FALSE(c.mode < 0 && std::filesystem::exists(folder)) << "ce-ctl makes no folder";
+    }
+    std::filesystem::remove_all(runtime);
 }
 
 } // namespace
