@@ -7,7 +7,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <malloc.h>
+#include <algorithm>
 #include <functional>
+#include <set>
 #include <sys/epoll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -873,7 +875,49 @@ void Server::Process(int timeoutMs) {
 }
 
 int Server::NextTimeoutMs() const {
-    return shell_ ? shell_->MsUntilNextMinute() : -1;
+    int timeout = shell_ ? shell_->MsUntilNextMinute() : -1;
+    if (shutdownDeadline_) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              *shutdownDeadline_ - std::chrono::steady_clock::now())
+                              .count();
+        const int ms = static_cast<int>(std::clamp<long long>(left + 1, 0, 60000));
+        timeout = timeout < 0 ? ms : std::min(timeout, ms);
+    }
+    return timeout;
+}
+
+bool Server::QuitRequested() const {
+    if (quit_)
+        return true;
+    if (!shutdownDeadline_)
+        return false;
+    if (std::chrono::steady_clock::now() >= *shutdownDeadline_)
+        return true;
+    for (const auto& [fd, c] : clients_)
+        if (c->greeted && c->role == Role::Program)
+            return false;
+    return true;
+}
+
+void Server::Shutdown() {
+    if (shutdownDeadline_) {
+        quit_ = true;
+        return;
+    }
+    shutdownDeadline_ = std::chrono::steady_clock::now() + config_.shutdownGrace;
+    std::set<std::uint32_t> programs;
+    for (const auto& [fd, c] : clients_)
+        if (c->greeted && c->role == Role::Program && c->id != 0)
+            programs.insert(c->id);
+    // As a program closing itself would: the windows on top (its dialogs) first.
+    std::fprintf(stderr, "ce-device: shutting down, asking %zu programs to close\n", programs.size());
+    for (const ce::WindowInfo& w : device_->ListWindows()) {
+        if (!programs.count(ce::ConnectionOf(w.hwnd)))
+            continue;
+        posting_ = true;
+        device_->Post(w.hwnd, WM_CLOSE, 0, 0);
+        posting_ = false;
+    }
 }
 
 RECT Server::Compose() {

@@ -53,6 +53,8 @@ struct ServerConfig {
     // A connection that has not said who it is by then is closed; one that
     // would pass the total makes room by closing the oldest such connection.
     std::chrono::milliseconds helloTimeout{1000};
+    // How long a shutdown waits for the programs to end by themselves.
+    std::chrono::milliseconds shutdownGrace{3000};
     bool shell = true; // the navigation bar, menu bar and input-panel button
 };
 
@@ -86,8 +88,16 @@ public:
     // Composes what changed; the changed area, empty when nothing did.
     RECT Compose();
 
-    bool QuitRequested() const { return quit_; }
+    // Whether the loop should end: a quit, or a shutdown whose programs have
+    // all gone or whose grace time is over.
+    bool QuitRequested() const;
+    // Ends the loop at once (automation's quit).
     void RequestQuit() { quit_ = true; }
+    // The handheld switched off (the desktop window closed, SIGINT, SIGTERM):
+    // every program's top-level windows are posted WM_CLOSE so that the
+    // programs can save what they hold and end; the device quits once they
+    // have, or after the grace time whatever they do. Asked again, it quits at once.
+    void Shutdown();
 
     Device& device() { return *device_; }
     Shell* shell() { return shell_.get(); }
@@ -140,6 +150,7 @@ private:
     Presentation* presentation_ = nullptr;
     bool quit_ = false;
     bool listening_ = true;
+    std::optional<std::chrono::steady_clock::time_point> shutdownDeadline_;
     bool posting_ = false;
     int lastAllocatedFd_ = -1;
     std::uint64_t frames_ = 0;

@@ -213,5 +213,51 @@ TEST_F(VelmoHardening, WithNoDeviceToReachItSaysWhyAndEndsWithinTheStartTimeout)
     }
 }
 
+// ---- Switching the device off -----------------------------------------------------
+
+constexpr int Key4 = 4, Key5 = 5, Key6 = 6, KeyClear = 18, KeyExc = 31;
+
+TEST_F(VelmoHardening, SwitchingTheDeviceOffKeepsWhatWasTypedChosenAndMoved)
+{
+    ASSERT_TRUE(session.Start());
+    RECT start = session.CalculatorRect();
+    // Moved by the face beside the keypad: a drag takes a drag step to follow.
+    session.device().Press(start.left + 155, start.top + 120);
+    session.Sleep(30);
+    session.device().Move(start.left + 155 - 30, start.top + 120 + 20);
+    RECT moved = start;
+    for (int i = 0; i < 200 && moved.left == start.left; ++i) {
+        session.Sleep(20);
+        moved = session.CalculatorRect();
+    }
+    session.device().Release(start.left + 155 - 30, start.top + 120 + 20);
+    ASSERT_EQ(moved.left, start.left - 30);
+    ASSERT_EQ(moved.top, start.top + 20);
+
+    // The exchanger, its upper line chosen as the source, 456 typed into it.
+    // (The line taken over shows its converted 0.00, which takes no more digits
+    // until cleared.)
+    session.TapKey(KeyExc);
+    session.Tap(100, 30);
+    for (int key : {KeyClear, Key4, Key5, Key6})
+        session.TapKey(key);
+    // Copied, the source line shows that the taps have all been taken.
+    ASSERT_TRUE(session.device().SetClipboard(u"nothing"));
+    ASSERT_TRUE(session.LongPressMenu(100, 30, 0));
+    ASSERT_EQ(session.WaitClipboard(u"456"), u"456");
+
+    ASSERT_EQ(::kill(session.testDevice().pid(), SIGTERM), 0);
+    EXPECT_EQ(session.WaitExit(session.pid(), milliseconds(5000)), 0) << "the calculator closed";
+    EXPECT_EQ(session.testDevice().WaitExit(milliseconds(5000)), 0) << "and the device ended";
+
+    SavedState after;
+    ASSERT_TRUE(session.ReadSettings(after)) << "no settings file was written";
+    EXPECT_TRUE(after.exchangerMode);
+    EXPECT_EQ(after.exchanger.FromIndex, 0);
+    EXPECT_EQ(after.exchanger.Amounts[0].SignedText(), u"456");
+    EXPECT_EQ(after.settings.Left, start.left - 30);
+    EXPECT_EQ(after.settings.Top, start.top + 20);
+}
+
 } // namespace
 } // namespace velmo_e2e

@@ -18,6 +18,7 @@ HWND gStatus = nullptr;
 int gPings = 0;
 std::u16string gTyped;
 bool gWatchSip = false; // its status then tells of the button only
+bool gIgnoreClose = false; // a program that will not be closed
 
 void Status(const std::u16string& text) {
     std::u16string t = gName + u": " + text;
@@ -92,6 +93,12 @@ LRESULT CALLBACK PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         Status(u"tapped at " + ce::Utf8ToUtf16(std::to_string(GET_X_LPARAM(lParam))) + u"," +
                ce::Utf8ToUtf16(std::to_string(GET_Y_LPARAM(lParam))));
         return 0;
+    case WM_CLOSE:
+        if (gIgnoreClose) {
+            Status(u"ignored close");
+            return 0;
+        }
+        break;
     case WM_DESTROY:
         PostQuitMessage(0);
         return 0;
@@ -115,7 +122,7 @@ LRESULT CALLBACK SipWatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 } // namespace
 
-// ce-test-peer NAME OTHER X Y W H [RRGGBB] [--watch-sip]
+// ce-test-peer NAME OTHER X Y W H [RRGGBB] [--watch-sip] [--ignore-close]
 // With no arguments (started from a shortcut) it is "Startup", alone.
 int main(int argc, char** argv) {
     const char* defaults[] = {argv[0], "Startup", "none", "0", "30", "60", "60"};
@@ -125,8 +132,10 @@ int main(int argc, char** argv) {
     }
     if (argc < 7)
         return 2;
-    for (int i = 7; i < argc; ++i)
+    for (int i = 7; i < argc; ++i) {
         gWatchSip |= std::string(argv[i]) == "--watch-sip";
+        gIgnoreClose |= std::string(argv[i]) == "--ignore-close";
+    }
     gName = ce::Utf8ToUtf16(argv[1]);
     gOther = ce::Utf8ToUtf16(argv[2]);
     const int x = std::atoi(argv[3]), y = std::atoi(argv[4]), w = std::atoi(argv[5]),

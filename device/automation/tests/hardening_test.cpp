@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -102,7 +103,7 @@ protected:
     automation::Session& s() { return device_->session(); }
 
     // A program connection played by hand.
-    std::unique_ptr<DeviceConnection> Program() {
+    std::unique_ptr<DeviceConnection> ProgramConnection() {
         return DeviceConnection::Connect(device_->socketPath(), Role::Program);
     }
     static bool CreateWindow(DeviceConnection& c, int index, const char16_t* className, RECT r) {
@@ -119,7 +120,7 @@ protected:
 };
 
 TEST_F(DeviceHardening, ThreeHundredTopLevelWindowsAreAllListed) {
-    auto program = Program();
+    auto program = ProgramConnection();
     ASSERT_TRUE(program);
     for (int i = 1; i <= 300; ++i)
         ASSERT_TRUE(CreateWindow(*program, i, u"MANY", {i % 200, 30, i % 200 + 4, 34})) << i;
@@ -150,7 +151,7 @@ struct Asking {
 TEST_F(DeviceHardening, AClientThatNeverReadsIsCutOffWithinItsBudgetAndItsMemoryGoesBack) {
     // Something large to ask for: a long clipboard, and a list of many windows.
     ASSERT_TRUE(s().SetClipboard(std::u16string(60000, u'7')));
-    auto program = Program();
+    auto program = ProgramConnection();
     ASSERT_TRUE(program);
     for (int i = 1; i <= 150; ++i)
         ASSERT_TRUE(CreateWindow(*program, i, u"LISTED", {i, 30, i + 2, 32}));
@@ -251,7 +252,7 @@ TEST_F(DeviceHardening, OutOfDescriptorsItRefusesNewcomersSleepsAndServesOnceSom
     ASSERT_EQ(::prlimit(dev, RLIMIT_NOFILE, &limit, nullptr), 0) << std::strerror(errno);
     // A program whose windows hold every descriptor the device has (each
     // window's surface is one).
-    auto program = Program();
+    auto program = ProgramConnection();
     ASSERT_TRUE(program);
     int windows = 0;
     while (OpenDescriptors(dev) < 256 && windows < 400)
@@ -345,6 +346,36 @@ TEST(CeCtlFolder, TheDefaultSocketOnlyInAFolderNobodyElseCanEnter) {
         EXPECT_FALSE(c.mode < 0 && std::filesystem::exists(folder)) << "ce-ctl makes no folder";
     }
     std::filesystem::remove_all(runtime);
+}
+
+// ---- Switching the device off ----------------------------------------------------
+
+TEST_F(DeviceHardening, SwitchedOffItClosesTheProgramsAndEndsInBoundedTimeWhenOneWillNotGo) {
+    auto peer = [&](const char* name, bool ignoreClose) {
+        std::vector<std::string> args = {name, "none", "10", "40", "40", "40"};
+        if (ignoreClose)
+            args.push_back("--ignore-close");
+        return device_->Spawn(Program("ce-test-peer"), args);
+    };
+    const pid_t polite = peer("Polite", false);
+    const pid_t stubborn = peer("Stubborn", true);
+    for (const char* name : {"Polite", "Stubborn"})
+        ASSERT_TRUE(s().WaitWindow(u"CE_TEST_PEER", automation::Widen(name), WindowState::Visible,
+                                   5000ms))
+            << name;
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_EQ(::kill(device_->pid(), SIGTERM), 0);
+    // The polite one closes on the close it was sent; the device waits meanwhile.
+    EXPECT_TRUE(s().WaitWindow(u"CE_TEST_PEER", u"Polite", WindowState::Gone, 2000ms));
+    EXPECT_TRUE(s().WaitWindow(u"CE_TEST_PEER", u"Stubborn", WindowState::Visible, 100ms));
+    // The grace time is 3 s; the device ends within it and a little more.
+    EXPECT_EQ(device_->WaitExit(6000ms), 0) << "the device did not end by itself";
+    EXPECT_GE(std::chrono::steady_clock::now() - asked, 2500ms)
+        << "it did not wait for the program that would not close";
+    int status = 0;
+    ASSERT_EQ(::waitpid(polite, &status, 0), polite);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(::waitpid(stubborn, &status, 0), stubborn); // it ends once its device has gone
 }
 
 } // namespace
