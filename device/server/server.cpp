@@ -491,6 +491,10 @@ bool Server::Handle(Client& c, Message& m) {
         if (f.kind != Kind::Hello)
             return false;
         auto hello = f.As<HelloFields>();
+        if (hello.role == Role::Automation && !config_.automation) {
+            std::fprintf(stderr, "ce-device: automation is off; pid %d was refused\n", c.pid);
+            return false;
+        }
         c.greeted = true;
         c.role = hello.role;
         if (c.pid == 0)

@@ -56,6 +56,7 @@ struct ServerConfig {
     // How long a shutdown waits for the programs to end by themselves.
     std::chrono::milliseconds shutdownGrace{3000};
     bool shell = true; // the navigation bar, menu bar and input-panel button
+    bool automation = true; // false: a hello in the automation role is refused
 };
 
 // What the server needs from whoever shows the screen.

@@ -42,6 +42,41 @@ TEST(ServerArgs, OptionsParse) {
     EXPECT_EQ(p.args->socket, "/s");
     EXPECT_EQ(ParseServerArgs({}).args->scale, 0) << "no --scale: fit the desktop";
     EXPECT_TRUE(ParseServerArgs(Words({"--help"})).args->help);
+    EXPECT_TRUE(ParseServerArgs({}).args->automation);
+    EXPECT_FALSE(ParseServerArgs(Words({"--no-automation"})).args->automation);
+}
+
+TEST(ServerArgs, HelpSaysWhoMayAutomateAndWhatSwitchingOffDoes) {
+    const std::string usage = ServerUsage();
+    for (const char* words : {"--no-automation", "Who may automate", "WM_CLOSE", "SIGTERM",
+                              "settings file"})
+        EXPECT_NE(usage.find(words), std::string::npos) << words;
+}
+
+TEST(ServerSocket, WithAutomationOffOnlyProgramsAreGreeted) {
+    using namespace ce::wire;
+    TempDir tmp;
+    const std::string path = (tmp.path / "s").string();
+    ServerConfig config;
+    config.shell = false;
+    config.automation = false;
+    Server server(config);
+    ASSERT_EQ(server.Listen(path), std::nullopt);
+    struct Case {
+        Role role;
+        bool greeted;
+    };
+    for (const Case& c : {Case{Role::Automation, false}, Case{Role::Program, true}}) {
+        UniqueFd client = ConnectSocket(path);
+        server.Process(0);
+        HelloFields hello;
+        hello.role = c.role;
+        ASSERT_TRUE(SendDatagram(client.get(), Encode<Kind::Hello>(1, hello)));
+        server.Process(100);
+        Received r = ReceiveDatagram(client.get(), Sender::Device, true);
+        EXPECT_EQ(r.status == ReceiveStatus::Ok && r.message.frame.kind == Kind::Welcome, c.greeted)
+            << static_cast<int>(c.role);
+    }
 }
 
 TEST(ServerArgs, MistakesAreRefused) {
