@@ -58,6 +58,10 @@ public:
     void SetClipboardText(std::u16string_view text) override;
     std::optional<std::u16string> GetClipboardText() override;
     void Watch(HWND hwnd, bool watch) override;
+    std::optional<bool> OpenNamedObject(std::u16string_view name) override {
+        return device_->OpenNamedObject(id_, name);
+    }
+    void CloseNamedObject(std::u16string_view name) override { device_->CloseNamedObject(id_, name); }
     std::u16string DeviceRoot() override;
     SIZE ScreenSize() override;
     std::vector<ce::Event> WaitForEvents(int timeoutMs) override;

@@ -645,6 +645,14 @@ bool Server::HandleProgram(Client& c, Message& m) {
         Reply(c, Encode<Kind::Status>(f.sequence, StatusFields{ok ? 1 : 0, 0}));
         return true;
     }
+    case Kind::OpenNamedObject: {
+        const bool free = device_->OpenNamedObject(c.id, f.As<NamedObjectFields>().name.view());
+        Reply(c, Encode<Kind::Status>(f.sequence, StatusFields{free ? 1 : 0, 0}));
+        return true;
+    }
+    case Kind::CloseNamedObject:
+        device_->CloseNamedObject(c.id, f.As<NamedObjectFields>().name.view());
+        return true;
     case Kind::SetCapture: {
         HandleFields prev{WireHandle(device_->Capture())};
         device_->SetCapture(c.id, HandleFromWire(f.As<HwndFields>().hwnd));

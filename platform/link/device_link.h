@@ -146,6 +146,13 @@ public:
     // False when the icon cannot be added or found (or there is no such area).
     virtual bool NotifyIcon(NotifyIconAction, const NotifyIconData&) { return false; }
 
+    // Named kernel objects (a named mutex) shared by the device's programs:
+    // Open says whether the name was free (empty when the device cannot be
+    // asked); the name stays taken until every holder closed it or went.
+    // Without a device to ask, the names are this program's own.
+    virtual std::optional<bool> OpenNamedObject(std::u16string_view name);
+    virtual void CloseNamedObject(std::u16string_view name);
+
     // The device's root folder (its Startup folder is <root>/Windows/StartUp).
     virtual std::u16string DeviceRoot() = 0;
     virtual SIZE ScreenSize() = 0;

@@ -202,6 +202,13 @@ struct NotifyIconFields {
     bool Valid() const { return action <= 2 && hwnd != 0 && (hwnd & 1) == 0 && hasPixels <= 1; }
 };
 
+// A named object of the device's programs (a named mutex): its name.
+using ObjectName = Text<260>;
+struct NamedObjectFields {
+    ObjectName name;
+    bool Valid() const { return name.Valid() && name.length > 0; }
+};
+
 // What an event to a program carries. For WM_WINDOWPOSCHANGED the position is
 // in `pos` (the receiving layer builds the WINDOWPOS record from it).
 struct EventFields {
@@ -343,6 +350,10 @@ struct NoTail {};
     X(Damage, Program, DamageFields, NoTail, 0, None, None)                                        \
     X(Watch, Program, WatchFields, NoTail, 0, None, Status)                                        \
     X(NotifyIcon, Program, NotifyIconFields, NoTail, 0, None, Status)                              \
+    /* Named objects, held until closed or until the program goes: ok says the */                  \
+    /* name was free. */                                                                           \
+    X(OpenNamedObject, Program, NamedObjectFields, NoTail, 0, None, Status)                        \
+    X(CloseNamedObject, Program, NamedObjectFields, NoTail, 0, None, None)                         \
     /* Questions about any window on the device. */                                                \
     X(FindWindow, AnyClient, FindWindowFields, NoTail, 0, None, Handle)                            \
     X(GetWindowInfo, AnyClient, HwndFields, NoTail, 0, None, WindowInfo)                           \

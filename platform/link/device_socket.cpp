@@ -723,6 +723,24 @@ public:
         return reply && reply->frame.As<StatusFields>().ok;
     }
 
+    std::optional<bool> OpenNamedObject(std::u16string_view name) override {
+        if (!ObjectName::Fits(name))
+            return std::nullopt;
+        NamedObjectFields f;
+        f.name.assign(name);
+        auto reply = c_->Request<Kind::OpenNamedObject>(f);
+        if (!reply)
+            return std::nullopt;
+        return reply->frame.As<StatusFields>().ok != 0;
+    }
+    void CloseNamedObject(std::u16string_view name) override {
+        if (!ObjectName::Fits(name))
+            return;
+        NamedObjectFields f;
+        f.name.assign(name);
+        c_->Send<Kind::CloseNamedObject>(f);
+    }
+
     std::u16string DeviceRoot() override { return c_->deviceRoot(); }
     SIZE ScreenSize() override { return c_->screenSize(); }
 

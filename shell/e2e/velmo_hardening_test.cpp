@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -257,6 +258,37 @@ TEST_F(VelmoHardening, SwitchingTheDeviceOffKeepsWhatWasTypedChosenAndMoved)
     EXPECT_EQ(after.exchanger.Amounts[0].SignedText(), u"456");
     EXPECT_EQ(after.settings.Left, start.left - 30);
     EXPECT_EQ(after.settings.Top, start.top + 20);
+}
+
+// ---- One copy ------------------------------------------------------------------
+
+TEST_F(VelmoHardening, TenStartedAtOnceLeaveExactlyOneCalculatorEveryTime)
+{
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<pid_t> copies;
+        for (int i = 0; i < 10; ++i)
+            copies.push_back(session.Spawn());
+        ASSERT_TRUE(session.device().WaitWindow(u"VELMO_CALCULATOR", u"Velmo",
+                                                automation::WindowState::Visible,
+                                                milliseconds(10000)));
+        auto calculator = session.Calculator();
+        ASSERT_TRUE(calculator);
+        // Every copy but the one whose window it is ends, with code 0.
+        for (pid_t copy : copies) {
+            if (copy == calculator->pid)
+                continue;
+            EXPECT_EQ(session.WaitExit(copy, milliseconds(10000)), 0) << "copy " << copy;
+        }
+        int calculators = 0;
+        for (const automation::WindowEntry& w : session.device().Windows())
+            calculators += w.className == u"VELMO_CALCULATOR";
+        EXPECT_EQ(calculators, 1);
+        EXPECT_TRUE(std::find(copies.begin(), copies.end(), calculator->pid) != copies.end());
+        // Closed, it makes way for the next round.
+        ASSERT_TRUE(session.device().Post(calculator->hwnd, kWmClose, 0, 0));
+        ASSERT_EQ(session.WaitExit(calculator->pid, milliseconds(10000)), 0);
+    }
 }
 
 } // namespace
