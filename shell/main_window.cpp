@@ -9,6 +9,7 @@
 
 #include "common/directory_part.h"
 #include "common/messages.h"
+#include "common/single_copy.h"
 #include "common/window_ids.h"
 #include "storage/settings_file.h"
 
@@ -305,11 +306,9 @@ HWND StartVelmo(HINSTANCE instance)
     Instance = instance;
     Panel.Bind(Settings, Engine, Exchange);
 
-    HWND running = FindWindow(CalculatorClass, CalculatorTitle);
-    if (running != nullptr) {
-        SetForegroundWindow(running);
+    // Another copy running is brought to the front and this one ends.
+    if (!ClaimSingleCopy(CalculatorClaim, CalculatorClass, CalculatorTitle, false))
         return nullptr;
-    }
 
     RegisterMainWindowClass(instance);
     HWND hwnd = CreateWindowEx(0, CalculatorClass, CalculatorTitle, WS_VISIBLE, CW_USEDEFAULT,
@@ -334,6 +333,7 @@ HWND StartVelmo(HINSTANCE instance)
 void EndVelmo()
 {
     // Whatever is still attached goes with the program.
+    ReleaseSingleCopy();
     Panel.Release();
     DeleteSkinBitmaps(LargeSkin);
     DeleteSkinBitmaps(SmallSkin);

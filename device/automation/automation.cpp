@@ -545,6 +545,23 @@ int TestDevice::Stop() {
     return status == -1 ? -1 : (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
 }
 
+int TestDevice::WaitExit(std::chrono::milliseconds timeout) {
+    if (pid_ <= 0)
+        return -1;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            session_.reset();
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        if (std::chrono::steady_clock::now() > deadline)
+            return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 TestDevice::~TestDevice() {
     Stop();
     if (!folder_.empty()) {

@@ -147,6 +147,9 @@ public:
     // Asks the device to quit and waits for it; kills it when it does not go.
     // The exit status, or -1.
     int Stop();
+    // Waits at most `timeout` for the device to end by itself (after a signal,
+    // say): its exit status, or -1 when it did not end (it is still running).
+    int WaitExit(std::chrono::milliseconds timeout);
     // Starts `program` with CE_DEVICE naming this device; returns its pid.
     pid_t Spawn(const std::string& program, const std::vector<std::string>& args = {}) const;
 

@@ -91,6 +91,27 @@ void Device::Disconnect(std::uint32_t connection) {
     }
     for (HWND hwnd : gone) RemoveWindow(hwnd);
     connections_.erase(connection);
+    for (auto it = namedObjects_.begin(); it != namedObjects_.end();) {
+        it->second.erase(connection);
+        it = it->second.empty() ? namedObjects_.erase(it) : std::next(it);
+    }
+}
+
+bool Device::OpenNamedObject(std::uint32_t connection, std::u16string_view name) {
+    auto it = namedObjects_.find(name);
+    const bool free = it == namedObjects_.end();
+    if (free) it = namedObjects_.emplace(std::u16string(name), std::map<std::uint32_t, int>{}).first;
+    ++it->second[connection];
+    return free;
+}
+
+void Device::CloseNamedObject(std::uint32_t connection, std::u16string_view name) {
+    auto it = namedObjects_.find(name);
+    if (it == namedObjects_.end()) return;
+    auto held = it->second.find(connection);
+    if (held == it->second.end()) return;
+    if (--held->second == 0) it->second.erase(held);
+    if (it->second.empty()) namedObjects_.erase(it);
 }
 
 Device::Window* Device::Find(HWND hwnd) {

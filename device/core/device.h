@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -104,6 +105,12 @@ public:
     void SetClipboardText(std::u16string_view text) { clipboard_ = std::u16string(text); }
     std::optional<std::u16string> ClipboardText() const { return clipboard_; }
     void Watch(std::uint32_t connection, HWND hwnd, bool watch);
+    // Named objects (a named mutex): a connection opens and closes a name as
+    // often as it likes; the name is taken while any connection holds it open
+    // and free again once the last has closed it or gone. Open says whether the
+    // name was free.
+    bool OpenNamedObject(std::uint32_t connection, std::u16string_view name);
+    void CloseNamedObject(std::uint32_t connection, std::u16string_view name);
     const std::u16string& Root() const { return options_.root; }
     SIZE ScreenSize() const { return {options_.width, options_.height}; }
     // The shell registers itself here while it lives; null when there is none.
@@ -194,6 +201,8 @@ private:
     bool penDown_ = false;
     std::optional<std::u16string> clipboard_;
     ShellService* shell_ = nullptr;
+    // Per name, how often each connection holds it open.
+    std::map<std::u16string, std::map<std::uint32_t, int>, std::less<>> namedObjects_;
 };
 
 // Rectangle helpers shared by the device and its tests.

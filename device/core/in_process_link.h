@@ -63,6 +63,10 @@ public:
     void SetMenuBar(const ce::MenuBarData& bar) override;
     void RemoveMenuBar(HWND menuBar) override;
     void LowerInputPanel() override;
+    std::optional<bool> OpenNamedObject(std::u16string_view name) override {
+        return device_->OpenNamedObject(id_, name);
+    }
+    void CloseNamedObject(std::u16string_view name) override { device_->CloseNamedObject(id_, name); }
     std::u16string DeviceRoot() override;
     SIZE ScreenSize() override;
     std::vector<ce::Event> WaitForEvents(int timeoutMs) override;

@@ -16,7 +16,8 @@
 
 namespace {
 
-// SIGINT and SIGTERM end the device the orderly way (the socket file goes).
+// SIGINT and SIGTERM end the device the orderly way: the programs are asked to
+// close, and the socket file goes.
 int QuitSignals() {
     sigset_t set;
     sigemptyset(&set);
@@ -70,12 +71,20 @@ int main(int argc, char** argv) {
 
     device::ServerConfig config;
     config.root = ce::PathFromHost(root);
+    config.automation = a.automation;
     device::Server server(config);
     if (auto error = server.Listen(socketPath)) {
         std::fprintf(stderr, "ce-device: %s\n", error->c_str());
         return 1;
     }
-    server.AddFd(QuitSignals(), [&server] { server.RequestQuit(); });
+    // A signal is the handheld switched off: the programs close first. (Read
+    // it, or it would wake the loop again and again.)
+    const int signals = QuitSignals();
+    server.AddFd(signals, [&server, signals] {
+        signalfd_siginfo info;
+        [[maybe_unused]] auto n = ::read(signals, &info, sizeof info);
+        server.Shutdown();
+    });
 
     std::unique_ptr<device::Presenter> presenter;
     if (!a.headless) {

@@ -13,6 +13,7 @@ struct ServerArgs {
     int scale = 0; // 0: the largest that fits the desktop, at least 2
     std::string root;
     std::string socket;
+    bool automation = true; // --no-automation: no client may drive the device
 };
 
 // The parsed arguments, or the reason they are wrong.

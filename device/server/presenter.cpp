@@ -205,7 +205,7 @@ void Presenter::Handle(const SDL_Event& e) {
     Device& d = server_.device();
     switch (e.type) {
     case SDL_QUIT:
-        server_.RequestQuit();
+        server_.Shutdown(); // the window closed: the handheld is switched off
         break;
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT && !penDown_) {

@@ -172,6 +172,12 @@ public:
     virtual void RemoveMenuBar(HWND /*menuBar*/) {}
     // Lowers the input panel.
     virtual void LowerInputPanel() {}
+    // Named kernel objects (a named mutex) shared by the device's programs:
+    // Open says whether the name was free (empty when the device cannot be
+    // asked); the name stays taken until every holder closed it or went.
+    // Without a device to ask, the names are this program's own.
+    virtual std::optional<bool> OpenNamedObject(std::u16string_view name);
+    virtual void CloseNamedObject(std::u16string_view name);
 
     // The device's root folder (its Startup folder is <root>/Windows/StartUp).
     virtual std::u16string DeviceRoot() = 0;
@@ -192,8 +198,12 @@ DeviceLink& Link();
 // Whether a device (rather than the screenless stand-in) is connected.
 bool HasDevice();
 
-// Opens the socket to the ce-device program; nullptr when there is none. Lives
-// with the socket transport.
+// Opens the socket to the ce-device program; nullptr when there is none (it
+// says why on stderr). Lives with the socket transport. A program whose
+// device cannot be reached or started ends there with exit code 1, unless
+// CE_DEVICE=none asked for no device (DeviceWanted false): it then runs with
+// no screen.
 std::shared_ptr<DeviceLink> ConnectToDevice();
+bool DeviceWanted();
 
 } // namespace ce

@@ -251,6 +251,13 @@ struct ShellPartRecord {
     }
 };
 
+// A named object of the device's programs (a named mutex): its name.
+using ObjectName = Text<260>;
+struct NamedObjectFields {
+    ObjectName name;
+    bool Valid() const { return name.Valid() && name.length > 0; }
+};
+
 // What an event to a program carries. For WM_WINDOWPOSCHANGED the position is
 // in `pos` (the receiving layer builds the WINDOWPOS record from it).
 struct EventFields {
@@ -395,6 +402,10 @@ struct NoTail {};
     X(DoneButton, Program, DoneButtonFields, NoTail, 0, None, None)                                \
     X(MenuBar, Program, MenuBarFields, MenuBarButtonRecord, 16, None, None)                        \
     X(LowerInputPanel, Program, NoFields, NoTail, 0, None, None)                                   \
+    /* Named objects, held until closed or until the program goes: ok says the */                  \
+    /* name was free. */                                                                           \
+    X(OpenNamedObject, Program, NamedObjectFields, NoTail, 0, None, Status)                        \
+    X(CloseNamedObject, Program, NamedObjectFields, NoTail, 0, None, None)                         \
     /* Questions about any window on the device. */                                                \
     X(FindWindow, AnyClient, FindWindowFields, NoTail, 0, None, Handle)                            \
     X(GetWindowInfo, AnyClient, HwndFields, NoTail, 0, None, WindowInfo)                           \

@@ -286,6 +286,12 @@ std::optional<std::string> CheckPrivateDirectory(const std::string& dir, bool cr
     return std::nullopt;
 }
 
+std::optional<std::string> CheckDefaultSocketDirectory(bool create) {
+    if (const char* p = std::getenv("CE_DEVICE"); p && *p)
+        return std::nullopt;
+    return CheckPrivateDirectory(DefaultSocketDirectory(), create);
+}
+
 std::string ExecutableDirectory() {
     char buf[PATH_MAX];
     ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
@@ -369,7 +375,8 @@ bool StartDevice(const std::string& socketPath, std::string* error) {
 DeviceConnection::~DeviceConnection() = default;
 
 std::unique_ptr<DeviceConnection> DeviceConnection::Connect(const std::string& path, Role role,
-                                                            std::string* error) {
+                                                            std::string* error,
+                                                            std::chrono::milliseconds answerTimeout) {
     UniqueFd s = ConnectSocket(path, error);
     if (!s.valid())
         return nullptr;
@@ -380,7 +387,9 @@ std::unique_ptr<DeviceConnection> DeviceConnection::Connect(const std::string& p
     HelloFields hello;
     hello.role = role;
     hello.pid = static_cast<std::int32_t>(::getpid());
+    c->replyTimeout_ = answerTimeout;
     auto welcome = c->Request<Kind::Hello>(hello);
+    c->replyTimeout_ = std::chrono::milliseconds(10000);
     if (!welcome) {
         if (error)
             *error = "the device at " + path + " did not answer";
@@ -397,27 +406,33 @@ std::unique_ptr<DeviceConnection>
 DeviceConnection::ConnectOrStart(Role role, std::string* error,
                                  std::chrono::milliseconds startTimeout) {
     const std::string path = SocketPath();
-    if (!std::getenv("CE_DEVICE") || !*std::getenv("CE_DEVICE")) {
-        const std::string dir = DefaultSocketDirectory();
-        if (auto problem = CheckPrivateDirectory(dir, true)) {
-            if (error)
-                *error = *problem;
-            return nullptr;
-        }
-    }
-    if (auto c = Connect(path, role, nullptr))
-        return c;
-    if (!StartDevice(path, error))
+    if (auto problem = CheckDefaultSocketDirectory(true)) {
+        if (error)
+            *error = *problem;
         return nullptr;
+    }
+    // Everything here, a device that takes the call and never answers included,
+    // ends within the start timeout.
     const auto deadline = std::chrono::steady_clock::now() + startTimeout;
+    auto left = [&] {
+        return std::max(std::chrono::milliseconds(1),
+                        std::chrono::duration_cast<std::chrono::milliseconds>(
+                            deadline - std::chrono::steady_clock::now()));
+    };
     std::string last;
+    if (auto c = Connect(path, role, &last, left()))
+        return c;
+    // Somebody there who hung up or did not answer is a device that is busy:
+    // starting another would not help, asking again may.
+    if (!ConnectSocket(path).valid() && !StartDevice(path, error))
+        return nullptr;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (auto c = Connect(path, role, &last))
+        if (auto c = Connect(path, role, &last, left()))
             return c;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (error)
-        *error = "started ce-device but its socket " + path + " did not answer within " +
+        *error = "no device answered at " + path + " within " +
                  std::to_string(startTimeout.count()) + " ms (" + last + ")";
     return nullptr;
 }
@@ -459,7 +474,7 @@ bool DeviceConnection::Pump(int timeoutMs, std::optional<Message>* reply, std::u
 std::optional<Message> DeviceConnection::AwaitReply(std::uint32_t sequence, Kind replyKind) {
     // A device that stops answering is treated as gone rather than hanging the
     // program forever.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + replyTimeout_;
     std::optional<Message> reply;
     while (alive_ && !reply) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -744,6 +759,23 @@ public:
             c_->Send<Kind::MenuBar>(f);
     }
     void LowerInputPanel() override { c_->Send<Kind::LowerInputPanel>(NoFields{}); }
+    std::optional<bool> OpenNamedObject(std::u16string_view name) override {
+        if (!ObjectName::Fits(name))
+            return std::nullopt;
+        NamedObjectFields f;
+        f.name.assign(name);
+        auto reply = c_->Request<Kind::OpenNamedObject>(f);
+        if (!reply)
+            return std::nullopt;
+        return reply->frame.As<StatusFields>().ok != 0;
+    }
+    void CloseNamedObject(std::u16string_view name) override {
+        if (!ObjectName::Fits(name))
+            return;
+        NamedObjectFields f;
+        f.name.assign(name);
+        c_->Send<Kind::CloseNamedObject>(f);
+    }
 
     std::u16string DeviceRoot() override { return c_->deviceRoot(); }
     SIZE ScreenSize() override { return c_->screenSize(); }
@@ -824,15 +856,21 @@ std::shared_ptr<DeviceLink> MakeSocketLink(std::unique_ptr<wire::DeviceConnectio
     return std::make_shared<SocketLink>(std::move(connection));
 }
 
-std::shared_ptr<DeviceLink> ConnectToDevice() {
+bool DeviceWanted() {
     // CE_DEVICE=none: run with no screen and start no device (tests of the
     // layer that want nothing but themselves).
-    if (const char* d = std::getenv("CE_DEVICE"); d && std::string_view(d) == "none")
+    const char* d = std::getenv("CE_DEVICE");
+    return !(d && std::string_view(d) == "none");
+}
+
+std::shared_ptr<DeviceLink> ConnectToDevice() {
+    if (!DeviceWanted())
         return nullptr;
     std::string error;
     auto c = wire::DeviceConnection::ConnectOrStart(wire::Role::Program, &error);
     if (!c) {
-        std::fprintf(stderr, "no device: %s\n", error.c_str());
+        std::fprintf(stderr, "%s: cannot reach or start its device: %s\n",
+                     program_invocation_short_name, error.c_str());
         return nullptr;
     }
     return MakeSocketLink(std::move(c));

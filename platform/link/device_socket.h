@@ -130,6 +130,9 @@ std::string SocketPath();
 // Makes sure `dir` exists as a directory of this user's that no one else can
 // enter (creating it with mode 0700 when `create`). An error text otherwise.
 std::optional<std::string> CheckPrivateDirectory(const std::string& dir, bool create);
+// When the socket is the default one (no $CE_DEVICE), CheckPrivateDirectory of
+// its directory: programs and tools refuse a folder that others could enter.
+std::optional<std::string> CheckDefaultSocketDirectory(bool create);
 // The directory of the running executable (from /proc/self/exe).
 std::string ExecutableDirectory();
 // A socket connected to `path` on which nothing has been said yet; invalid, with
@@ -146,8 +149,9 @@ public:
 
     // Connects to the socket at `path` and says hello. Empty with `error` set
     // when there is no device there or it does not answer.
-    static std::unique_ptr<DeviceConnection> Connect(const std::string& path, Role role,
-                                                     std::string* error = nullptr);
+    static std::unique_ptr<DeviceConnection> Connect(
+        const std::string& path, Role role, std::string* error = nullptr,
+        std::chrono::milliseconds answerTimeout = std::chrono::milliseconds(10000));
     // Connects to the device at SocketPath(); when nobody listens there, starts
     // the ce-device that sits beside this executable (never one from PATH) and
     // waits for its socket, at most `startTimeout`.
@@ -209,6 +213,8 @@ private:
     std::uint32_t connectionId_ = 0;
     std::u16string deviceRoot_;
     SIZE screen_{kScreenWidth, kScreenHeight};
+    // A device that stops answering is taken for gone after this long.
+    std::chrono::milliseconds replyTimeout_{10000};
     bool alive_ = false;
     std::deque<Message> events_;
 };

@@ -117,11 +117,6 @@ void TakeEvent(const Event& e) {
         PostLocal(target, e.message, e.wParam, e.lParam);
         return;
     }
-    case WM_QUIT:
-        // Only the link makes this one, when the device has gone: no program
-        // can post it, and it names no window.
-        if (e.hwnd == nullptr) PostLocal(nullptr, WM_QUIT, e.wParam, e.lParam);
-        return;
     case WM_ACTIVATE:
         // Activation is news the window must hear before anything queued after it.
         if (Find(e.hwnd) != nullptr) SendMessage(e.hwnd, WM_ACTIVATE, e.wParam, e.lParam);
@@ -134,6 +129,11 @@ void TakeEvent(const Event& e) {
         CallProc(w->hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
         return;
     }
+    case WM_QUIT:
+        // The link's own word that the device has gone (no program can post a
+        // message to no window, nor this one at all).
+        if (e.hwnd == nullptr) PostLocal(nullptr, WM_QUIT, e.wParam, 0);
+        return;
     default: {
         // A message another program posted. One for a window that has gone is
         // lost; one that no program may send another is refused, as is one for a

@@ -48,6 +48,7 @@ public:
     std::string settingsPath() const { return programDir_ + "/calcSettings.dat"; }
     automation::Session& device() { return device_->session(); }
     pid_t devicePid() const { return device_->pid(); }
+    automation::TestDevice& testDevice() { return *device_; }
 
     bool WriteSettings(SavedState& state);
     bool ReadSettings(SavedState& state);

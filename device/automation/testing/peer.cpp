@@ -20,6 +20,7 @@ std::u16string gTyped;
 bool gWatchSip = false; // its status then tells of the button only
 bool gNotifyIcon = false;
 std::u16string gIconTaps;
+bool gIgnoreClose = false; // a program that will not be closed
 
 void Status(const std::u16string& text) {
     std::u16string t = gName + u": " + text;
@@ -99,6 +100,12 @@ LRESULT CALLBACK PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         gIconTaps += ce::Utf8ToUtf16(std::to_string(wParam) + ":" + std::to_string(lParam) + " ");
         Status(u"icon " + gIconTaps);
         return 0;
+    case WM_CLOSE:
+        if (gIgnoreClose) {
+            Status(u"ignored close");
+            return 0;
+        }
+        break;
     case WM_DESTROY:
         PostQuitMessage(0);
         return 0;
@@ -122,7 +129,7 @@ LRESULT CALLBACK SipWatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 } // namespace
 
-// ce-test-peer NAME OTHER X Y W H [RRGGBB] [--watch-sip] [--notify-icon]
+// ce-test-peer NAME OTHER X Y W H [RRGGBB] [--watch-sip] [--notify-icon] [--ignore-close]
 // With no arguments (started from a shortcut) it is "Startup", alone.
 int main(int argc, char** argv) {
     const char* defaults[] = {argv[0], "Startup", "none", "0", "30", "60", "60"};
@@ -135,6 +142,7 @@ int main(int argc, char** argv) {
     for (int i = 7; i < argc; ++i) {
         gWatchSip |= std::string(argv[i]) == "--watch-sip";
         gNotifyIcon |= std::string(argv[i]) == "--notify-icon";
+        gIgnoreClose |= std::string(argv[i]) == "--ignore-close";
     }
     gName = ce::Utf8ToUtf16(argv[1]);
     gOther = ce::Utf8ToUtf16(argv[2]);
