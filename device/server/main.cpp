@@ -2,7 +2,7 @@
 // socket and share its screen; it shows that screen in a desktop window, or
 // runs headless for tests and automation.
 #include "device/server/options.h"
-#include "device/server/presenter.h"
+#include "device/server/desktop_window.h"
 #include "device/server/server.h"
 #include "device/server/startup.h"
 #include "platform/kernel/host_path.h"
@@ -77,13 +77,20 @@ int main(int argc, char** argv) {
     }
     server.AddFd(QuitSignals(), [&server] { server.RequestQuit(); });
 
-    std::unique_ptr<device::Presenter> presenter;
+    // Whoever started the device may connect from now on.
+    if (a.readyFd >= 0) {
+        const char ready = 1;
+        [[maybe_unused]] auto w = ::write(a.readyFd, &ready, 1);
+        ::close(a.readyFd);
+    }
+
+    std::unique_ptr<device::DesktopWindow> presenter;
     if (!a.headless) {
         if (!device::DisplayAvailable()) {
             std::fprintf(stderr, "ce-device: no display, running headless\n");
         } else {
             std::string error;
-            presenter = device::Presenter::Open(server, a.scale, &error);
+            presenter = device::OpenDesktopWindow(server, a.scale, &error);
             if (!presenter)
                 std::fprintf(stderr, "ce-device: no desktop window (%s), running headless\n",
                              error.c_str());

@@ -13,6 +13,8 @@ struct ServerArgs {
     int scale = 0; // 0: the largest that fits the desktop, at least 2
     std::string root;
     std::string socket;
+    // A descriptor to write one byte to (and close) once programs can connect.
+    int readyFd = -1;
 };
 
 // The parsed arguments, or the reason they are wrong.
