@@ -356,13 +356,15 @@ int Presenter::DesktopFd() const {
 void Presenter::Run() {
     const int desktop = DesktopFd();
     server_.Compose();
+    server_.device().TakeUnpresented();
     Redraw();
     while (!server_.QuitRequested()) {
         SDL_Event e;
         while (SDL_PollEvent(&e))
             Handle(e);
         server_.Process(0);
-        RECT changed = server_.Compose();
+        server_.Compose();
+        RECT changed = server_.device().TakeUnpresented();
         if (!RectEmpty(changed))
             Present(changed);
         if (server_.QuitRequested())
