@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <dlfcn.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace device {
 
@@ -41,6 +43,34 @@ std::unique_ptr<DesktopWindow> OpenDesktopWindow(Server& server, int scale, std:
         return nullptr;
     }
     return std::unique_ptr<DesktopWindow>(open(server, scale, error));
+}
+
+WindowOpening::WindowOpening(Server& server, int scale)
+    : server_(server), done_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    thread_ = std::thread([this, scale] {
+        window_ = OpenDesktopWindow(server_, scale, &error_);
+        const std::uint64_t one = 1;
+        [[maybe_unused]] auto w = ::write(done_, &one, sizeof one);
+    });
+}
+
+WindowOpening::~WindowOpening() {
+    if (thread_.joinable())
+        thread_.join();
+    if (done_ >= 0)
+        ::close(done_);
+}
+
+std::unique_ptr<DesktopWindow> WindowOpening::Finish(std::string* error) {
+    if (thread_.joinable())
+        thread_.join();
+    if (!window_) {
+        if (error)
+            *error = error_;
+        return nullptr;
+    }
+    window_->Attach();
+    return std::move(window_);
 }
 
 } // namespace device

@@ -84,29 +84,45 @@ int main(int argc, char** argv) {
         ::close(a.readyFd);
     }
 
-    std::unique_ptr<device::DesktopWindow> presenter;
+    // The window opens while the device already serves: see WindowOpening.
+    std::unique_ptr<device::WindowOpening> opening;
+    bool opened = false;
     if (!a.headless) {
         if (!device::DisplayAvailable()) {
             std::fprintf(stderr, "ce-device: no display, running headless\n");
         } else {
-            std::string error;
-            presenter = device::OpenDesktopWindow(server, a.scale, &error);
-            if (!presenter)
-                std::fprintf(stderr, "ce-device: no desktop window (%s), running headless\n",
-                             error.c_str());
+            opening = std::make_unique<device::WindowOpening>(server, a.scale);
+            const int done = ::dup(opening->fd());
+            server.AddFd(done, [done, &opened] {
+                std::uint64_t n;
+                [[maybe_unused]] auto r = ::read(done, &n, sizeof n);
+                opened = true;
+            });
         }
     }
 
     // The programs of the Startup folder connect once the loop below runs.
     device::RunStartup(root, socketPath);
 
-    if (presenter) {
-        presenter->Run();
-    } else {
-        while (!server.QuitRequested()) {
+    auto serveHeadless = [&server](const bool& until) {
+        while (!server.QuitRequested() && !until) {
             server.Process(server.NextTimeoutMs());
             server.Compose();
         }
+    };
+    if (opening) {
+        serveHeadless(opened);
+        std::string error;
+        std::unique_ptr<device::DesktopWindow> presenter = opening->Finish(&error);
+        if (presenter) {
+            presenter->Run();
+            return 0;
+        }
+        if (!server.QuitRequested())
+            std::fprintf(stderr, "ce-device: no desktop window (%s), running headless\n",
+                         error.c_str());
     }
+    const bool never = false;
+    serveHeadless(never);
     return 0;
 }

@@ -22,6 +22,24 @@ void Fill(SDL_Surface* s, const SDL_Rect& r) {
         SDL_FillRect(s, &r, SDL_MapRGB(s->format, 0, 0, 0));
 }
 
+// SDL's input-method support asks the session's message bus for one; where
+// the desktop has no session bus, the bus library would start a bus daemon
+// just for that question (a tenth of a second, and a daemon left behind).
+// Without a bus there is no input method to find: say so for the question
+// only, so that programs the device starts later see the environment as it was.
+bool InitVideo(std::string* error) {
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const bool noBus = !bus || !*bus;
+    if (noBus)
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    const bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;
+    if (!ok && error)
+        *error = SDL_GetError();
+    if (noBus)
+        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    return ok;
+}
+
 } // namespace
 
 KeyMapping MapDesktopKey(int k) {
@@ -104,16 +122,25 @@ KeyMapping MapDesktopKey(int k) {
 }
 
 std::unique_ptr<Presenter> Presenter::Open(Server& server, int scale, std::string* error) {
+    auto p = OpenDetached(server, scale, error);
+    if (p)
+        p->Attach();
+    return p;
+}
+
+void Presenter::Attach() {
+    ReadDesktopClipboard();
+    server_.SetPresentation(this);
+}
+
+std::unique_ptr<Presenter> Presenter::OpenDetached(Server& server, int scale, std::string* error) {
     // The window is the screen's picture, not a document: let the desktop's
     // screen saver and compositor do as they like.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        if (error)
-            *error = SDL_GetError();
+    if (!InitVideo(error))
         return nullptr;
-    }
     std::unique_ptr<Presenter> p(new Presenter(server));
     const SIZE screen = server.device().ScreenSize();
     if (scale <= 0) {
@@ -132,8 +159,6 @@ std::unique_ptr<Presenter> Presenter::Open(Server& server, int scale, std::strin
     SDL_SetWindowMinimumSize(p->window_, screen.cx, screen.cy);
     p->Resized();
     SDL_StartTextInput();
-    p->ReadDesktopClipboard();
-    server.SetPresentation(p.get());
     return p;
 }
 

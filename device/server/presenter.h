@@ -22,7 +22,11 @@ public:
     // Opens the window; nullptr (with `error`) when there is no display.
     // scale 0: the largest that fits the desktop, at least 2.
     static std::unique_ptr<Presenter> Open(Server& server, int scale, std::string* error);
+    // The same without taking the device's side yet (Attach does): safe on
+    // another thread while the device's own thread serves programs.
+    static std::unique_ptr<Presenter> OpenDetached(Server& server, int scale, std::string* error);
     ~Presenter() override;
+    void Attach() override;
 
     int scale() const { return view_.scale; }
     const Viewport& viewport() const { return view_; }

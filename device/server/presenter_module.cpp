@@ -4,5 +4,5 @@
 
 extern "C" __attribute__((visibility("default"))) device::DesktopWindow*
 ce_device_open_window(device::Server& server, int scale, std::string* error) {
-    return device::Presenter::Open(server, scale, error).release();
+    return device::Presenter::OpenDetached(server, scale, error).release();
 }

@@ -134,7 +134,7 @@ std::unique_ptr<XServer> XServer::Start(std::string* why, int width, int height)
         ::dup2(null, 1);
         ::dup2(null, 2);
         ::execlp("Xvfb", "Xvfb", "-displayfd", displayFd.c_str(), "-screen", "0", screen.c_str(),
-                 "-nolisten", "tcp", nullptr);
+                 "-nolisten", "tcp", "-br", nullptr);
         ::_exit(127);
     }
     ::close(fds[1]);
@@ -183,6 +183,23 @@ std::optional<Place> XServer::FindWindow(const std::string& title) {
 bool XServer::Mapped(unsigned long window) {
     XWindowAttributes a{};
     return XGetWindowAttributes(display_, window, &a) && a.map_state == IsViewable;
+}
+
+std::vector<Place> XServer::MappedTopLevels() {
+    std::vector<Place> out;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count))
+        return out;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(display_, children[i], &a) && a.map_state == IsViewable &&
+            a.c_class == InputOutput)
+            out.push_back(Place{children[i], a.x, a.y, a.width, a.height});
+    }
+    if (children)
+        XFree(children);
+    return out;
 }
 
 std::optional<Image> XServer::Grab(int x, int y, int width, int height) {

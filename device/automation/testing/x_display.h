@@ -39,6 +39,9 @@ public:
     // The first top-level window whose name is `title`.
     std::optional<Place> FindWindow(const std::string& title);
     bool Mapped(unsigned long window);
+    // The windows shown right on the root (every program's, without a
+    // window manager), bottom first.
+    std::vector<Place> MappedTopLevels();
     // What the server shows in a part of the screen (nullopt past its edges).
     std::optional<Image> Grab(int x, int y, int width, int height);
     // As a person dragging the window's corner would, moved to the screen's
