@@ -4,12 +4,14 @@
 #include "device/server/options.h"
 #include "device/server/desktop_window.h"
 #include "device/server/server.h"
+#include "device/server/shell_text.h"
 #include "device/server/startup.h"
 #include "platform/kernel/host_path.h"
 
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
@@ -68,6 +70,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ce-device: cannot create the device root %s: %s\n", root.c_str(),
                      ec.message().c_str());
 
+    // The shell's fonts load while the device already listens and serves; the
+    // bars get their text when they have arrived.
+    const int fontsReady = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (fontsReady >= 0)
+        device::LoadShellFontsInBackground(fontsReady);
+
     device::ServerConfig config;
     config.root = ce::PathFromHost(root);
     device::Server server(config);
@@ -76,6 +84,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     server.AddFd(QuitSignals(), [&server] { server.RequestQuit(); });
+    if (fontsReady >= 0) {
+        server.AddFd(fontsReady, [&server, fontsReady] {
+            std::uint64_t n;
+            [[maybe_unused]] auto r = ::read(fontsReady, &n, sizeof n);
+            if (device::ShellFont::AdoptLoaded() && server.shell())
+                server.shell()->Repaint();
+        });
+    }
 
     // Whoever started the device may connect from now on.
     if (a.readyFd >= 0) {
