@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -67,8 +68,10 @@ bool SendDatagram(int socket, std::span<const std::byte> bytes, int passFd) {
 
 Received ReceiveDatagram(int socket, Sender from, bool nonBlocking) {
     Received r;
-    thread_local std::vector<std::byte> buffer(kMaxMessageBytes + 1);
-    iovec iov{buffer.data(), buffer.size()};
+    // Room for the largest message, left unwritten until one comes: most
+    // messages are small, and the pages they never reach cost nothing.
+    thread_local const auto buffer = std::make_unique_for_overwrite<std::byte[]>(kMaxMessageBytes + 1);
+    iovec iov{buffer.get(), kMaxMessageBytes + 1};
     msghdr msg{};
     msg.msg_iov = &iov;
     msg.msg_iovlen = 1;
@@ -108,7 +111,7 @@ Received ReceiveDatagram(int socket, Sender from, bool nonBlocking) {
         r.error = FrameError::BadSize;
         return r;
     }
-    r.message.data.assign(buffer.begin(), buffer.begin() + n);
+    r.message.data.assign(buffer.get(), buffer.get() + n);
     r.error = Parse(r.message.data, static_cast<int>(fds.size()), from, r.message.frame);
     if (r.error != FrameError::None) {
         r.status = ReceiveStatus::Malformed;
