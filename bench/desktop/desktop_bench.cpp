@@ -419,6 +419,20 @@ void BM_TapToChangedPixelsInTheWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_TapToChangedPixelsInTheWindow)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
 
+// One pixel read from the X server: the slack in every figure above that
+// watches the window.
+void BM_XPixelRoundTrip(benchmark::State& state) {
+    std::string why;
+    auto x = xtest::XServer::Start(&why);
+    if (!x) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(x->Grab(10, 10, 1, 1));
+}
+BENCHMARK(BM_XPixelRoundTrip)->Unit(benchmark::kMicrosecond);
+
 // Ten seconds with the calculator shown and nobody touching anything, then
 // ten more with the exchanger's arrow pulsing; and what the two programs keep
 // resident.
@@ -442,14 +456,16 @@ void BM_IdleAndMemory(benchmark::State& state) {
     };
     for (auto _ : state) {
         std::this_thread::sleep_for(500ms); // the start's last paints settle
+        state.counters["shown_velmo_rss_kb"] = static_cast<double>(StatusField(velmo, "VmRSS"));
+        state.counters["shown_device_rss_kb"] = static_cast<double>(StatusField(device, "VmRSS"));
         measure("shown");
         rig.s().Tap(Left + 47 + 15, Top + 68 + 5); // EXC
         std::this_thread::sleep_for(500ms);
         measure("pulsing");
         state.SetIterationTime(20.0);
     }
-    state.counters["velmo_rss_kb"] = static_cast<double>(StatusField(velmo, "VmRSS"));
-    state.counters["device_rss_kb"] = static_cast<double>(StatusField(device, "VmRSS"));
+    state.counters["pulsing_velmo_rss_kb"] = static_cast<double>(StatusField(velmo, "VmRSS"));
+    state.counters["pulsing_device_rss_kb"] = static_cast<double>(StatusField(device, "VmRSS"));
     state.counters["device_threads"] = static_cast<double>(StatusField(device, "Threads"));
     auto headless = automation::TestDevice::Start();
     if (headless)

@@ -207,10 +207,13 @@ bool Presenter::Draw(const RECT& screenRect) {
         if (room <= 0)
             break;
         const std::uint32_t* in = screen.row(y) + r.left;
-        for (int x = 0; x < room; ++x) {
-            std::uint32_t px = in[x / k];
-            out[x] = plain ? px | s->format->Amask
-                           : SDL_MapRGB(s->format, (px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF);
+        std::uint32_t* o = out;
+        for (int x = 0; x < room; x += k) {
+            const std::uint32_t px = in[x / k];
+            const std::uint32_t v = plain ? px | s->format->Amask
+                                          : SDL_MapRGB(s->format, (px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF);
+            for (int j = 0, n = std::min(k, room - x); j < n; ++j)
+                *o++ = v;
         }
         for (int j = 1; j < k && wy + j < s->h; ++j)
             std::memcpy(reinterpret_cast<std::uint8_t*>(out) + static_cast<std::ptrdiff_t>(j) * s->pitch,
