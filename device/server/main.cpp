@@ -33,6 +33,9 @@ int QuitSignals() {
 
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
+    // Blocked before any thread starts (the fonts', the window's), so that
+    // every thread leaves the quit signals to the loop's descriptor.
+    const int signals = QuitSignals();
     // Every window's surface is a descriptor the device keeps: allow as many as
     // the system lets this user have.
     rlimit files{};
@@ -87,7 +90,6 @@ int main(int argc, char** argv) {
     }
     // A signal is the handheld switched off: the programs close first. (Read
     // it, or it would wake the loop again and again.)
-    const int signals = QuitSignals();
     server.AddFd(signals, [&server, signals] {
         signalfd_siginfo info;
         [[maybe_unused]] auto n = ::read(signals, &info, sizeof info);

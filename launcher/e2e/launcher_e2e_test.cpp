@@ -148,6 +148,20 @@ protected:
         }
     }
 
+    // Waits until the window of the class is the foreground one (it is made so
+    // a moment after it shows).
+    bool WaitForeground(std::u16string_view className)
+    {
+        auto end = std::chrono::steady_clock::now() + Patience;
+        for (;;) {
+            auto w = Window(className);
+            if (w && w->foreground)
+                return true;
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+        }
+    }
+
     // Waits until no process runs from that path any more.
     bool WaitNoProcess(const std::string& path)
     {
@@ -268,7 +282,7 @@ TEST_F(Launcher, WithTheLauncherRunningTheSavedViewComesBack)
     EXPECT_EQ(calculator->rect.left, 40);
     EXPECT_EQ(calculator->rect.top, 90);
     EXPECT_LT(calculator->rect.right - calculator->rect.left, 160); // the small face
-    EXPECT_TRUE(calculator->foreground);
+    EXPECT_TRUE(WaitForeground(CalculatorClassName));
 }
 
 // D with the option on: a launcher started beside a running calculator greets
@@ -315,7 +329,7 @@ TEST_F(Launcher, ATapWithTheCalculatorInFrontSwitchesItsSize)
 {
     ASSERT_NO_FATAL_FAILURE(LeaveOnlyTheLauncher());
     ASSERT_TRUE(session.Start());
-    ASSERT_TRUE(Window(CalculatorClassName)->foreground);
+    ASSERT_TRUE(WaitForeground(CalculatorClassName));
     device().Tap(IconX, IconY);
     RECT small = session.RectWhenWidth(110);
     EXPECT_EQ(small.right - small.left, 110);

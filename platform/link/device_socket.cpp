@@ -465,10 +465,17 @@ DeviceConnection::ConnectOrStart(Role role, std::string* error,
         UniqueFd ready = StartDevice(path, error);
         if (!ready.valid())
             return nullptr;
-        // A device that ends without its byte may have lost the race to one
-        // that another program started at the same moment: that one may answer.
-        if (!WaitUntilReady(ready.get(), left()))
-            last = "it did not say it was ready";
+        if (!WaitUntilReady(ready.get(), left())) {
+            // A device that ends without its byte may have lost the race to one
+            // that another program started at the same moment: that one may
+            // answer. Otherwise there is nothing to wait for.
+            if (auto c = Connect(path, role, &last, left()))
+                return c;
+            if (error)
+                *error = "started ce-device but it did not say it was ready, and nothing answers at " +
+                         path + " (" + last + ")";
+            return nullptr;
+        }
     }
     while (std::chrono::steady_clock::now() < deadline) {
         if (auto c = Connect(path, role, &last, left()))
