@@ -1,17 +1,11 @@
 #pragma once
-// Where the calculator keeps calcSettings.dat. On the handheld it lies in the
-// program's folder; an installed program's folder is not the user's to write,
-// so then the file goes to the folder the handheld would have installed the
-// program in, Program Files/Velmo under the device's root, with the same
-// name and format.
+// The running calculator's settings file (see storage/settings_location.h for
+// where it goes).
+
+#include "storage/settings_location.h"
 
 #include <string>
 
-// The folder for the settings file, with its trailing '/': programDirectory
-// (which ends in '/') when it can be written, else the device's
-// Program Files/Velmo, made when missing.
-std::u16string SettingsFolderFor(const std::u16string& programDirectory);
-
-// The settings file of the running program: decided at its first use from the
-// program's folder, the same for every later load and save.
+// Decided at the first use from the program's folder, the same for every
+// later load and save.
 std::u16string SettingsFilePath();

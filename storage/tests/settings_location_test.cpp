@@ -2,7 +2,7 @@
 // written, else in the device's Program Files/Velmo. A folder root could
 // write anyway is tried as an ordinary user, in a child process.
 
-#include "shell/settings_location.h"
+#include "storage/settings_location.h"
 
 #include "platform/kernel/host_path.h"
 
@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,11 +31,16 @@ protected:
         // An ordinary user must reach both.
         fs::permissions(dir, fs::perms::all);
         fs::permissions(dir / "root", fs::perms::all);
+        if (const char* before = std::getenv("CE_DEVICE_ROOT"))
+            previousRoot = before;
         setenv("CE_DEVICE_ROOT", (dir / "root").c_str(), 1);
     }
     void TearDown() override
     {
-        unsetenv("CE_DEVICE_ROOT");
+        if (previousRoot)
+            setenv("CE_DEVICE_ROOT", previousRoot->c_str(), 1);
+        else
+            unsetenv("CE_DEVICE_ROOT");
         fs::permissions(dir / "program", fs::perms::owner_all);
         fs::remove_all(dir);
     }
@@ -74,6 +80,7 @@ protected:
     }
 
     fs::path dir;
+    std::optional<std::string> previousRoot;
 };
 
 TEST_F(SettingsLocationTest, AWritableProgramFolderKeepsTheFile)
