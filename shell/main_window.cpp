@@ -122,6 +122,22 @@ static void ShowCalculator(HWND hwnd)
     SetForegroundWindow(hwnd);
 }
 
+// A hidden calculator is reached only through its launcher. If the launcher
+// went away before it answered (killed, or it could not make its window), the
+// calculator shows itself rather than run on where nobody can reach it.
+static void WatchLauncher(HWND hwnd)
+{
+    if (IsWindowVisible(hwnd)) {
+        KillTimer(hwnd, LauncherWatchTimer);
+        return;
+    }
+    if (FindWindow(LauncherClass, nullptr) != nullptr)
+        return;
+    KillTimer(hwnd, LauncherWatchTimer);
+    StartedLauncher = false;
+    ShowCalculator(hwnd);
+}
+
 static void AnswerHandshake()
 {
     HWND launcher = FindWindow(LauncherClass, nullptr);
@@ -195,6 +211,8 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
             Panel.AdvanceSourceArrow(hwnd);
         else if (wParam == KeyLookTimer)
             OnKeyLookTimer(hwnd);
+        else if (wParam == LauncherWatchTimer)
+            WatchLauncher(hwnd);
         return 0;
     case WM_KEYDOWN:
     case WM_KEYUP:
@@ -303,6 +321,7 @@ HWND StartVelmo(HINSTANCE instance)
     } else {
         Panel.visible = false;
         ShowWindow(hwnd, SW_HIDE);
+        SetTimer(hwnd, LauncherWatchTimer, LauncherWatchTimerMs, nullptr);
     }
     SetTimer(nullptr, 0, 1, WarmUpDisplayFonts);
     return hwnd;
