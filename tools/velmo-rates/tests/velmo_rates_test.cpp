@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace rates {
@@ -266,7 +268,8 @@ TEST_F(VelmoRatesTest, ARunningCalculatorMakesItRefuse)
     fs::copy_file(VELMO_EXECUTABLE, program / "Velmo");
     fs::copy_file(settingsFile, program / "calcSettings.dat");
     settingsFile = program / "calcSettings.dat";
-    device->Spawn((program / "Velmo").string());
+    pid_t velmo = device->Spawn((program / "Velmo").string());
+    ASSERT_GT(velmo, 0);
     ASSERT_TRUE(device->session().WaitWindow(u"VELMO_CALCULATOR", u"Velmo", automation::WindowState::Visible,
                                              std::chrono::milliseconds(10000)));
     socket = device->socketPath();
@@ -279,6 +282,8 @@ TEST_F(VelmoRatesTest, ARunningCalculatorMakesItRefuse)
     EXPECT_EQ(Run(RateFile(Daily), {"--dry-run"}), 0);
     EXPECT_NE(Text(out).find("an update would be refused"), std::string::npos);
     EXPECT_EQ(ReadBytes(settingsFile), before);
+    ::kill(velmo, SIGTERM);
+    ::waitpid(velmo, nullptr, 0);
     device->Stop();
 }
 #endif
