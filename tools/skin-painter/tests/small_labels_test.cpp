@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -19,6 +22,18 @@
 namespace {
 
 using namespace skinpaint;
+
+// Painting a face fills cairo's and fontconfig's caches; they are handed back
+// at the end, as the painter does, so the leak checker sees no leak.
+class FontCaches : public ::testing::Environment {
+public:
+    void TearDown() override
+    {
+        cairo_debug_reset_static_data();
+        FcFini();
+    }
+};
+const auto* const fontCaches = ::testing::AddGlobalTestEnvironment(new FontCaches);
 
 // Keys of the small face with their labels' names, by table index.
 struct LabelledKey {
