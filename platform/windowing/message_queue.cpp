@@ -4,6 +4,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/windowing/foreign_messages.h"
+#include "platform/windowing/menu.h"
 #include "platform/windowing/window_internal.h"
 
 #include <algorithm>
@@ -106,6 +107,12 @@ void TakeEvent(const Event& e) {
     case WM_CHAR: {
         WindowRecord* top = Find(e.hwnd);
         if (top == nullptr) return;
+        // While a popup menu is open the keyboard is the menu's, as the stylus
+        // is: the window beneath must not act on keys typed at the menu.
+        if (HWND menu = ce::OpenMenuWindow(); menu != nullptr) {
+            PostLocal(menu, e.message, e.wParam, e.lParam);
+            return;
+        }
         HWND target = top->hwnd;
         if (WindowRecord* f = Find(st.focus); f != nullptr && TopLevelOf(f) == top) target = f->hwnd;
         PostLocal(target, e.message, e.wParam, e.lParam);
