@@ -12,8 +12,13 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/velmo-install-XXXXXX")
 socket=$work/run/socket
 ctl() { "$prefix/bin/ce-ctl" --socket "$socket" "$@"; }
 velmo=
+# The programs with windows on the test's own device, by process id.
+programs() { ctl windows 2>/dev/null | sed -n 's/.*"pid":\([0-9]*\).*/\1/p' | sort -u; }
 cleanup() {
-  [ -S "$socket" ] && ctl quit >/dev/null 2>&1 || true
+  if [ -S "$socket" ]; then
+    for pid in $(programs); do kill "$pid" 2>/dev/null || true; done
+    ctl quit >/dev/null 2>&1 || true
+  fi
   [ -n "$velmo" ] && kill "$velmo" 2>/dev/null || true
   chmod -R u+w "$work" 2>/dev/null || true
   rm -rf "$work"
@@ -51,14 +56,26 @@ for _ in $(seq 200); do
   kill -0 "$velmo" 2>/dev/null || fail "Velmo ended before a device ran: $(cat "$work/velmo.out")"
   sleep 0.1
 done
-ctl wait-window VELMO_CALCULATOR Velmo --visible --timeout 20000 >/dev/null ||
-  fail "the installed Velmo did not show itself: $(cat "$work/velmo.out")"
-
-# The close icon of the large face at its home (78, 72), then OK in its box.
-ctl tap $((78 + 147)) $((72 + 9)) >/dev/null
-ctl wait-window Dialog Velmo --visible --timeout 5000 >/dev/null || fail "no close question"
-ctl key RETURN >/dev/null
-ctl wait-window VELMO_CALCULATOR Velmo --gone --timeout 10000 >/dev/null || fail "Velmo did not close"
+# It shows itself (no launcher beside it), or hands over to the launcher it
+# started and ends by itself, writing its settings either way.
+shown=
+for _ in $(seq 200); do
+  kill -0 "$velmo" 2>/dev/null || break
+  if ctl windows | grep '"class":"VELMO_CALCULATOR","title":"Velmo"' | grep -q '"visible":true'; then
+    shown=1
+    break
+  fi
+  sleep 0.1
+done
+if [ -n "$shown" ]; then
+  # The close icon of the large face at its home (78, 72), then OK in its box.
+  ctl tap $((78 + 147)) $((72 + 9)) >/dev/null
+  ctl wait-window Dialog Velmo --visible --timeout 5000 >/dev/null || fail "no close question"
+  ctl key RETURN >/dev/null
+  ctl wait-window VELMO_CALCULATOR Velmo --gone --timeout 10000 >/dev/null || fail "Velmo did not close"
+fi
+kill -0 "$velmo" 2>/dev/null && ! ctl wait-window VELMO_CALCULATOR Velmo --gone --timeout 10000 >/dev/null &&
+  fail "the installed Velmo neither showed itself nor ended: $(cat "$work/velmo.out")"
 wait "$velmo" || fail "Velmo ended with $?"
 velmo=
 
