@@ -118,6 +118,11 @@ void TakeEvent(const Event& e) {
         PostLocal(target, e.message, e.wParam, e.lParam);
         return;
     }
+    case WM_QUIT:
+        // The link's own news that the device is gone (the device passes no
+        // system message from one program to another): the program ends.
+        if (e.hwnd == nullptr) PostQuitMessage(static_cast<int>(e.wParam));
+        return;
     case WM_ACTIVATE:
         // Activation is news the window must hear before anything queued after it.
         if (Find(e.hwnd) != nullptr) SendMessage(e.hwnd, WM_ACTIVATE, e.wParam, e.lParam);
