@@ -11,7 +11,7 @@ CONFIGURE = cmake -G Ninja -DVELMO_WERROR=$(WERROR)
 # $(call configured,DIR,OPTIONS): configure DIR once; later builds reuse it.
 configured = [ -f $(1)/build.ninja ] || $(CONFIGURE) -S . -B $(1) $(2)
 
-.PHONY: deps build test test-sanitize bench fuzz run clean
+.PHONY: deps build test test-sanitize bench fuzz run clean install package
 
 deps:
 	@scripts/install-deps
@@ -47,6 +47,15 @@ fuzz: deps
 
 run: build
 	@$(BUILD)/bin/Velmo
+
+# The programs, the desktop entry and the icons under PREFIX (DESTDIR for staging).
+PREFIX ?= /usr/local
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package, velmo_<version>_<arch>.deb in $(BUILD).
+package: build
+	@cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ) $(BUILD_BENCH)

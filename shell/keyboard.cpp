@@ -12,50 +12,47 @@
 
 namespace {
 
-
 constexpr char16_t Escape = 0x1B;
+
+constexpr KeyBinding Typed(char16_t character, std::int32_t code)
+{
+    return {KeyInput::Character, character, KeyboardAction::Keypad, code};
+}
+
+constexpr KeyBinding Pressed(UINT key, KeyboardAction action, std::int32_t code)
+{
+    return {KeyInput::VirtualKey, char16_t(key), action, code};
+}
+
+constexpr KeyBinding WithCtrl(char16_t letter, KeyboardAction action, std::int32_t code = 0)
+{
+    return {KeyInput::ControlKey, letter, action, code};
+}
 
 // Memory keys follow the desktop calculators' Ctrl letters: Ctrl+P adds,
 // Ctrl+Q subtracts, Ctrl+R recalls; Ctrl+M, their "store", adds as well,
 // which on this keypad is how a value goes into a memory (cleared by a
 // second recall first).
 constexpr std::array KeyboardTable = {
-    KeyBinding{KeyInput::Character, u'0', KeyboardAction::Keypad, '0'},
-    KeyBinding{KeyInput::Character, u'1', KeyboardAction::Keypad, '1'},
-    KeyBinding{KeyInput::Character, u'2', KeyboardAction::Keypad, '2'},
-    KeyBinding{KeyInput::Character, u'3', KeyboardAction::Keypad, '3'},
-    KeyBinding{KeyInput::Character, u'4', KeyboardAction::Keypad, '4'},
-    KeyBinding{KeyInput::Character, u'5', KeyboardAction::Keypad, '5'},
-    KeyBinding{KeyInput::Character, u'6', KeyboardAction::Keypad, '6'},
-    KeyBinding{KeyInput::Character, u'7', KeyboardAction::Keypad, '7'},
-    KeyBinding{KeyInput::Character, u'8', KeyboardAction::Keypad, '8'},
-    KeyBinding{KeyInput::Character, u'9', KeyboardAction::Keypad, '9'},
-    KeyBinding{KeyInput::Character, u'.', KeyboardAction::Keypad, '.'},
-    KeyBinding{KeyInput::Character, u',', KeyboardAction::Keypad, '.'},
-    KeyBinding{KeyInput::Character, u'+', KeyboardAction::Keypad, '+'},
-    KeyBinding{KeyInput::Character, u'-', KeyboardAction::Keypad, '-'},
-    KeyBinding{KeyInput::Character, u'*', KeyboardAction::Keypad, '*'},
-    KeyBinding{KeyInput::Character, u'/', KeyboardAction::Keypad, '/'},
-    KeyBinding{KeyInput::Character, u'%', KeyboardAction::Keypad, '%'},
-    KeyBinding{KeyInput::Character, u'=', KeyboardAction::Keypad, '='},
-    KeyBinding{KeyInput::Character, u'\r', KeyboardAction::Keypad, '='},
-    KeyBinding{KeyInput::Character, u'\b', KeyboardAction::Keypad, KeyBackspace},
-    KeyBinding{KeyInput::Character, Escape, KeyboardAction::Keypad, KeyClear},
-    KeyBinding{KeyInput::Character, u'@', KeyboardAction::Keypad, KeySqrt},
-    KeyBinding{KeyInput::Character, u'r', KeyboardAction::Keypad, KeySqrt},
-    KeyBinding{KeyInput::Character, u'R', KeyboardAction::Keypad, KeySqrt},
-    KeyBinding{KeyInput::Character, u'x', KeyboardAction::Keypad, KeyExchanger},
-    KeyBinding{KeyInput::Character, u'X', KeyboardAction::Keypad, KeyExchanger},
-    KeyBinding{KeyInput::VirtualKey, char16_t(VK_DELETE), KeyboardAction::ClearEntry, KeyClear},
-    KeyBinding{KeyInput::VirtualKey, char16_t(VK_F9), KeyboardAction::Keypad, KeySign},
-    KeyBinding{KeyInput::VirtualKey, char16_t(VK_UP), KeyboardAction::SourceLine, 0},
-    KeyBinding{KeyInput::VirtualKey, char16_t(VK_DOWN), KeyboardAction::SourceLine, 1},
-    KeyBinding{KeyInput::ControlKey, u'M', KeyboardAction::Keypad, KeyMemoryAdd},
-    KeyBinding{KeyInput::ControlKey, u'P', KeyboardAction::Keypad, KeyMemoryAdd},
-    KeyBinding{KeyInput::ControlKey, u'Q', KeyboardAction::Keypad, KeyMemorySubtract},
-    KeyBinding{KeyInput::ControlKey, u'R', KeyboardAction::Keypad, KeyMemoryRecall},
-    KeyBinding{KeyInput::ControlKey, u'C', KeyboardAction::Copy, 0},
-    KeyBinding{KeyInput::ControlKey, u'V', KeyboardAction::Paste, 0},
+    Typed(u'0', '0'), Typed(u'1', '1'), Typed(u'2', '2'), Typed(u'3', '3'), Typed(u'4', '4'),
+    Typed(u'5', '5'), Typed(u'6', '6'), Typed(u'7', '7'), Typed(u'8', '8'), Typed(u'9', '9'),
+    Typed(u'.', '.'), Typed(u',', '.'),
+    Typed(u'+', '+'), Typed(u'-', '-'), Typed(u'*', '*'), Typed(u'/', '/'),
+    Typed(u'%', '%'), Typed(u'=', '='), Typed(u'\r', '='),
+    Typed(u'\b', KeyBackspace),
+    Typed(Escape, KeyClear),
+    Typed(u'@', KeySqrt), Typed(u'r', KeySqrt), Typed(u'R', KeySqrt),
+    Typed(u'x', KeyExchanger), Typed(u'X', KeyExchanger),
+    Pressed(VK_DELETE, KeyboardAction::ClearEntry, KeyClear),
+    Pressed(VK_F9, KeyboardAction::Keypad, KeySign),
+    Pressed(VK_UP, KeyboardAction::SourceLine, 0),
+    Pressed(VK_DOWN, KeyboardAction::SourceLine, 1),
+    WithCtrl(u'M', KeyboardAction::Keypad, KeyMemoryAdd),
+    WithCtrl(u'P', KeyboardAction::Keypad, KeyMemoryAdd),
+    WithCtrl(u'Q', KeyboardAction::Keypad, KeyMemorySubtract),
+    WithCtrl(u'R', KeyboardAction::Keypad, KeyMemoryRecall),
+    WithCtrl(u'C', KeyboardAction::Copy),
+    WithCtrl(u'V', KeyboardAction::Paste),
 };
 
 // The keyboard as this window has seen it: Ctrl, and the key whose press is

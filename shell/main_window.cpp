@@ -6,6 +6,7 @@
 #include "shell/key_dispatch.h"
 #include "shell/keyboard.h"
 #include "shell/picker_request.h"
+#include "shell/settings_location.h"
 
 #include "common/directory_part.h"
 #include "common/messages.h"
@@ -17,11 +18,6 @@
 // characters; a host path can be longer, and a cut path would put the
 // settings file in a folder that is not the program's.
 constexpr int ModulePathSize = MAX_PATH;
-
-static std::u16string SettingsFilePath()
-{
-    return ProgramDirectory + SettingsFileName;
-}
 
 static HWND WithOwnedWindows(HWND hwnd)
 {

@@ -1,6 +1,8 @@
 // ce-device: the handheld as a program of its own. Programs connect to its
 // socket and share its screen; it shows that screen in a desktop window, or
 // runs headless for tests and automation.
+
+#include "common/program_info.h"
 #include "device/server/options.h"
 #include "device/server/desktop_window.h"
 #include "device/server/server.h"
@@ -42,6 +44,10 @@ int main(int argc, char** argv) {
     if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
         files.rlim_cur = files.rlim_max;
         ::setrlimit(RLIMIT_NOFILE, &files);
+    }
+    if (AsksForVersion(argc, argv)) {
+        PrintVersion("ce-device");
+        return 0;
     }
     std::vector<std::string> args(argv + 1, argv + argc);
     device::ParsedArgs parsed = device::ParseServerArgs(args);

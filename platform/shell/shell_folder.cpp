@@ -28,6 +28,7 @@ constexpr std::array specialFolders{
     SpecialFolder{CSIDL_DESKTOPDIRECTORY, u"Windows/Desktop"},
     SpecialFolder{CSIDL_FONTS, u"Windows/Fonts"},
     SpecialFolder{CSIDL_WINDOWS, u"Windows"},
+    SpecialFolder{CSIDL_PROGRAM_FILES, u"Program Files"},
 };
 
 std::mutex resolverLock;

@@ -21,6 +21,7 @@ constexpr int CSIDL_STARTMENU = 0x000B;
 constexpr int CSIDL_DESKTOPDIRECTORY = 0x0010;
 constexpr int CSIDL_FONTS = 0x0014;
 constexpr int CSIDL_WINDOWS = 0x0024;
+constexpr int CSIDL_PROGRAM_FILES = 0x0026;
 
 // Writes the folder's path (no trailing '/') into path, which holds MAX_PATH
 // characters. With create, the folder and every missing folder above it are

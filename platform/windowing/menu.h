@@ -57,8 +57,9 @@ inline BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, c
 }
 
 namespace ce {
-// The menu window being tracked now (for tests and the automation's window
-// list); nullptr when no menu is open.
+// The menu window being tracked now (it takes the keyboard while it is open;
+// tests and the automation's window list look for it); nullptr when no menu
+// is open.
 HWND OpenMenuWindow();
 // Where each item of the open menu sits, in screen pixels.
 RECT MenuItemRect(int position);

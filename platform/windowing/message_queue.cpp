@@ -4,6 +4,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/windowing/foreign_messages.h"
+#include "platform/windowing/menu.h"
 #include "platform/windowing/window_internal.h"
 
 #include <algorithm>
@@ -112,11 +113,22 @@ void TakeEvent(const Event& e) {
     case WM_CHAR: {
         WindowRecord* top = Find(e.hwnd);
         if (top == nullptr) return;
+        // While a popup menu is open the keyboard is the menu's, as the stylus
+        // is: the window beneath must not act on keys typed at the menu.
+        if (HWND menu = ce::OpenMenuWindow(); menu != nullptr) {
+            PostLocal(menu, e.message, e.wParam, e.lParam);
+            return;
+        }
         HWND target = top->hwnd;
         if (WindowRecord* f = Find(st.focus); f != nullptr && TopLevelOf(f) == top) target = f->hwnd;
         PostLocal(target, e.message, e.wParam, e.lParam);
         return;
     }
+    case WM_QUIT:
+        // The link's own news that the device is gone (the device passes no
+        // system message from one program to another): the program ends.
+        if (e.hwnd == nullptr) PostQuitMessage(static_cast<int>(e.wParam));
+        return;
     case WM_ACTIVATE:
         // Activation is news the window must hear before anything queued after it.
         if (Find(e.hwnd) != nullptr) SendMessage(e.hwnd, WM_ACTIVATE, e.wParam, e.lParam);

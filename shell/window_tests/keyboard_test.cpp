@@ -10,6 +10,7 @@
 #include "device/core/testing/test_device.h"
 #include "platform/kernel/host_path.h"
 #include "platform/kernel/process.h"
+#include "platform/windowing/menu.h"
 #include "storage/settings_file.h"
 
 #include <gtest/gtest.h>
@@ -323,6 +324,31 @@ TEST_F(KeyboardTest, AMessageBoxInFrontKeepsItsKeys)
     EXPECT_TRUE(boxInFront);
     EXPECT_EQ(dev.IdleActionsLeft(), 0u);
     ASSERT_TRUE(IsWindow(hwnd));
+    EXPECT_EQ(Shown(), u"12");
+    Press(u"3");
+    EXPECT_EQ(Shown(), u"123");
+}
+
+TEST_F(KeyboardTest, KeysTypedAtTheLongPressMenuAreTheMenus)
+{
+    Press(u"12");
+    bool menuOpen = false;
+    dev.WhenIdle([&] {
+        menuOpen = ce::OpenMenuWindow() != nullptr;
+        // A digit means nothing to the menu; Esc closes it.
+        dev.device().Type(u"5");
+        dev.device().Key(VK_ESCAPE, true);
+        dev.device().Type(u"\x1b");
+        dev.device().Key(VK_ESCAPE, false);
+    });
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    dev.Down(r.left + 100, r.top + 40);  // on the display
+    dev.Step(LongPressTimerMs);
+    EXPECT_TRUE(menuOpen);
+    EXPECT_EQ(dev.IdleActionsLeft(), 0u);
+    EXPECT_EQ(ce::OpenMenuWindow(), nullptr);
+    dev.Up(r.left + 100, r.top + 40);
     EXPECT_EQ(Shown(), u"12");
     Press(u"3");
     EXPECT_EQ(Shown(), u"123");

@@ -195,7 +195,8 @@ std::string Usage() {
            "                             exit 0 once a window is so, 1 after MS (default 5000)\n"
            "  clipboard get | clipboard set TEXT\n"
            "  sip show | sip hide        the input-panel button\n"
-           "  quit                       end the device\n";
+           "  quit                       end the device\n"
+           "  --help | --version         this text, or the version\n";
 }
 
 int Run(const Command& c, automation::Session& s, std::FILE* out, std::FILE* err) {

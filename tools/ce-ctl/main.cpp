@@ -1,6 +1,12 @@
 #include "tools/ce-ctl/ctl.h"
 
+#include "common/program_info.h"
+
 int main(int argc, char** argv) {
+    if (AsksForVersion(argc, argv)) {
+        PrintVersion("ce-ctl");
+        return 0;
+    }
     ctl::Parsed p = ctl::Parse(std::vector<std::string>(argv + 1, argv + argc));
     if (!p.command) {
         std::fprintf(stderr, "ce-ctl: %s\n\n%s", p.error.c_str(), ctl::Usage().c_str());

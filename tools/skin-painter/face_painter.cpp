@@ -1,4 +1,5 @@
 #include "tools/skin-painter/face_painter.h"
+#include "tools/skin-painter/label_font.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,6 +79,7 @@ Palette PaletteFor(KeyStyle style)
 }
 
 const Colour LitLabel = Hex(0xFFD447);
+const Colour TitleColour = Hex(0xCCD4E0);
 
 struct Box {
     double x, y, w, h;
@@ -194,6 +196,45 @@ const char* LabelText(const KeyLook& look, bool)
     return look.label;
 }
 
+// On the small face the labels of the small keys are set in the pixel label
+// glyphs: capitals, the pen's signs, five pixels high.
+bool PixelLabelled(const KeyLook& look, bool large)
+{
+    if (large || !*look.label)
+        return false;
+    switch (look.style) {
+    case KeyStyle::Clear:
+    case KeyStyle::Function:
+    case KeyStyle::Set:
+    case KeyStyle::Exc:
+    case KeyStyle::SmallRound:
+        return true;
+    default:
+        return false;
+    }
+}
+
+const char* PixelLabelText(const KeyLook& look)
+{
+    std::string_view label = look.label;
+    if (label == "Set")
+        return "SET";
+    if (label == "+/\u2212")
+        return "\u00B1";
+    return look.label;
+}
+
+std::uint32_t Rgb(Colour c)
+{
+    auto channel = [](double v) { return std::uint32_t(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+    return (channel(c.r) << 16) | (channel(c.g) << 8) | channel(c.b);
+}
+
+Colour LabelColour(const KeyLook& look, bool pressed)
+{
+    return pressed && look.style == KeyStyle::Exc ? LitLabel : PaletteFor(look.style).text;
+}
+
 bool Condensed(const KeyLook& look)
 {
     return look.style == KeyStyle::Clear || look.style == KeyStyle::Function ||
@@ -204,7 +245,8 @@ bool Condensed(const KeyLook& look)
 // the window rectangle by rectangle, so nothing may spill over the edges.
 // Up, the cap sits at the top left with a shadow below and to the right;
 // down, it sinks into the shadow's place.
-void DrawKey(Canvas& canvas, const SkinTableEntry& entry, const KeyLook& look, bool large, bool pressed)
+void DrawKey(Canvas& canvas, const SkinTableEntry& entry, const KeyLook& look, bool large, bool pressed,
+             bool withLabel = true)
 {
     cairo_t* cr = canvas.cr();
     const double W = std::abs(entry.w), H = std::abs(entry.h);
@@ -269,7 +311,11 @@ void DrawKey(Canvas& canvas, const SkinTableEntry& entry, const KeyLook& look, b
     }
     cairo_restore(cr);
 
-    if (*look.label) {
+    if (withLabel && PixelLabelled(look, large)) {
+        // Exactly one colour, no shadow or glow: every pixel is ink or key.
+        DrawLabel(canvas, PixelLabelText(look), cap.x + cap.w / 2, cap.y + cap.h / 2,
+                  Rgb(LabelColour(look, pressed)), entry.x, entry.y, int(W), int(H));
+    } else if (withLabel && *look.label) {
         const char* label = LabelText(look, large);
         // Shrink a label until it fits its cap with a pixel to spare each side.
         double size = LabelSize(look, large);
@@ -453,6 +499,12 @@ void PaintBody(Canvas& canvas, const SkinDefinition& skin, bool large)
 
     // The name beside the window icon.
     const SkinTableEntry& icon = skin.buttons[30];
+    if (!large) {
+        LabelBox title = MeasureLabel(SmallFaceTitle);
+        DrawLabel(canvas, SmallFaceTitle, icon.x + icon.w + 3 + title.width / 2.0, icon.y + icon.h / 2.0,
+                  Rgb(TitleColour), 0, 0, canvas.width(), int(titleH));
+        return;
+    }
     UseFont(cr, large ? 10 : 7, false);
     cairo_text_extents_t e;
     cairo_text_extents(cr, "Velmo", &e);
@@ -461,7 +513,7 @@ void PaintBody(Canvas& canvas, const SkinDefinition& skin, bool large)
     cairo_set_source_rgba(cr, 0, 0, 0, 0.6);
     cairo_move_to(cr, tx, ty + 1);
     cairo_show_text(cr, "Velmo");
-    cairo_set_source_rgb(cr, 0.80, 0.83, 0.88);
+    SetSource(cr, TitleColour);
     cairo_move_to(cr, tx, ty);
     cairo_show_text(cr, "Velmo");
 }
@@ -531,6 +583,24 @@ void DrawCalculatorEmblem(cairo_t* cr, double x, double y, double size, bool onD
         }
     cairo_restore(cr);
 }
+
+void PaintKey(Canvas& canvas, const SkinDefinition& skin, int index, bool large, bool pressed,
+              bool withLabel)
+{
+    DrawKey(canvas, skin.buttons[index], KeyLooks[index], large, pressed, withLabel);
+}
+
+std::uint32_t KeyLabelColour(int index, bool pressed)
+{
+    return Rgb(LabelColour(KeyLooks[index], pressed));
+}
+
+bool HasPixelLabel(int index, bool large)
+{
+    return PixelLabelled(KeyLooks[index], large);
+}
+
+const char* SmallFaceTitle = "VELMO";
 
 void PaintFace(Canvas& canvas, const SkinDefinition& skin, bool large, bool pressed)
 {

@@ -114,6 +114,8 @@ TEST_F(ShellFolderTest, OtherFoldersHaveTheirPlaces) {
     EXPECT_EQ(Narrow(path), dir.string() + "/Windows/Start Menu/Programs");
     ASSERT_TRUE(SHGetSpecialFolderPath(nullptr, path, CSIDL_PERSONAL, FALSE));
     EXPECT_EQ(Narrow(path), dir.string() + "/My Documents");
+    ASSERT_TRUE(SHGetSpecialFolderPath(nullptr, path, CSIDL_PROGRAM_FILES, FALSE));
+    EXPECT_EQ(Narrow(path), dir.string() + "/Program Files");
 }
 
 } // namespace

@@ -1,0 +1,19 @@
+#pragma once
+// What every program of the project answers to --help and --version: the
+// text on standard output and exit code 0, before anything else happens (no
+// device is looked for or started).
+
+#include <string_view>
+
+// The version of the whole project, the same for every program.
+std::string_view ProjectVersion();
+
+// The "--version" line: the program's name and the project's version.
+void PrintVersion(std::string_view program);
+
+// When the arguments ask for help or the version, prints it and ends the
+// process with exit code 0; otherwise returns. help is the whole usage text.
+void AnswerHelpOrVersion(int argc, char** argv, std::string_view program, std::string_view help);
+
+// True when the arguments hold --version.
+bool AsksForVersion(int argc, char** argv);

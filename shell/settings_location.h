@@ -1,0 +1,11 @@
+#pragma once
+// The running calculator's settings file (see storage/settings_location.h for
+// where it goes).
+
+#include "storage/settings_location.h"
+
+#include <string>
+
+// Decided at the first use from the program's folder, the same for every
+// later load and save.
+std::u16string SettingsFilePath();
