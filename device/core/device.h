@@ -39,6 +39,20 @@ public:
     virtual bool Deliver(const ce::Event& event) = 0;
 };
 
+// The handheld's shell, when the device has one: it lives beside the core
+// (device/server) and offers programs its notification area, the navigation
+// bar's ok button, menu bars and the input panel through this.
+class ShellService {
+public:
+    virtual ~ShellService() = default;
+    virtual bool NotifyIcon(std::uint32_t connection, ce::NotifyIconAction action,
+                            const ce::NotifyIconData& icon) = 0;
+    virtual void DoneButton(std::uint32_t connection, HWND target, HWND topLevel, bool show) = 0;
+    virtual void SetMenuBar(std::uint32_t connection, const ce::MenuBarData& bar) = 0;
+    virtual void RemoveMenuBar(std::uint32_t connection, HWND menuBar) = 0;
+    virtual void LowerInputPanel() = 0;
+};
+
 struct DeviceOptions {
     int width = 240;
     int height = 320;
@@ -92,6 +106,9 @@ public:
     void Watch(std::uint32_t connection, HWND hwnd, bool watch);
     const std::u16string& Root() const { return options_.root; }
     SIZE ScreenSize() const { return {options_.width, options_.height}; }
+    // The shell registers itself here while it lives; null when there is none.
+    void SetShellService(ShellService* shell) { shell_ = shell; }
+    ShellService* Shell() const { return shell_; }
 
     // Input from the presenter or automation, in screen pixels.
     void StylusDown(int x, int y);
@@ -176,6 +193,7 @@ private:
     HWND penTarget_ = nullptr;
     bool penDown_ = false;
     std::optional<std::u16string> clipboard_;
+    ShellService* shell_ = nullptr;
 };
 
 // Rectangle helpers shared by the device and its tests.

@@ -58,6 +58,11 @@ public:
     void SetClipboardText(std::u16string_view text) override;
     std::optional<std::u16string> GetClipboardText() override;
     void Watch(HWND hwnd, bool watch) override;
+    bool NotifyIcon(ce::NotifyIconAction action, const ce::NotifyIconData& icon) override;
+    void DoneButton(HWND target, HWND topLevel, bool show) override;
+    void SetMenuBar(const ce::MenuBarData& bar) override;
+    void RemoveMenuBar(HWND menuBar) override;
+    void LowerInputPanel() override;
     std::u16string DeviceRoot() override;
     SIZE ScreenSize() override;
     std::vector<ce::Event> WaitForEvents(int timeoutMs) override;

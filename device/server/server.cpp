@@ -480,6 +480,37 @@ bool Server::HandleProgram(Client& c, Message& m) {
         Reply(c, Encode<Kind::Status>(f.sequence, StatusFields{ok ? 1 : 0, 0}));
         return true;
     }
+    case Kind::DoneButton: {
+        auto d = f.As<DoneButtonFields>();
+        if (shell_ && own(d.hwnd) && own(d.topLevel))
+            shell_->DoneButton(c.id, HandleFromWire(d.hwnd), HandleFromWire(d.topLevel), d.show != 0);
+        return true;
+    }
+    case Kind::MenuBar: {
+        auto mb = f.As<MenuBarFields>();
+        if (!shell_ || !own(mb.menuBar))
+            return true;
+        if (!mb.show) {
+            shell_->RemoveMenuBar(c.id, HandleFromWire(mb.menuBar));
+            return true;
+        }
+        if (!own(mb.owner) || !own(mb.topLevel))
+            return true;
+        ce::MenuBarData bar;
+        bar.menuBar = HandleFromWire(mb.menuBar);
+        bar.owner = HandleFromWire(mb.owner);
+        bar.topLevel = HandleFromWire(mb.topLevel);
+        for (std::size_t i = 0; i < f.tailCount; ++i) {
+            auto b = f.TailAt<MenuBarButtonRecord>(i);
+            bar.buttons.push_back({b.command, b.enabled != 0, std::u16string(b.label.view())});
+        }
+        shell_->SetMenuBar(c.id, bar);
+        return true;
+    }
+    case Kind::LowerInputPanel:
+        if (shell_)
+            shell_->LowerInputPanel();
+        return true;
     case Kind::SetCapture: {
         HandleFields prev{WireHandle(device_->Capture())};
         device_->SetCapture(c.id, HandleFromWire(f.As<HwndFields>().hwnd));

@@ -202,6 +202,38 @@ struct NotifyIconFields {
     bool Valid() const { return action <= 2 && hwnd != 0 && (hwnd & 1) == 0 && hasPixels <= 1; }
 };
 
+// The navigation bar's ok button for a dialog, shown or taken away. The
+// program names the dialog's top-level window too: the device knows no child.
+struct DoneButtonFields {
+    std::uint64_t hwnd = 0;     // gets WM_COMMAND IDOK
+    std::uint64_t topLevel = 0; // the button shows while this is in front
+    std::uint32_t show = 0;
+    std::uint32_t reserved = 0;
+    bool Valid() const {
+        return hwnd != 0 && topLevel != 0 && ((hwnd | topLevel) & 1) == 0 && show <= 1 &&
+               reserved == 0;
+    }
+};
+
+// A menu bar put up (the buttons in the tail) or taken away (show 0).
+struct MenuBarFields {
+    std::uint64_t menuBar = 0;
+    std::uint64_t owner = 0;    // gets the buttons' WM_COMMAND
+    std::uint64_t topLevel = 0; // the bar shows while this is in front
+    std::uint32_t show = 0;
+    std::uint32_t reserved = 0;
+    bool Valid() const {
+        return menuBar != 0 && ((menuBar | owner | topLevel) & 1) == 0 && show <= 1 &&
+               (show == 0 || (owner != 0 && topLevel != 0)) && reserved == 0;
+    }
+};
+struct MenuBarButtonRecord {
+    std::uint32_t command = 0;
+    std::uint32_t enabled = 0;
+    Text<32> label;
+    bool Valid() const { return command <= 0xFFFF && enabled <= 1 && label.Valid(); }
+};
+
 // What an event to a program carries. For WM_WINDOWPOSCHANGED the position is
 // in `pos` (the receiving layer builds the WINDOWPOS record from it).
 struct EventFields {
@@ -343,6 +375,9 @@ struct NoTail {};
     X(Damage, Program, DamageFields, NoTail, 0, None, None)                                        \
     X(Watch, Program, WatchFields, NoTail, 0, None, Status)                                        \
     X(NotifyIcon, Program, NotifyIconFields, NoTail, 0, None, Status)                              \
+    X(DoneButton, Program, DoneButtonFields, NoTail, 0, None, None)                                \
+    X(MenuBar, Program, MenuBarFields, MenuBarButtonRecord, 16, None, None)                        \
+    X(LowerInputPanel, Program, NoFields, NoTail, 0, None, None)                                   \
     /* Questions about any window on the device. */                                                \
     X(FindWindow, AnyClient, FindWindowFields, NoTail, 0, None, Handle)                            \
     X(GetWindowInfo, AnyClient, HwndFields, NoTail, 0, None, WindowInfo)                           \

@@ -708,6 +708,43 @@ public:
         return reply && reply->frame.As<StatusFields>().ok;
     }
 
+    void DoneButton(HWND target, HWND topLevel, bool show) override {
+        DoneButtonFields f;
+        f.hwnd = WireHandle(PlainHandle(target));
+        f.topLevel = WireHandle(PlainHandle(topLevel));
+        f.show = show ? 1 : 0;
+        if (f.hwnd != 0 && f.topLevel != 0)
+            c_->Send<Kind::DoneButton>(f);
+    }
+
+    void SetMenuBar(const MenuBarData& bar) override {
+        MenuBarFields f;
+        f.menuBar = WireHandle(PlainHandle(bar.menuBar));
+        f.owner = WireHandle(PlainHandle(bar.owner));
+        f.topLevel = WireHandle(PlainHandle(bar.topLevel));
+        f.show = 1;
+        if (f.menuBar == 0 || f.owner == 0 || f.topLevel == 0)
+            return;
+        std::vector<MenuBarButtonRecord> buttons;
+        for (const MenuBarButton& b : bar.buttons) {
+            if (buttons.size() == MaxMenuBarButtons)
+                break;
+            MenuBarButtonRecord r;
+            r.command = b.command & 0xFFFFu;
+            r.enabled = b.enabled ? 1 : 0;
+            r.label.assign(b.label);
+            buttons.push_back(r);
+        }
+        c_->Send<Kind::MenuBar>(f, std::span<const MenuBarButtonRecord>(buttons));
+    }
+    void RemoveMenuBar(HWND menuBar) override {
+        MenuBarFields f;
+        f.menuBar = WireHandle(PlainHandle(menuBar));
+        if (f.menuBar != 0)
+            c_->Send<Kind::MenuBar>(f);
+    }
+    void LowerInputPanel() override { c_->Send<Kind::LowerInputPanel>(NoFields{}); }
+
     std::u16string DeviceRoot() override { return c_->deviceRoot(); }
     SIZE ScreenSize() override { return c_->screenSize(); }
 

@@ -1,7 +1,8 @@
 # The calculator's resources: the skins, the program icon and the tax page's
 # coins, painted at build time by skin-painter, the settings window's dialog
-# templates and the string table. Compiled into Velmo, and into the tests that
-# run its main window in their own process.
+# templates, the string table, and the settings page's menu bar and its menu.
+# Compiled into Velmo, and into the tests that run its main window in their own
+# process.
 function(velmo_calculator_resources target)
   set(artwork ${PROJECT_BINARY_DIR}/artwork)
   velmo_resources(${target}
@@ -21,5 +22,7 @@ function(velmo_calculator_resources target)
     DIALOG 162 ${PROJECT_SOURCE_DIR}/resources/velmo/dialogs/properties_page.txt
     DIALOG 168 ${PROJECT_SOURCE_DIR}/resources/velmo/dialogs/settings_window.txt
     STRINGS ${PROJECT_SOURCE_DIR}/resources/velmo/strings.txt
+    MENU 102 ${PROJECT_SOURCE_DIR}/resources/velmo/settings_menu.txt
+    MENUBAR 102 ${PROJECT_SOURCE_DIR}/resources/velmo/settings_menu_bar.txt
     DEPENDS skin-artwork)
 endfunction()
