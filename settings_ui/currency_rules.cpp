@@ -6,6 +6,17 @@
 #include "platform/windows.h"
 #include "storage/settings_format.h"
 
+int ChosenRow(const AppSettings& settings, int line)
+{
+    return line == 0 ? settings.IndexCurrency1 : settings.IndexCurrency2;
+}
+
+const CurrencyRecord* ChosenRecord(const AppSettings& settings, int line)
+{
+    const int row = ChosenRow(settings, line);
+    return settings.IsRow(row) ? &settings.Currencies.Rows[row] : nullptr;
+}
+
 bool RateFieldShown(const AppSettings& settings, int row)
 {
     return settings.IsRow(row) && settings.Currencies.Rows[row].IsEC == 0 &&

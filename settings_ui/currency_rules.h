@@ -7,6 +7,11 @@
 
 #include "currency/app_settings.h"
 
+// The row chosen for exchanger line 0 (currency 1) or line 1 (currency 2), and
+// its record; null when the index names no row.
+int ChosenRow(const AppSettings& settings, int line);
+const CurrencyRecord* ChosenRecord(const AppSettings& settings, int line);
+
 // Whether the rate field of a chosen row is shown: only an ordinary row that
 // is not the base currency has a rate typed on the tax page; the others show
 // their rate painted, read-only.

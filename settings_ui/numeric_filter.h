@@ -13,3 +13,7 @@ constexpr int NumericFilterTextChars = 24;
 // What a typed character becomes in a field holding text: the character to
 // pass on, or 0 for one that is dropped (the field ignores character 0).
 WPARAM NumericFieldChar(WPARAM typed, std::u16string_view text);
+
+// Puts the filter in front of an edit control's procedure; every message,
+// a filtered WM_CHAR included, then goes on to the procedure it had.
+void InstallNumericFilter(HWND field);

@@ -12,6 +12,7 @@
 #include "common/messages.h"
 #include "common/single_copy.h"
 #include "common/window_ids.h"
+#include "settings_ui/startup_shortcut.h"
 #include "storage/settings_file.h"
 
 // Room for the module path. The handheld's programs made do with 120
@@ -73,6 +74,8 @@ static LRESULT OnCreate(HWND hwnd)
     GetModuleFileName(nullptr, modulePath, ModulePathSize);
     ProgramDirectory = DirectoryPart(modulePath);
     SetField(Settings.ProgramDir, ProgramDirectory);
+    // The Startup folder is the device's, known only now that the window has one.
+    LocateStartupShortcut(Settings);
 
     LoadSettingsFile(Settings, Exchange, Panel.exchangerMode, Engine, SettingsFilePath());
     LoadBothSkins(hwnd);

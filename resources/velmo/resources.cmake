@@ -1,7 +1,8 @@
 # The calculator's resources: the skins, the program icon and the tax page's
-# coins, painted at build time by skin-painter, the string table, and the
-# settings page's menu bar and its menu. Compiled into Velmo, and into the tests
-# that run its main window in their own process.
+# coins, painted at build time by skin-painter, the settings window's dialog
+# templates, the string table, and the settings page's menu bar and its menu.
+# Compiled into Velmo, and into the tests that run its main window in their own
+# process.
 function(velmo_calculator_resources target)
   set(artwork ${PROJECT_BINARY_DIR}/artwork)
   velmo_resources(${target}
@@ -14,6 +15,12 @@ function(velmo_calculator_resources target)
     ICON 101 ${artwork}/101-32.bmp
     BITMAP 169 ${artwork}/169.bmp
     BITMAP 170 ${artwork}/170.bmp
+    DIALOG 152 ${PROJECT_SOURCE_DIR}/resources/velmo/dialogs/tax_page.txt
+    DIALOG 154 ${PROJECT_SOURCE_DIR}/resources/velmo/dialogs/currency_list_page.txt
+    DIALOG 156 ${PROJECT_SOURCE_DIR}/resources/velmo/dialogs/currency_editor.txt
+    DIALOG 161 ${PROJECT_SOURCE_DIR}/resources/velmo/dialogs/about_page.txt
+    DIALOG 162 ${PROJECT_SOURCE_DIR}/resources/velmo/dialogs/properties_page.txt
+    DIALOG 168 ${PROJECT_SOURCE_DIR}/resources/velmo/dialogs/settings_window.txt
     STRINGS ${PROJECT_SOURCE_DIR}/resources/velmo/strings.txt
     DIALOG 165 ${PROJECT_SOURCE_DIR}/resources/velmo/dialog_165_currency_picker.txt
     MENU 102 ${PROJECT_SOURCE_DIR}/resources/velmo/settings_menu.txt

@@ -1,0 +1,13 @@
+#pragma once
+// The tax page's own drawing.
+
+#include "platform/windows.h"
+
+// A currency button of line 0 or 1 (currency 1 or 2): the chosen row's
+// country and name (bold in the euro-zone blue for an EC row) and the
+// drop-down arrow, on a dark strip while pressed.
+void PaintCurrencyButton(HWND button, HDC dc, bool pressed, int line);
+
+// The symbol box and the read-only rate box of each chosen currency, over the
+// page's two group boxes.
+void PaintCurrencyOverlays(HWND page);

@@ -1,0 +1,10 @@
+#pragma once
+// The title every settings page paints above its controls: its tab's label
+// in bold blue over a blue rule.
+
+#include "platform/windows.h"
+
+// Characters of a tab label, the terminating zero included.
+constexpr int TabLabelSize = 24;
+
+void PaintPageTitle(HDC dc, int labelStringId);
