@@ -4,12 +4,8 @@
 #include "launcher/launcher_app.h"
 
 #include "common/messages.h"
+#include "common/single_copy.h"
 #include "common/window_ids.h"
-
-static HWND WithOwnedWindows(HWND hwnd)
-{
-    return reinterpret_cast<HWND>(reinterpret_cast<std::uintptr_t>(hwnd) | 1);
-}
 
 static bool RegisterLauncherClass(HINSTANCE instance)
 {
@@ -41,11 +37,10 @@ static void AddNotifyIcon(HWND hwnd)
 HWND StartLauncher(HINSTANCE instance)
 {
     LauncherInstance = instance;
-    HWND running = FindWindow(LauncherClass, nullptr);
-    if (running != nullptr) {
-        SetForegroundWindow(WithOwnedWindows(running));
+    // Another launcher running is brought to the front, with the windows it
+    // owns, and this one ends.
+    if (!ClaimSingleCopy(LauncherClaim, LauncherClass, nullptr, true))
         return nullptr;
-    }
 
     RegisterLauncherClass(instance);
     LauncherWindow = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, LauncherClass, nullptr,
@@ -64,6 +59,7 @@ HWND StartLauncher(HINSTANCE instance)
 
 void EndLauncher()
 {
+    ReleaseSingleCopy();
     if (NotifyIcon.hIcon != nullptr)
         DestroyIcon(NotifyIcon.hIcon);
     NotifyIcon.hIcon = nullptr;

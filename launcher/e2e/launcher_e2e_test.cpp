@@ -393,6 +393,7 @@ TEST_F(Launcher, TheCloseKeyLeavesTheLauncher)
 {
     ASSERT_NO_FATAL_FAILURE(LeaveOnlyTheLauncher());
     ASSERT_TRUE(session.Start());
+    ASSERT_TRUE(WaitForeground(CalculatorClassName));
     pid_t calculator = session.pid();
     session.TapKey(29); // the close icon
     EXPECT_EQ(session.WaitExit(calculator, Patience), 0);

@@ -128,6 +128,7 @@ TEST_F(LauncherTest, AtItsStartItGreetsTheCalculatorAndAloneItCloses)
     // Without a calculator the window closes itself once the loop runs.
     DestroyWindow(LauncherWindow);
     dev.Pump();
+    EndLauncher();
     dev.device().DestroyTopLevel(dev.ForeignConnection(), calculator);
     ASSERT_NE(StartLauncher(nullptr), nullptr);
     HWND alone = LauncherWindow;

@@ -141,11 +141,6 @@ void TakeEvent(const Event& e) {
         CallProc(w->hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
         return;
     }
-    case WM_QUIT:
-        // The link's own word that the device has gone (no program can post a
-        // message to no window, nor this one at all).
-        if (e.hwnd == nullptr) PostLocal(nullptr, WM_QUIT, e.wParam, 0);
-        return;
     default: {
         // A message another program posted. One for a window that has gone is
         // lost; one that no program may send another is refused, as is one for a
