@@ -5,6 +5,7 @@
 #     [MENU <id> <file>]...         menus, for LoadMenu (text; see platform/resources/resources.h)
 #     [DIALOG <id> <file>]...       dialog templates (text; the format is below)
 #     [DATA <id> <file>]...         any other bytes
+#     [MENUBAR <id> <file>]...      menu bars, for SHCreateMenuBar (see platform/shell/shell_ui.h)
 #     [DEPENDS <target>...])        targets that produce some of the files
 #
 # Compiles the files into <target> (a program): at build time they are turned into a C++
@@ -75,6 +76,12 @@ function(velmo_resources target)
   set(pending_id "")
   foreach(arg IN LISTS ARGN)
     if(arg MATCHES "^(BITMAP|ICON|MENU|DIALOG|DATA)$")
+      if(pending_kind)
+        message(FATAL_ERROR "velmo_resources(${target}): ${pending_kind} ${pending_id} has no file")
+      endif()
+      set(mode "")
+      set(pending_kind ${arg})
+    elseif(arg STREQUAL "MENUBAR")
       if(pending_kind)
         message(FATAL_ERROR "velmo_resources(${target}): ${pending_kind} ${pending_id} has no file")
       endif()
