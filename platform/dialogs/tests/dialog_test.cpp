@@ -219,8 +219,17 @@ TEST_F(DialogTest, TheSameTemplateAsAChildPageSitsInsideItsParent) {
     // The holder ends ten pixels above the list view's bottom edge, so that
     // the page must be cut off at the holder.
     RECT list = Expected({0, 0}, 4, 96, 140, 40);
-    HWND outer = MakeWindow({12, 30, 232, 310});
+    HWND outer = nullptr;
+    Record().handler = [&](HWND hwnd, UINT msg, WPARAM wParam, LPARAM, LRESULT& result) {
+        if (hwnd != outer || msg != WM_ERASEBKGND) return false;
+        RECT all{0, 0, 240, 320};
+        FillRect(reinterpret_cast<HDC>(wParam), &all, GetSysColorBrush(COLOR_WINDOW));
+        result = 1;
+        return true;
+    };
+    outer = MakeWindow({12, 30, 232, 310});
     HWND holder = MakeChild(outer, {8, 6, 212, 6 + list.bottom - 10}, 77);
+    dev.Pump();
     host = holder;
     HWND page = CreateDialogParam(nullptr, MAKEINTRESOURCE(701), holder, ScriptProc, 0);
     ASSERT_NE(page, nullptr);
@@ -228,6 +237,7 @@ TEST_F(DialogTest, TheSameTemplateAsAChildPageSitsInsideItsParent) {
     EXPECT_TRUE(IsChild(outer, page));
     EXPECT_FALSE(IsWindowVisible(page)); // a page is made hidden
     std::uint32_t beneath = dev.ScreenPixel(12 + 8 + 6, 30 + 6 + list.bottom - 5);
+    EXPECT_EQ(beneath, Rgb(GetSysColor(COLOR_WINDOW)));
     ShowWindow(page, SW_SHOW);
     dev.Pump();
 
