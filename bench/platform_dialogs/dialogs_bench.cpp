@@ -1,5 +1,6 @@
 // How fast a dialog appears: a template of fifteen controls read, laid out,
-// made, painted and composed onto the screen, then gone again.
+// made, painted and composed onto the screen, then gone again; and how fast a
+// key typed into one of its fields reaches the screen.
 
 #include "device/core/testing/test_device.h"
 #include "platform/dialogs/dialog.h"
@@ -55,5 +56,36 @@ void BM_RepaintFifteenControls(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RepaintFifteenControls)->Unit(benchmark::kMicrosecond);
+
+// A character and a backspace, each from the device's keyboard to composed
+// pixels: the field never grows, so every round costs the same.
+void BM_KeystrokeInAnEdit(benchmark::State& state) {
+    Desk desk;
+    HWND dialog = CreateDialogParam(nullptr, MAKEINTRESOURCE(901), desk.owner, PlainProc, 0);
+    ShowWindow(dialog, SW_SHOW);
+    desk.dev.Pump();
+    HWND field = GetDlgItem(dialog, 1075);
+    SetFocus(field);
+    desk.dev.device().Type(u"7");
+    desk.dev.Pump();
+    if (GetWindowTextLength(field) != 1) state.SkipWithError("the field does not take what is typed");
+    desk.dev.device().Type(u"\b");
+    desk.dev.Pump();
+    desk.dev.device().Compose();
+    for (auto _ : state) {
+        desk.dev.device().Type(u"7");
+        desk.dev.Pump();
+        RECT typed = desk.dev.device().Compose();
+        desk.dev.device().Type(u"\b");
+        desk.dev.Pump();
+        RECT erased = desk.dev.device().Compose();
+        benchmark::DoNotOptimize(typed);
+        benchmark::DoNotOptimize(erased);
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+    state.counters["keystroke_us"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 2, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_KeystrokeInAnEdit)->Unit(benchmark::kMicrosecond);
 
 } // namespace
