@@ -9,6 +9,7 @@
 #include "platform/dialogs/dialog_units.h"
 
 #include "platform/controls/button.h"
+#include "platform/controls/common_controls.h"
 #include "platform/controls/static.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
@@ -713,6 +714,37 @@ TEST_F(DialogTest, AFullWidthDialogHasNoCaptionBar) {
     EXPECT_EQ(ClientOrigin(dialog).y, 40 + 1 + ce::ui::CaptionHeight);
     EXPECT_EQ(dev.ScreenPixel(15, 45), Rgb(GetSysColor(COLOR_ACTIVECAPTION)));
     DestroyWindow(dialog);
+}
+
+// An owner-drawn button asks its dialog to draw it, pressed or not.
+TEST_F(DialogTest, AnOwnerDrawnButtonIsDrawnByItsDialog) {
+    std::vector<DRAWITEMSTRUCT> drawn;
+    TheScript().handle = [&](HWND, UINT msg, WPARAM, LPARAM lParam) -> BOOL {
+        if (msg != WM_DRAWITEM) return FALSE;
+        auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+        drawn.push_back(*item);
+        HBRUSH brush = CreateSolidBrush((item->itemState & ODS_SELECTED) ? RGB(0, 0, 255) : RGB(0, 160, 0));
+        FillRect(item->hDC, &item->rcItem, brush);
+        DeleteObject(brush);
+        return TRUE;
+    };
+    HWND page = OpenPage({0, 0, 240, 320});
+    HWND button = CreateWindowEx(0, u"BUTTON", u"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 150, 200, 40, 20, page,
+                                 reinterpret_cast<HMENU>(static_cast<std::intptr_t>(120)), nullptr, nullptr);
+    dev.Pump();
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(drawn.back().CtlType, ODT_BUTTON);
+    EXPECT_EQ(drawn.back().CtlID, 120u);
+    EXPECT_EQ(drawn.back().hwndItem, button);
+    EXPECT_EQ(drawn.back().rcItem.right, 40);
+    EXPECT_EQ(drawn.back().rcItem.bottom, 20);
+    RECT r = ScreenRect(button);
+    EXPECT_EQ(dev.ScreenPixel(r.left + 20, r.top + 10), 0x00A000u);
+    dev.Down(r.left + 20, r.top + 10);
+    EXPECT_TRUE(drawn.back().itemState & ODS_SELECTED);
+    EXPECT_EQ(dev.ScreenPixel(r.left + 20, r.top + 10), 0x0000FFu);
+    dev.Up(r.left + 20, r.top + 10);
+    EXPECT_EQ(dev.ScreenPixel(r.left + 20, r.top + 10), 0x00A000u);
 }
 
 } // namespace
