@@ -747,4 +747,43 @@ TEST_F(DialogTest, AnOwnerDrawnButtonIsDrawnByItsDialog) {
     EXPECT_EQ(dev.ScreenPixel(r.left + 20, r.top + 10), 0x00A000u);
 }
 
+// A template may name a class of the program's own, whose procedure hands
+// what it leaves to DefDlgProc: the dialog works as any other.
+TEST_F(DialogTest, ATemplatesOwnClassPassesOnToDefDlgProc) {
+    static int classMessages = 0;
+    classMessages = 0;
+    WNDCLASS wc{};
+    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        ++classMessages;
+        return DefDlgProc(h, m, w, l);
+    };
+    wc.cbWndExtra = 12;
+    wc.lpszClassName = u"OwnDialogClass";
+    ASSERT_NE(RegisterClass(&wc), 0);
+    constexpr std::string_view text = "DIALOG 0 0 60 30\nSTYLE WS_POPUP WS_VISIBLE\nCLASS \"OwnDialogClass\"\n"
+                                      "PUSHBUTTON 7 \"Go\" 2 2 40 14 WS_TABSTOP\nEND\n";
+    const ce::ResourceEntry entry{ce::ResourceKind::Dialog, 791, reinterpret_cast<const unsigned char*>(text.data()),
+                                  text.size()};
+    ce::RegisterResources({&entry, 1});
+    int commands = 0;
+    TheScript().handle = [&](HWND, UINT msg, WPARAM wParam, LPARAM) -> BOOL {
+        if (msg == WM_COMMAND && LOWORD(wParam) == 7) ++commands;
+        return msg == WM_INITDIALOG ? TRUE : FALSE;
+    };
+    HWND dialog = CreateDialogParam(nullptr, MAKEINTRESOURCE(791), nullptr, ScriptProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    char16_t name[32]{};
+    GetClassName(dialog, name, 32);
+    EXPECT_EQ(std::u16string(name), u"OwnDialogClass");
+    EXPECT_GT(classMessages, 0);
+    EXPECT_EQ(TheScript().dialog, dialog);
+    EXPECT_TRUE(IsWindowVisible(dialog));
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 7));
+    dev.Pump();
+    RECT r = ScreenRect(GetDlgItem(dialog, 7));
+    dev.Tap(r.left + 3, r.top + 3);
+    EXPECT_EQ(commands, 1);
+    DestroyWindow(dialog);
+}
+
 } // namespace
