@@ -4,6 +4,7 @@
 // and says BN_CLICKED to its parent when the pen comes up inside.
 
 #include "platform/controls/button.h"
+#include "platform/controls/common_controls.h"
 #include "platform/controls/system_classes.h"
 
 #include "platform/dialogs/dialog.h"
@@ -150,6 +151,19 @@ void PaintGroupBox(HWND hwnd, HDC dc, const RECT& client) {
     DrawText(dc, label.c_str(), static_cast<int>(label.size()), &text, DT_SINGLELINE | DT_LEFT);
 }
 
+// An owner-drawn button leaves all of its look to its parent.
+void PaintOwnerDrawn(HWND hwnd, HDC dc, const RECT& client, const ButtonState& s) {
+    DRAWITEMSTRUCT item;
+    item.CtlType = ODT_BUTTON;
+    item.CtlID = static_cast<UINT>(GetDlgCtrlID(hwnd));
+    item.itemAction = ODA_DRAWENTIRE;
+    item.itemState = (s.pressed ? ODS_SELECTED : 0) | (s.focused ? ODS_FOCUS : 0) | (IsWindowEnabled(hwnd) ? 0 : ODS_DISABLED);
+    item.hwndItem = hwnd;
+    item.hDC = dc;
+    item.rcItem = client;
+    SendMessage(GetParent(hwnd), WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
+}
+
 void Paint(HWND hwnd) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
@@ -157,6 +171,11 @@ void Paint(HWND hwnd) {
     const ButtonState& s = StateOf(hwnd);
     RECT client;
     GetClientRect(hwnd, &client);
+    if (KindOf(hwnd) == BS_OWNERDRAW) {
+        PaintOwnerDrawn(hwnd, dc, client, s);
+        EndPaint(hwnd, &ps);
+        return;
+    }
     HGDIOBJ oldFont = SelectObject(dc, s.font != nullptr ? s.font : DefaultFont());
     SetBkMode(dc, TRANSPARENT);
     DWORD kind = KindOf(hwnd);

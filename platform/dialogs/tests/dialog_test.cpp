@@ -9,6 +9,7 @@
 #include "platform/dialogs/dialog_units.h"
 
 #include "platform/controls/button.h"
+#include "platform/controls/common_controls.h"
 #include "platform/controls/static.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
@@ -219,20 +220,25 @@ TEST_F(DialogTest, TheSameTemplateAsAChildPageSitsInsideItsParent) {
     // The holder ends ten pixels above the list view's bottom edge, so that
     // the page must be cut off at the holder.
     RECT list = Expected({0, 0}, 4, 96, 140, 40);
-    HWND outer = MakeWindow({12, 30, 232, 310});
+    HWND outer = nullptr;
+    Record().handler = [&](HWND hwnd, UINT msg, WPARAM wParam, LPARAM, LRESULT& result) {
+        if (hwnd != outer || msg != WM_ERASEBKGND) return false;
+        RECT all{0, 0, 240, 320};
+        FillRect(reinterpret_cast<HDC>(wParam), &all, GetSysColorBrush(COLOR_WINDOW));
+        result = 1;
+        return true;
+    };
+    outer = MakeWindow({12, 30, 232, 310});
     HWND holder = MakeChild(outer, {8, 6, 212, 6 + list.bottom - 10}, 77);
+    dev.Pump();
     host = holder;
     HWND page = CreateDialogParam(nullptr, MAKEINTRESOURCE(701), holder, ScriptProc, 0);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(GetParent(page), holder);
     EXPECT_TRUE(IsChild(outer, page));
     EXPECT_FALSE(IsWindowVisible(page)); // a page is made hidden
-    // What the outer window itself holds beneath the holder; read from its
-    // surface, which the page's controls draw into, since the window reaches
-    // the screen only with its first frame.
-    POINT outerOrigin = ClientOrigin(outer);
-    auto outerPixel = [&](int x, int y) { return dev.WindowPixel(outer, x - outerOrigin.x, y - outerOrigin.y); };
-    std::uint32_t beneath = outerPixel(12 + 8 + 6, 30 + 6 + list.bottom - 5);
+    std::uint32_t beneath = dev.ScreenPixel(12 + 8 + 6, 30 + 6 + list.bottom - 5);
+    EXPECT_EQ(beneath, Rgb(GetSysColor(COLOR_WINDOW)));
     ShowWindow(page, SW_SHOW);
     dev.Pump();
 
@@ -255,8 +261,8 @@ TEST_F(DialogTest, TheSameTemplateAsAChildPageSitsInsideItsParent) {
     EXPECT_TRUE(FramedInBlack(ScreenRect(GetDlgItem(page, 105))));
     RECT shownList = ScreenRect(GetDlgItem(page, 110));
     EXPECT_EQ(dev.ScreenPixel(shownList.left, holderRect.bottom - 1), Black);
-    EXPECT_EQ(outerPixel(shownList.left + 2, holderRect.bottom + 5), beneath);
-    EXPECT_EQ(outerPixel(shownList.left, holderRect.bottom + 5), beneath);
+    EXPECT_EQ(dev.ScreenPixel(shownList.left + 2, holderRect.bottom + 5), beneath);
+    EXPECT_EQ(dev.ScreenPixel(shownList.left, holderRect.bottom + 5), beneath);
 }
 
 // Time passes in the modal loop: the owner's timer runs, and its third tick
@@ -707,6 +713,76 @@ TEST_F(DialogTest, AFullWidthDialogHasNoCaptionBar) {
     dev.Pump();
     EXPECT_EQ(ClientOrigin(dialog).y, 40 + 1 + ce::ui::CaptionHeight);
     EXPECT_EQ(dev.ScreenPixel(15, 45), Rgb(GetSysColor(COLOR_ACTIVECAPTION)));
+    DestroyWindow(dialog);
+}
+
+// An owner-drawn button asks its dialog to draw it, pressed or not.
+TEST_F(DialogTest, AnOwnerDrawnButtonIsDrawnByItsDialog) {
+    std::vector<DRAWITEMSTRUCT> drawn;
+    TheScript().handle = [&](HWND, UINT msg, WPARAM, LPARAM lParam) -> BOOL {
+        if (msg != WM_DRAWITEM) return FALSE;
+        auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+        drawn.push_back(*item);
+        HBRUSH brush = CreateSolidBrush((item->itemState & ODS_SELECTED) ? RGB(0, 0, 255) : RGB(0, 160, 0));
+        FillRect(item->hDC, &item->rcItem, brush);
+        DeleteObject(brush);
+        return TRUE;
+    };
+    HWND page = OpenPage({0, 0, 240, 320});
+    HWND button = CreateWindowEx(0, u"BUTTON", u"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 150, 200, 40, 20, page,
+                                 reinterpret_cast<HMENU>(static_cast<std::intptr_t>(120)), nullptr, nullptr);
+    dev.Pump();
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(drawn.back().CtlType, ODT_BUTTON);
+    EXPECT_EQ(drawn.back().CtlID, 120u);
+    EXPECT_EQ(drawn.back().hwndItem, button);
+    EXPECT_EQ(drawn.back().rcItem.right, 40);
+    EXPECT_EQ(drawn.back().rcItem.bottom, 20);
+    RECT r = ScreenRect(button);
+    EXPECT_EQ(dev.ScreenPixel(r.left + 20, r.top + 10), 0x00A000u);
+    dev.Down(r.left + 20, r.top + 10);
+    EXPECT_TRUE(drawn.back().itemState & ODS_SELECTED);
+    EXPECT_EQ(dev.ScreenPixel(r.left + 20, r.top + 10), 0x0000FFu);
+    dev.Up(r.left + 20, r.top + 10);
+    EXPECT_EQ(dev.ScreenPixel(r.left + 20, r.top + 10), 0x00A000u);
+}
+
+// A template may name a class of the program's own, whose procedure hands
+// what it leaves to DefDlgProc: the dialog works as any other.
+TEST_F(DialogTest, ATemplatesOwnClassPassesOnToDefDlgProc) {
+    static int classMessages = 0;
+    classMessages = 0;
+    WNDCLASS wc{};
+    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        ++classMessages;
+        return DefDlgProc(h, m, w, l);
+    };
+    wc.cbWndExtra = 12;
+    wc.lpszClassName = u"OwnDialogClass";
+    ASSERT_NE(RegisterClass(&wc), 0);
+    constexpr std::string_view text = "DIALOG 0 0 60 30\nSTYLE WS_POPUP WS_VISIBLE\nCLASS \"OwnDialogClass\"\n"
+                                      "PUSHBUTTON 7 \"Go\" 2 2 40 14 WS_TABSTOP\nEND\n";
+    const ce::ResourceEntry entry{ce::ResourceKind::Dialog, 791, reinterpret_cast<const unsigned char*>(text.data()),
+                                  text.size()};
+    ce::RegisterResources({&entry, 1});
+    int commands = 0;
+    TheScript().handle = [&](HWND, UINT msg, WPARAM wParam, LPARAM) -> BOOL {
+        if (msg == WM_COMMAND && LOWORD(wParam) == 7) ++commands;
+        return msg == WM_INITDIALOG ? TRUE : FALSE;
+    };
+    HWND dialog = CreateDialogParam(nullptr, MAKEINTRESOURCE(791), nullptr, ScriptProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    char16_t name[32]{};
+    GetClassName(dialog, name, 32);
+    EXPECT_EQ(std::u16string(name), u"OwnDialogClass");
+    EXPECT_GT(classMessages, 0);
+    EXPECT_EQ(TheScript().dialog, dialog);
+    EXPECT_TRUE(IsWindowVisible(dialog));
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 7));
+    dev.Pump();
+    RECT r = ScreenRect(GetDlgItem(dialog, 7));
+    dev.Tap(r.left + 3, r.top + 3);
+    EXPECT_EQ(commands, 1);
     DestroyWindow(dialog);
 }
 
