@@ -204,6 +204,44 @@ TEST_F(Picker, ALongPressOnLineZerosSymbolOpensTheSortedListAtTheSymbol)
     }
 }
 
+// Drags the calculator by the face beside its keypad (no key, no display)
+// to a new top-left corner; where it ended up.
+POINT DragTo(VelmoSession& s, int left, int top)
+{
+    RECT r = s.CalculatorRect();
+    int x = r.left + 155, y = r.top + 120;
+    s.device().Press(x, y);
+    s.device().Move(x + left - r.left, y + top - r.top);
+    for (int i = 0; i < 100; ++i) {
+        RECT now = s.CalculatorRect();
+        if (now.left != r.left || now.top != r.top)
+            break;
+        s.Sleep(20);
+    }
+    s.device().Release(x + left - r.left, y + top - r.top);
+    s.Sleep(50);
+    RECT after = s.CalculatorRect();
+    return POINT{after.left, after.top};
+}
+
+TEST_F(Picker, NearTheBottomThePopupEndsAtTheScreensEdgeAndKeepsItsAnchorsLeft)
+{
+    StartWith(0, 1);
+    session.TapKey(KeyExc);
+    POINT at = DragTo(session, -10, 190);
+    ASSERT_EQ(at.x, -10);
+    ASSERT_EQ(at.y, 190);
+    auto popup = OpenPicker(0);
+    ASSERT_TRUE(popup);
+    const RECT& r = popup->rect;
+    int height = r.bottom - r.top;
+    Area a = SymbolArea(0);
+    POINT anchor{at.x + (a.left + a.right) / 2, at.y + (a.top + a.bottom) / 2};
+    ASSERT_GE(anchor.y + height, 320);
+    EXPECT_EQ(r.bottom, 320);
+    EXPECT_EQ(r.left, anchor.x);
+}
+
 TEST_F(Picker, ATapOnARowChoosesItAtOnceAndTheFileKeepsIt)
 {
     std::vector<CurrencyRecord> sorted = SortedDefaults();
