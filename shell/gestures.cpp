@@ -34,6 +34,7 @@ static RECT WindowRect(HWND hwnd)
 void OnPenDown(HWND hwnd, int x, int y)
 {
     SetCapture(hwnd);
+    WarmUpFontsSoon();
     if (Panel.PressButton(hwnd, x, y))
         return;
 

@@ -283,9 +283,10 @@ int MessageBoxFromStrings(HWND owner, int textId, int captionId, UINT style)
 }
 
 // The first face asked for costs the font system's start-up (several
-// milliseconds), which would otherwise land on the first tap of EXC. A timer
-// without a window fires once the queue is empty, after the first paint, so
-// neither the start nor that tap waits for it.
+// milliseconds and two megabytes), which would otherwise land on the first
+// tap of EXC. The calculator alone draws no text, so the fonts come when the
+// pen first touches the window: a timer without a window fires once the queue
+// is empty, after the press is painted, and before a person's pen comes up.
 static void CALLBACK WarmUpDisplayFonts(HWND, UINT, UINT_PTR id, DWORD)
 {
     KillTimer(nullptr, id);
@@ -299,6 +300,15 @@ static void CALLBACK WarmUpDisplayFonts(HWND, UINT, UINT_PTR id, DWORD)
         DeleteObject(font);
     }
     DeleteDC(dc);
+}
+
+void WarmUpFontsSoon()
+{
+    static bool armed = false;
+    if (armed)
+        return;
+    armed = true;
+    SetTimer(nullptr, 0, 1, WarmUpDisplayFonts);
 }
 
 HWND StartVelmo(HINSTANCE instance)
@@ -326,7 +336,6 @@ HWND StartVelmo(HINSTANCE instance)
         ShowWindow(hwnd, SW_HIDE);
         SetTimer(hwnd, LauncherWatchTimer, LauncherWatchTimerMs, nullptr);
     }
-    SetTimer(nullptr, 0, 1, WarmUpDisplayFonts);
     return hwnd;
 }
 

@@ -95,6 +95,8 @@ extern bool RegionPressPending;
 
 // The stylus on the main window.
 void OnPenDown(HWND hwnd, int x, int y);
+// Loads the displays' fonts once the queue is empty, the first time only.
+void WarmUpFontsSoon();
 void OnPenMove(HWND hwnd, int x, int y);
 void OnPenUp(HWND hwnd, int x, int y);
 void OnDragTimer(HWND hwnd);

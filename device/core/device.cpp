@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 namespace device {
 
@@ -634,8 +635,11 @@ RECT Device::Compose() {
         for (int y = part.top; y < part.bottom; ++y)
             std::memcpy(screen.row(y) + part.left, s.row(y - w->rect.top) + (part.left - w->rect.left), bytes);
     }
+    unpresented_ = RectUnion(unpresented_, area);
     return area;
 }
+
+RECT Device::TakeUnpresented() { return std::exchange(unpresented_, RECT{0, 0, 0, 0}); }
 
 std::uint32_t Device::ScreenPixel(int x, int y) {
     Compose();

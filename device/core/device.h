@@ -128,6 +128,9 @@ public:
     // that was (empty when nothing changed); ScreenPixel and the screenshots
     // compose first.
     RECT Compose();
+    // What composing changed since the last call, whoever composed it (a
+    // screenshot composes too): what a presenter still has to show.
+    RECT TakeUnpresented();
     ce::PixelView Screen() { return {screen_.data(), options_.width, options_.height, options_.width}; }
     std::uint32_t ScreenPixel(int x, int y);
     std::vector<unsigned char> ScreenshotPng();
@@ -187,6 +190,7 @@ private:
     DeviceOptions options_;
     std::vector<std::uint32_t> screen_;
     RECT dirty_{0, 0, 0, 0};
+    RECT unpresented_{0, 0, 0, 0};
     std::function<void(ce::PixelView, const RECT&)> desktopPainter_;
     std::unordered_map<std::uint32_t, Connection> connections_;
     std::uint32_t nextConnection_ = 1;

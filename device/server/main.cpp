@@ -2,14 +2,16 @@
 // socket and share its screen; it shows that screen in a desktop window, or
 // runs headless for tests and automation.
 #include "device/server/options.h"
-#include "device/server/presenter.h"
+#include "device/server/desktop_window.h"
 #include "device/server/server.h"
+#include "device/server/shell_text.h"
 #include "device/server/startup.h"
 #include "platform/kernel/host_path.h"
 
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
@@ -69,6 +71,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ce-device: cannot create the device root %s: %s\n", root.c_str(),
                      ec.message().c_str());
 
+    // The shell's fonts load while the device already listens and serves; the
+    // bars get their text when they have arrived.
+    const int fontsReady = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (fontsReady >= 0)
+        device::LoadShellFontsInBackground(fontsReady);
+
     device::ServerConfig config;
     config.root = ce::PathFromHost(root);
     config.automation = a.automation;
@@ -85,30 +93,61 @@ int main(int argc, char** argv) {
         [[maybe_unused]] auto n = ::read(signals, &info, sizeof info);
         server.Shutdown();
     });
+    if (fontsReady >= 0) {
+        server.AddFd(fontsReady, [&server, fontsReady] {
+            std::uint64_t n;
+            [[maybe_unused]] auto r = ::read(fontsReady, &n, sizeof n);
+            if (device::ShellFont::AdoptLoaded() && server.shell())
+                server.shell()->Repaint();
+        });
+    }
 
-    std::unique_ptr<device::Presenter> presenter;
+    // Whoever started the device may connect from now on.
+    if (a.readyFd >= 0) {
+        const char ready = 1;
+        [[maybe_unused]] auto w = ::write(a.readyFd, &ready, 1);
+        ::close(a.readyFd);
+    }
+
+    // The window opens while the device already serves: see WindowOpening.
+    std::unique_ptr<device::WindowOpening> opening;
+    bool opened = false;
     if (!a.headless) {
         if (!device::DisplayAvailable()) {
             std::fprintf(stderr, "ce-device: no display, running headless\n");
         } else {
-            std::string error;
-            presenter = device::Presenter::Open(server, a.scale, &error);
-            if (!presenter)
-                std::fprintf(stderr, "ce-device: no desktop window (%s), running headless\n",
-                             error.c_str());
+            opening = std::make_unique<device::WindowOpening>(server, a.scale);
+            const int done = ::dup(opening->fd());
+            server.AddFd(done, [done, &opened] {
+                std::uint64_t n;
+                [[maybe_unused]] auto r = ::read(done, &n, sizeof n);
+                opened = true;
+            });
         }
     }
 
     // The programs of the Startup folder connect once the loop below runs.
     device::RunStartup(root, socketPath);
 
-    if (presenter) {
-        presenter->Run();
-    } else {
-        while (!server.QuitRequested()) {
+    auto serveHeadless = [&server](const bool& until) {
+        while (!server.QuitRequested() && !until) {
             server.Process(server.NextTimeoutMs());
             server.Compose();
         }
+    };
+    if (opening) {
+        serveHeadless(opened);
+        std::string error;
+        std::unique_ptr<device::DesktopWindow> presenter = opening->Finish(&error);
+        if (presenter) {
+            presenter->Run();
+            return 0;
+        }
+        if (!server.QuitRequested())
+            std::fprintf(stderr, "ce-device: no desktop window (%s), running headless\n",
+                         error.c_str());
     }
+    const bool never = false;
+    serveHeadless(never);
     return 0;
 }

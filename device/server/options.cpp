@@ -1,6 +1,7 @@
 #include "device/server/options.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -20,6 +21,16 @@ std::optional<int> ParseScale(const std::string& s) {
     if (v < 1 || v > 16)
         return std::nullopt;
     return v;
+}
+
+// Standard input, output and error are never the readiness pipe.
+std::optional<int> ParseReadyFd(const std::string& s) {
+    if (s.empty() || s.size() > 6 || s.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    int fd = std::stoi(s);
+    if (fd < 3 || ::fcntl(fd, F_GETFD) < 0)
+        return std::nullopt;
+    return fd;
 }
 
 } // namespace
@@ -58,6 +69,12 @@ ParsedArgs ParseServerArgs(const std::vector<std::string>& argv) {
             if (!v || v->empty())
                 return {std::nullopt, "--socket needs a path"};
             a.socket = *v;
+        } else if (arg == "--ready-fd" || arg.rfind("--ready-fd=", 0) == 0) {
+            auto v = value("--ready-fd");
+            auto n = v ? ParseReadyFd(*v) : std::nullopt;
+            if (!n)
+                return {std::nullopt, "--ready-fd needs an open descriptor"};
+            a.readyFd = *n;
         } else {
             return {std::nullopt, "unknown argument: " + arg};
         }
@@ -67,20 +84,23 @@ ParsedArgs ParseServerArgs(const std::vector<std::string>& argv) {
 
 std::string ServerUsage() {
     return "usage: ce-device [--headless] [--scale N] [--root DIR] [--socket PATH]\n"
-           "                 [--no-automation]\n"
+           "                 [--no-automation] [--ready-fd FD]\n"
            "\n"
            "The emulated 240 x 320 handheld. Programs connect to its socket and share\n"
            "its screen; ce-ctl drives it like a person would.\n"
            "\n"
            "  --headless     no window (also when there is no display)\n"
            "  --scale N      show the screen N times enlarged (default: the largest\n"
-           "                 whole number that fits the desktop, at least 2)\n"
+           "                 whole number that fits the desktop, at least 2); the window\n"
+           "                 can be resized, the screen keeps a whole-number size in it\n"
            "  --root DIR     the device's root folder (default $CE_DEVICE_ROOT,\n"
            "                 else $XDG_DATA_HOME/ce-device, else ~/.local/share/ce-device)\n"
            "  --socket PATH  where programs find the device (default $CE_DEVICE, else\n"
            "                 $XDG_RUNTIME_DIR/ce-device/socket, else\n"
            "                 /tmp/ce-device-<uid>/socket)\n"
            "  --no-automation  refuse the automation role (ce-ctl, test drivers)\n"
+           "  --ready-fd FD  write one byte to descriptor FD and close it once programs\n"
+           "                 can connect (how a program that starts the device waits)\n"
            "  --help         this text\n"
            "\n"
            "In the window the left mouse button is the stylus and the keyboard types\n"

@@ -14,6 +14,8 @@ struct ServerArgs {
     std::string root;
     std::string socket;
     bool automation = true; // --no-automation: no client may drive the device
+    // A descriptor to write one byte to (and close) once programs can connect.
+    int readyFd = -1;
 };
 
 // The parsed arguments, or the reason they are wrong.

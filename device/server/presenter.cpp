@@ -3,34 +3,44 @@
 #include "platform/kernel/utf.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cmath>
-#include <condition_variable>
 #include <cstdlib>
-#include <mutex>
+#include <cstring>
 #include <poll.h>
-#include <sys/eventfd.h>
-#include <thread>
-#include <unistd.h>
 
 namespace device {
 
 namespace {
 
-int FloorDiv(int a, int b) {
-    return static_cast<int>(std::floor(static_cast<double>(a) / b));
+constexpr std::uint32_t Border = 0x000000; // the bars around a letterboxed screen
+
+// Fills a rectangle of a 32-bit surface.
+void Fill(SDL_Surface* s, const SDL_Rect& r) {
+    if (r.w > 0 && r.h > 0)
+        SDL_FillRect(s, &r, SDL_MapRGB(s->format, 0, 0, 0));
+}
+
+// SDL's input-method support asks the session's message bus for one; where
+// the desktop has no session bus, the bus library would start a bus daemon
+// just for that question (a tenth of a second, and a daemon left behind).
+// Without a bus there is no input method to find: say so for the question
+// only, so that programs the device starts later see the environment as it was.
+bool InitVideo(std::string* error) {
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const bool noBus = !bus || !*bus;
+    if (noBus)
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    const bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;
+    if (!ok && error)
+        *error = SDL_GetError();
+    if (noBus)
+        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    return ok;
 }
 
 } // namespace
-
-bool DisplayAvailable() {
-    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
-        if (const char* s = std::getenv(v); s && *s)
-            return true;
-    return false;
-}
 
 KeyMapping MapDesktopKey(int k) {
     if (k >= SDLK_a && k <= SDLK_z)
@@ -112,93 +122,180 @@ KeyMapping MapDesktopKey(int k) {
 }
 
 std::unique_ptr<Presenter> Presenter::Open(Server& server, int scale, std::string* error) {
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    auto p = OpenDetached(server, scale, error);
+    if (p)
+        p->Attach();
+    return p;
+}
+
+void Presenter::Attach() {
+    ReadDesktopClipboard();
+    server_.SetPresentation(this);
+}
+
+std::unique_ptr<Presenter> Presenter::OpenDetached(Server& server, int scale, std::string* error) {
+    // The window is the screen's picture, not a document: let the desktop's
+    // screen saver and compositor do as they like.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        if (error)
-            *error = SDL_GetError();
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!InitVideo(error))
         return nullptr;
-    }
     std::unique_ptr<Presenter> p(new Presenter(server));
     const SIZE screen = server.device().ScreenSize();
     if (scale <= 0) {
         SDL_Rect usable{0, 0, 0, 0};
-        scale = 2;
-        if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-            // Leave room for the window's frame.
-            int fit = std::min(usable.w / screen.cx, (usable.h - 48) / screen.cy);
-            scale = std::max(fit, 2);
-        }
+        SDL_GetDisplayUsableBounds(0, &usable);
+        scale = DefaultScale(screen, usable.w, usable.h);
     }
-    p->scale_ = scale;
     p->window_ = SDL_CreateWindow("ce-device", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  screen.cx * scale, screen.cy * scale, SDL_WINDOW_SHOWN);
-    if (p->window_)
-        p->renderer_ = SDL_CreateRenderer(p->window_, -1, 0);
-    if (p->window_ && !p->renderer_)
-        p->renderer_ = SDL_CreateRenderer(p->window_, -1, SDL_RENDERER_SOFTWARE);
-    if (p->renderer_)
-        p->texture_ = SDL_CreateTexture(p->renderer_, SDL_PIXELFORMAT_RGB888,
-                                        SDL_TEXTUREACCESS_STREAMING, screen.cx, screen.cy);
-    if (!p->texture_) {
+                                  screen.cx * scale, screen.cy * scale,
+                                  SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    if (!p->window_ || !SDL_GetWindowSurface(p->window_)) {
         if (error)
             *error = SDL_GetError();
         return nullptr;
     }
-    p->wakeEvent_ = SDL_RegisterEvents(1);
+    SDL_SetWindowMinimumSize(p->window_, screen.cx, screen.cy);
+    p->Resized();
     SDL_StartTextInput();
-    if (SDL_HasClipboardText()) {
-        if (char* text = SDL_GetClipboardText()) {
-            p->lastClipboard_ = text;
-            if (*text)
-                server.DesktopClipboard(ce::Utf8ToUtf16(text));
-            SDL_free(text);
-        }
-    }
-    server.SetPresentation(p.get());
     return p;
 }
 
 Presenter::~Presenter() {
     server_.SetPresentation(nullptr);
-    if (texture_)
-        SDL_DestroyTexture(texture_);
-    if (renderer_)
-        SDL_DestroyRenderer(renderer_);
     if (window_)
         SDL_DestroyWindow(window_);
     SDL_Quit();
 }
 
-void Presenter::Render() {
-    ce::PixelView s = server_.device().Screen();
-    SDL_UpdateTexture(texture_, nullptr, s.pixels, s.stride * 4);
-    SDL_RenderClear(renderer_);
-    SDL_Rect dst{0, 0, s.width * scale_, s.height * scale_};
-    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+void Presenter::Resized() {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (SDL_Surface* s = SDL_GetWindowSurface(window_)) {
+        w = s->w;
+        h = s->h;
+    }
+    view_ = FitScreen(server_.device().ScreenSize(), w, h);
 }
 
-void Presenter::Present() {
-    Render();
-    SDL_RenderPresent(renderer_);
+// Nearest-neighbour by whole numbers: each screen pixel becomes a square of
+// scale x scale window pixels, each screen row is widened once and copied
+// for the rest of its square.
+bool Presenter::Draw(const RECT& screenRect) {
+    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    if (!s || s->format->BytesPerPixel != 4)
+        return false;
+    ce::PixelView screen = server_.device().Screen();
+    RECT r = RectIntersect(screenRect, {0, 0, screen.width, screen.height});
+    if (RectEmpty(r))
+        return true;
+    const int k = view_.scale;
+    const bool plain = s->format->Rmask == 0x00FF0000u && s->format->Gmask == 0x0000FF00u &&
+                       s->format->Bmask == 0x000000FFu;
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0)
+        return false;
+    const int width = (r.right - r.left) * k;
+    for (int y = r.top; y < r.bottom; ++y) {
+        const int wy = view_.top + y * k;
+        if (wy >= s->h)
+            break;
+        auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) +
+                                                     static_cast<std::ptrdiff_t>(wy) * s->pitch) +
+                    view_.left + r.left * k;
+        const int room = std::min(width, s->w - (view_.left + r.left * k));
+        if (room <= 0)
+            break;
+        const std::uint32_t* in = screen.row(y) + r.left;
+        std::uint32_t* o = out;
+        for (int x = 0; x < room; x += k) {
+            const std::uint32_t px = in[x / k];
+            const std::uint32_t v = plain ? px | s->format->Amask
+                                          : SDL_MapRGB(s->format, (px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF);
+            for (int j = 0, n = std::min(k, room - x); j < n; ++j)
+                *o++ = v;
+        }
+        for (int j = 1; j < k && wy + j < s->h; ++j)
+            std::memcpy(reinterpret_cast<std::uint8_t*>(out) + static_cast<std::ptrdiff_t>(j) * s->pitch,
+                        out, static_cast<std::size_t>(room) * 4);
+    }
+    if (SDL_MUSTLOCK(s))
+        SDL_UnlockSurface(s);
+    return true;
+}
+
+void Presenter::Present(const RECT& screenRect) {
+    if (!Draw(screenRect))
+        return;
+    const RECT r = RectIntersect(screenRect, {0, 0, server_.device().ScreenSize().cx,
+                                              server_.device().ScreenSize().cy});
+    const int k = view_.scale;
+    SDL_Rect out{view_.left + r.left * k, view_.top + r.top * k, (r.right - r.left) * k,
+                 (r.bottom - r.top) * k};
+    if (out.w > 0 && out.h > 0)
+        SDL_UpdateWindowSurfaceRects(window_, &out, 1);
+}
+
+void Presenter::Redraw() {
+    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    if (!s)
+        return;
+    const SIZE screen = server_.device().ScreenSize();
+    const RECT p = view_.Picture(screen);
+    Fill(s, {0, 0, s->w, p.top});
+    Fill(s, {0, p.bottom, s->w, s->h - p.bottom});
+    Fill(s, {0, p.top, p.left, p.bottom - p.top});
+    Fill(s, {p.right, p.top, s->w - p.right, p.bottom - p.top});
+    Draw({0, 0, screen.cx, screen.cy});
+    SDL_UpdateWindowSurface(window_);
 }
 
 bool Presenter::Capture(std::vector<std::uint32_t>& pixels, int& width, int& height) {
-    ce::PixelView s = server_.device().Screen();
-    width = s.width * scale_;
-    height = s.height * scale_;
-    pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-    Render();
-    SDL_Rect all{0, 0, width, height};
-    bool ok = SDL_RenderReadPixels(renderer_, &all, SDL_PIXELFORMAT_RGB888, pixels.data(),
-                                   width * 4) == 0;
-    SDL_RenderPresent(renderer_);
-    return ok;
+    // The window as it shows the screen now.
+    Redraw();
+    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    if (!s || s->format->BytesPerPixel != 4)
+        return false;
+    const RECT p = RectIntersect(view_.Picture(server_.device().ScreenSize()), {0, 0, s->w, s->h});
+    width = p.right - p.left;
+    height = p.bottom - p.top;
+    pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0)
+        return false;
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(
+            static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(p.top + y) * s->pitch);
+        for (int x = 0; x < width; ++x) {
+            Uint8 r = 0, g = 0, b = 0;
+            SDL_GetRGB(row[p.left + x], s->format, &r, &g, &b);
+            pixels[static_cast<std::size_t>(y) * width + x] = std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | b;
+        }
+    }
+    if (SDL_MUSTLOCK(s))
+        SDL_UnlockSurface(s);
+    return true;
 }
 
 void Presenter::ClipboardChanged(std::u16string_view text) {
     lastClipboard_ = ce::Utf16ToUtf8(text);
     SDL_SetClipboardText(lastClipboard_.c_str());
+}
+
+// The desktop does not always tell when its clipboard changes, so it is read
+// when it matters: when the window gains the focus and before a program reads
+// the handheld's clipboard. Only a new, non-empty text replaces the
+// handheld's: an empty desktop clipboard (its owner went) keeps what was there.
+void Presenter::ReadDesktopClipboard() {
+    if (!SDL_HasClipboardText())
+        return;
+    char* text = SDL_GetClipboardText();
+    if (!text)
+        return;
+    if (*text && lastClipboard_ != text) {
+        lastClipboard_ = text;
+        server_.DesktopClipboard(ce::Utf8ToUtf16(text));
+    }
+    SDL_free(text);
 }
 
 void Presenter::Handle(const SDL_Event& e) {
@@ -207,23 +304,31 @@ void Presenter::Handle(const SDL_Event& e) {
     case SDL_QUIT:
         server_.Shutdown(); // the window closed: the handheld is switched off
         break;
-    case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button == SDL_BUTTON_LEFT && !penDown_) {
+    case SDL_MOUSEBUTTONDOWN: {
+        POINT at = WindowToScreen(view_, e.button.x, e.button.y);
+        const SIZE screen = d.ScreenSize();
+        // The bars around the screen are no part of the glass.
+        if (e.button.button == SDL_BUTTON_LEFT && !penDown_ && at.x >= 0 && at.y >= 0 &&
+            at.x < screen.cx && at.y < screen.cy) {
             penDown_ = true;
             SDL_CaptureMouse(SDL_TRUE);
-            d.StylusDown(FloorDiv(e.button.x, scale_), FloorDiv(e.button.y, scale_));
+            d.StylusDown(at.x, at.y);
         }
         break;
+    }
     case SDL_MOUSEMOTION:
         // A stylus has no hover: only a pen on the glass moves.
-        if (penDown_)
-            d.StylusMove(FloorDiv(e.motion.x, scale_), FloorDiv(e.motion.y, scale_));
+        if (penDown_) {
+            POINT at = WindowToScreen(view_, e.motion.x, e.motion.y);
+            d.StylusMove(at.x, at.y);
+        }
         break;
     case SDL_MOUSEBUTTONUP:
         if (e.button.button == SDL_BUTTON_LEFT && penDown_) {
             penDown_ = false;
             SDL_CaptureMouse(SDL_FALSE);
-            d.StylusUp(FloorDiv(e.button.x, scale_), FloorDiv(e.button.y, scale_));
+            POINT at = WindowToScreen(view_, e.button.x, e.button.y);
+            d.StylusUp(at.x, at.y);
         }
         break;
     case SDL_KEYDOWN:
@@ -241,85 +346,69 @@ void Presenter::Handle(const SDL_Event& e) {
         d.Type(ce::Utf8ToUtf16(e.text.text));
         break;
     case SDL_CLIPBOARDUPDATE:
-        if (char* text = SDL_GetClipboardText()) {
-            if (lastClipboard_ != text) {
-                lastClipboard_ = text;
-                server_.DesktopClipboard(ce::Utf8ToUtf16(text));
-            }
-            SDL_free(text);
-        }
+        ReadDesktopClipboard();
         break;
     case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED)
-            Present();
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            Resized();
+            Redraw();
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            Redraw();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            ReadDesktopClipboard();
+            break;
+        default:
+            break;
+        }
         break;
     default:
         break;
     }
 }
 
-void Presenter::Run() {
-    // The sockets are watched by a thread that only wakes this one: the device
-    // itself stays on this thread, and an idle device sleeps in both.
-    std::mutex m;
-    std::condition_variable cv;
-    bool armed = true;
-    std::atomic<bool> stop{false};
-    const int stopFd = ::eventfd(0, EFD_CLOEXEC);
-    std::thread watcher([&] {
-        for (;;) {
-            pollfd p[2] = {{server_.PollFd(), POLLIN, 0}, {stopFd, POLLIN, 0}};
-            if (::poll(p, 2, -1) < 0)
-                continue;
-            if (stop || (p[1].revents & POLLIN))
-                return;
-            // Disarmed before the wake-up goes out, so that the main thread's
-            // re-arming can never come first and be lost.
-            {
-                std::lock_guard lock(m);
-                armed = false;
-            }
-            SDL_Event wake{};
-            wake.type = wakeEvent_;
-            SDL_PushEvent(&wake);
-            std::unique_lock lock(m);
-            cv.wait(lock, [&] { return armed || stop.load(); });
-            if (stop)
-                return;
-        }
-    });
+// The X server's connection, to sleep on together with the device's sockets;
+// -1 where SDL gives none.
+int Presenter::DesktopFd() const {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
+        return ConnectionNumber(info.info.x11.display);
+#endif
+    return -1;
+}
 
-    Present();
+void Presenter::Run() {
+    const int desktop = DesktopFd();
+    server_.Compose();
+    server_.device().TakeUnpresented();
+    Redraw();
     while (!server_.QuitRequested()) {
         SDL_Event e;
-        int timeout = server_.NextTimeoutMs();
-        bool got = SDL_WaitEventTimeout(&e, timeout < 0 ? 60000 : timeout) != 0;
-        bool socketsReady = false;
-        while (got) {
-            if (e.type == wakeEvent_)
-                socketsReady = true;
-            else
-                Handle(e);
-            got = SDL_PollEvent(&e) != 0;
-        }
+        while (SDL_PollEvent(&e))
+            Handle(e);
         server_.Process(0);
-        if (socketsReady) {
-            std::lock_guard lock(m);
-            armed = true;
-            cv.notify_one();
-        }
-        if (!RectEmpty(server_.Compose()))
-            Present();
+        server_.Compose();
+        RECT changed = server_.device().TakeUnpresented();
+        if (!RectEmpty(changed))
+            Present(changed);
+        if (server_.QuitRequested())
+            break;
+        // Drawing talks to the X server, which may bring events along: take
+        // them in before sleeping, or they would wait for the next wake-up.
+        SDL_PumpEvents();
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+            continue;
+        int timeout = server_.NextTimeoutMs();
+        // Without the desktop's descriptor its events can only be fetched.
+        if (desktop < 0)
+            timeout = timeout < 0 ? 10 : std::min(timeout, 10);
+        pollfd p[2] = {{server_.PollFd(), POLLIN, 0}, {desktop, POLLIN, 0}};
+        ::poll(p, desktop < 0 ? 1 : 2, timeout);
     }
-    stop = true;
-    std::uint64_t one = 1;
-    [[maybe_unused]] auto w = ::write(stopFd, &one, sizeof one);
-    {
-        std::lock_guard lock(m);
-        cv.notify_one();
-    }
-    watcher.join();
-    ::close(stopFd);
 }
 
 } // namespace device

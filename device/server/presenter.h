@@ -1,34 +1,43 @@
 #pragma once
-// The device's screen in a desktop window: SDL2, the 240 x 320 screen enlarged
-// by a whole number with nearest-neighbour, the left mouse button as the stylus,
-// the keyboard to the foreground window, the clipboard shared both ways.
+// The desktop window itself, on SDL2 without any 3D renderer: the screen is
+// enlarged by a whole number with nearest-neighbour into the window's own
+// surface (shared-memory images on X11), and only the changed rectangle goes
+// out. The left mouse button is the stylus, the keyboard goes to the
+// foreground window, the clipboard is shared both ways. One thread: it sleeps
+// on the desktop's connection and the device's sockets together.
 
-#include "device/server/server.h"
+#include "device/server/desktop_window.h"
+#include "device/server/viewport.h"
 
 #include <memory>
 #include <string>
 
 union SDL_Event;
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
 
 namespace device {
 
-class Presenter final : public Presentation {
+class Presenter final : public DesktopWindow {
 public:
     // Opens the window; nullptr (with `error`) when there is no display.
     // scale 0: the largest that fits the desktop, at least 2.
     static std::unique_ptr<Presenter> Open(Server& server, int scale, std::string* error);
+    // The same without taking the device's side yet (Attach does): safe on
+    // another thread while the device's own thread serves programs.
+    static std::unique_ptr<Presenter> OpenDetached(Server& server, int scale, std::string* error);
     ~Presenter() override;
+    void Attach() override;
 
-    int scale() const { return scale_; }
-    // Shows the screen as it is now.
-    void Present();
-    // Runs until the server is asked to quit or the window is closed.
-    void Run();
+    int scale() const { return view_.scale; }
+    const Viewport& viewport() const { return view_; }
+    // Puts a changed part of the screen into the window.
+    void Present(const RECT& screenRect);
+    // Draws the whole window again (the screen and the bars around it).
+    void Redraw();
+    void Run() override;
 
     void ClipboardChanged(std::u16string_view text) override;
+    void ReadDesktopClipboard() override;
     bool Capture(std::vector<std::uint32_t>& pixels, int& width, int& height) override;
 
     // Handles one desktop event; public for tests that feed events by hand.
@@ -36,21 +45,16 @@ public:
 
 private:
     explicit Presenter(Server& server) : server_(server) {}
-    void Render();
+    void Resized();
+    bool Draw(const RECT& screenRect);
+    int DesktopFd() const;
 
     Server& server_;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    int scale_ = 2;
+    Viewport view_;
     bool penDown_ = false;
     std::string lastClipboard_;
-    std::uint32_t wakeEvent_ = 0;
 };
-
-// Whether a desktop window can be tried at all (a display is named, or an SDL
-// video driver is chosen explicitly).
-bool DisplayAvailable();
 
 // The virtual key of a desktop key, and the character the handheld's keyboard
 // makes with it when the desktop sends no text for it (Return, Backspace...).

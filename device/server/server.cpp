@@ -761,6 +761,8 @@ bool Server::HandleShared(Client& c, Message& m, bool& handled) {
         return true;
     }
     case Kind::GetClipboard: {
+        if (presentation_)
+            presentation_->ReadDesktopClipboard();
         auto text = device_->ClipboardText();
         std::u16string t = text.value_or(std::u16string{});
         if (t.size() > 60000)

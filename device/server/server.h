@@ -64,6 +64,9 @@ class Presentation {
 public:
     virtual ~Presentation() = default;
     virtual void ClipboardChanged(std::u16string_view text) = 0;
+    // A program is about to read the clipboard: bring in the desktop's text if
+    // it changed, whether or not the desktop said so.
+    virtual void ReadDesktopClipboard() {}
     // The pixels shown in the desktop window, when there is one.
     virtual bool Capture(std::vector<std::uint32_t>& pixels, int& width, int& height) = 0;
 };

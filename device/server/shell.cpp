@@ -502,6 +502,14 @@ void Shell::Refresh() {
     }
 }
 
+void Shell::Repaint() {
+    PaintNavigationBar();
+    PaintMenuBar();
+    PaintSipButton();
+    PaintInputPanel();
+    device_.DamageScreen({0, 0, device_.ScreenSize().cx, device_.ScreenSize().cy});
+}
+
 void Shell::PaintNavigationBar() {
     ce::PixelView v = device_.SurfaceOf(navBar_);
     if (v.empty())

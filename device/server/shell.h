@@ -80,6 +80,8 @@ public:
     int MsUntilNextMinute() const;
     // Redraws what time or the foreground window changed; cheap when nothing did.
     void Refresh();
+    // Draws every bar and the Today screen again (their fonts have arrived).
+    void Repaint();
 
 private:
     bool Deliver(const ce::Event& event) override;

@@ -3,6 +3,10 @@
 #include "platform/gdi/font.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <future>
+#include <unistd.h>
+#include <vector>
 
 namespace device {
 
@@ -10,7 +14,21 @@ namespace device {
 // one bit per pixel.
 struct ShellFont::Impl {
     std::shared_ptr<const ce::FontFace> face;
+    std::future<std::shared_ptr<const ce::FontFace>> loading;
 };
+
+namespace {
+
+int backgroundReady = -1;
+
+} // namespace
+
+std::vector<ShellFont::Impl*>& ShellFont::Loading() {
+    static std::vector<Impl*> fonts;
+    return fonts;
+}
+
+void LoadShellFontsInBackground(int ready) { backgroundReady = ready; }
 
 ShellFont::ShellFont(const char* family, int pixelHeight, bool bold)
     : impl_(std::make_unique<Impl>()) {
@@ -19,10 +37,36 @@ ShellFont::ShellFont(const char* family, int pixelHeight, bool bold)
     lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
     for (int i = 0; i < LF_FACESIZE - 1 && family[i]; ++i)
         lf.lfFaceName[i] = static_cast<unsigned char>(family[i]);
-    impl_->face = ce::FontFace::For(lf);
+    if (backgroundReady < 0) {
+        impl_->face = ce::FontFace::For(lf);
+        return;
+    }
+    // The layer's font lookup and its cache are safe from any thread.
+    impl_->loading = std::async(std::launch::async, [lf, ready = backgroundReady] {
+        auto face = ce::FontFace::For(lf);
+        const std::uint64_t one = 1;
+        [[maybe_unused]] auto w = ::write(ready, &one, sizeof one);
+        return face;
+    });
+    Loading().push_back(impl_.get());
 }
 
-ShellFont::~ShellFont() = default;
+ShellFont::~ShellFont() {
+    // A face still loading is waited for (the future's end does).
+    std::erase(Loading(), impl_.get());
+}
+
+bool ShellFont::AdoptLoaded() {
+    bool any = false;
+    std::erase_if(Loading(), [&](Impl* f) {
+        if (f->loading.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return false;
+        f->face = f->loading.get();
+        any = true;
+        return true;
+    });
+    return any;
+}
 
 bool ShellFont::ok() const {
     return impl_->face != nullptr;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -67,8 +68,10 @@ bool SendDatagram(int socket, std::span<const std::byte> bytes, int passFd) {
 
 Received ReceiveDatagram(int socket, Sender from, bool nonBlocking) {
     Received r;
-    thread_local std::vector<std::byte> buffer(kMaxMessageBytes + 1);
-    iovec iov{buffer.data(), buffer.size()};
+    // Room for the largest message, left unwritten until one comes: most
+    // messages are small, and the pages they never reach cost nothing.
+    thread_local const auto buffer = std::make_unique_for_overwrite<std::byte[]>(kMaxMessageBytes + 1);
+    iovec iov{buffer.get(), kMaxMessageBytes + 1};
     msghdr msg{};
     msg.msg_iov = &iov;
     msg.msg_iovlen = 1;
@@ -108,7 +111,7 @@ Received ReceiveDatagram(int socket, Sender from, bool nonBlocking) {
         r.error = FrameError::BadSize;
         return r;
     }
-    r.message.data.assign(buffer.begin(), buffer.begin() + n);
+    r.message.data.assign(buffer.get(), buffer.get() + n);
     r.error = Parse(r.message.data, static_cast<int>(fds.size()), from, r.message.frame);
     if (r.error != FrameError::None) {
         r.status = ReceiveStatus::Malformed;
@@ -328,19 +331,27 @@ UniqueFd ConnectSocket(const std::string& path, std::string* error) {
 namespace {
 
 // Starts ce-device from this executable's directory, detached from us so that
-// it outlives the program that started it.
-bool StartDevice(const std::string& socketPath, std::string* error) {
+// it outlives the program that started it. The device writes a byte to the
+// returned pipe once it listens; the pipe closes without one when it fails.
+UniqueFd StartDevice(const std::string& socketPath, std::string* error) {
     const std::string exe = ExecutableDirectory() + "/ce-device";
     if (::access(exe.c_str(), X_OK) != 0) {
         if (error)
             *error = "no device running and none to start: " + exe + " not found";
-        return false;
+        return {};
     }
+    int ready[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0) {
+        if (error)
+            *error = std::string("pipe: ") + std::strerror(errno);
+        return {};
+    }
+    UniqueFd readEnd(ready[0]), writeEnd(ready[1]);
     pid_t child = ::fork();
     if (child < 0) {
         if (error)
             *error = std::string("fork: ") + std::strerror(errno);
-        return false;
+        return {};
     }
     if (child == 0) {
         // Double fork: the device is nobody's zombie.
@@ -361,13 +372,39 @@ bool StartDevice(const std::string& socketPath, std::string* error) {
             ::dup2(out, 1);
             ::dup2(out, 2);
         }
-        const char* argv[] = {exe.c_str(), "--socket", socketPath.c_str(), nullptr};
+        // Only the write end goes over to the device.
+        int fd = ::fcntl(writeEnd.get(), F_DUPFD, 3);
+        const std::string readyFd = std::to_string(fd);
+        const char* argv[] = {exe.c_str(), "--socket", socketPath.c_str(), "--ready-fd",
+                              readyFd.c_str(), nullptr};
         ::execv(exe.c_str(), const_cast<char* const*>(argv));
         ::_exit(127);
     }
+    writeEnd.reset();
     int status = 0;
     ::waitpid(child, &status, 0);
-    return true;
+    return readEnd;
+}
+
+// Waits for the started device's byte; false when it ended without one or
+// did not send it in time.
+bool WaitUntilReady(int readyFd, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd p{readyFd, POLLIN, 0};
+        int n = ::poll(&p, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        char byte = 0;
+        ssize_t r = ::read(readyFd, &byte, 1);
+        if (r < 0 && errno == EINTR)
+            continue;
+        return r == 1;
+    }
 }
 
 } // namespace
@@ -424,8 +461,15 @@ DeviceConnection::ConnectOrStart(Role role, std::string* error,
         return c;
     // Somebody there who hung up or did not answer is a device that is busy:
     // starting another would not help, asking again may.
-    if (!ConnectSocket(path).valid() && !StartDevice(path, error))
-        return nullptr;
+    if (!ConnectSocket(path).valid()) {
+        UniqueFd ready = StartDevice(path, error);
+        if (!ready.valid())
+            return nullptr;
+        // A device that ends without its byte may have lost the race to one
+        // that another program started at the same moment: that one may answer.
+        if (!WaitUntilReady(ready.get(), left()))
+            last = "it did not say it was ready";
+    }
     while (std::chrono::steady_clock::now() < deadline) {
         if (auto c = Connect(path, role, &last, left()))
             return c;

@@ -56,7 +56,12 @@ std::optional<Bitmap> LoadArtwork(int id)
 
 bool VelmoSession::Open(std::string* error)
 {
-    device_ = automation::TestDevice::Start({}, error);
+    return Open(error, {});
+}
+
+bool VelmoSession::Open(std::string* error, const automation::DeviceStartOptions& options)
+{
+    device_ = automation::TestDevice::Start(options, error);
     if (!device_)
         return false;
     programDir_ = device_->folder() + "/program";

@@ -40,6 +40,8 @@ class VelmoSession {
 public:
     // A device, and the program's folder in it (not started yet).
     bool Open(std::string* error);
+    // The same on a device started with these options (a desktop window, say).
+    bool Open(std::string* error, const automation::DeviceStartOptions& options);
     ~VelmoSession();
 
     const std::string& programDir() const { return programDir_; }

@@ -227,7 +227,12 @@ TEST_F(DialogTest, TheSameTemplateAsAChildPageSitsInsideItsParent) {
     EXPECT_EQ(GetParent(page), holder);
     EXPECT_TRUE(IsChild(outer, page));
     EXPECT_FALSE(IsWindowVisible(page)); // a page is made hidden
-    std::uint32_t beneath = dev.ScreenPixel(12 + 8 + 6, 30 + 6 + list.bottom - 5);
+    // What the outer window itself holds beneath the holder; read from its
+    // surface, which the page's controls draw into, since the window reaches
+    // the screen only with its first frame.
+    POINT outerOrigin = ClientOrigin(outer);
+    auto outerPixel = [&](int x, int y) { return dev.WindowPixel(outer, x - outerOrigin.x, y - outerOrigin.y); };
+    std::uint32_t beneath = outerPixel(12 + 8 + 6, 30 + 6 + list.bottom - 5);
     ShowWindow(page, SW_SHOW);
     dev.Pump();
 
@@ -250,8 +255,8 @@ TEST_F(DialogTest, TheSameTemplateAsAChildPageSitsInsideItsParent) {
     EXPECT_TRUE(FramedInBlack(ScreenRect(GetDlgItem(page, 105))));
     RECT shownList = ScreenRect(GetDlgItem(page, 110));
     EXPECT_EQ(dev.ScreenPixel(shownList.left, holderRect.bottom - 1), Black);
-    EXPECT_EQ(dev.ScreenPixel(shownList.left + 2, holderRect.bottom + 5), beneath);
-    EXPECT_EQ(dev.ScreenPixel(shownList.left, holderRect.bottom + 5), beneath);
+    EXPECT_EQ(outerPixel(shownList.left + 2, holderRect.bottom + 5), beneath);
+    EXPECT_EQ(outerPixel(shownList.left, holderRect.bottom + 5), beneath);
 }
 
 // Time passes in the modal loop: the owner's timer runs, and its third tick

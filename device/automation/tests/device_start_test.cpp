@@ -1,0 +1,31 @@
+// A program that starts the device beside it learns from the device itself
+// when it listens, and at once when it never will.
+#include "platform/link/device_socket.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(DeviceStart, ADeviceThatCannotListenIsReportedWithoutWaitingOutTheTimeout) {
+    char tmpl[] = "/tmp/ce-nostart-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(tmpl));
+    const std::string folder = tmpl;
+    // A socket in a folder that does not exist: the device fails to bind and
+    // ends. Were the program to wait for the socket, it would wait an hour.
+    ::setenv("CE_DEVICE", (folder + "/missing/socket").c_str(), 1);
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    std::string error;
+    auto c = ce::wire::DeviceConnection::ConnectOrStart(ce::wire::Role::Program, &error, 1h);
+    EXPECT_FALSE(c);
+    EXPECT_NE(error.find("started ce-device"), std::string::npos) << error;
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace

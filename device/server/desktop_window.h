@@ -1,0 +1,59 @@
+#pragma once
+// The device's screen in a desktop window. The window's code and the desktop
+// libraries it needs (SDL2 and what that pulls in) live in a module of their
+// own beside ce-device, loaded only when a window is wanted: a headless
+// device never maps them.
+
+#include "device/server/server.h"
+
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace device {
+
+class DesktopWindow : public Presentation {
+public:
+    // Becomes the server's presentation (on the server's thread).
+    virtual void Attach() = 0;
+    // Runs until the server is asked to quit or the window is closed.
+    virtual void Run() = 0;
+};
+
+// Whether a desktop window can be tried at all (a display is named, or an SDL
+// video driver is chosen explicitly).
+bool DisplayAvailable();
+
+// Loads the window module and opens the window; nullptr (with `error`) when
+// the module or the display cannot be had. scale 0: the largest that fits.
+std::unique_ptr<DesktopWindow> OpenDesktopWindow(Server& server, int scale, std::string* error);
+
+// Opening a window takes tens of milliseconds (the desktop libraries load, the
+// display is set up): it runs on a thread of its own while the device already
+// serves its programs, so that a program started with the device has painted
+// its window by the time the desktop window shows. The thread touches nothing
+// of the server but its screen size.
+class WindowOpening {
+public:
+    WindowOpening(Server& server, int scale);
+    ~WindowOpening();
+    // Readable once the window is open or has failed.
+    int fd() const { return done_; }
+    // Waits for the thread; the window, attached to the server, or nullptr
+    // (with `error`).
+    std::unique_ptr<DesktopWindow> Finish(std::string* error);
+
+private:
+    Server& server_;
+    int done_ = -1;
+    std::unique_ptr<DesktopWindow> window_;
+    std::string error_;
+    std::thread thread_;
+};
+
+// The module's one entry point, looked up by this name.
+using OpenWindowEntry = DesktopWindow* (*)(Server& server, int scale, std::string* error);
+inline constexpr const char* kOpenWindowSymbol = "ce_device_open_window";
+inline constexpr const char* kWindowModuleName = "libce-device-window.so";
+
+} // namespace device

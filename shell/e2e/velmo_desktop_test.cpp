@@ -1,0 +1,134 @@
+// The calculator in the device's desktop window, on an X server of the test's
+// own (Xvfb): the desktop's clipboard both ways, and the window a person
+// resizes. Skipped where there is no Xvfb or no xclip.
+
+#include "velmo_session.h"
+
+#include "device/automation/testing/x_display.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace velmo_e2e {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr int Key1 = 1, KeyEquals = 11, KeyPlus = 12;
+
+class VelmoDesktop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string why;
+        x = xtest::XServer::Start(&why);
+        if (!x)
+            GTEST_SKIP() << why;
+        automation::DeviceStartOptions o;
+        o.headless = false;
+        o.extraArgs = {"--scale", "2"};
+        o.environment = {{"DISPLAY", x->name()}};
+        std::string error;
+        ASSERT_TRUE(session.Open(&error, o)) << error;
+    }
+    void StartCalculator()
+    {
+        SavedState state;
+        state.settings.ShowIcon = 0;
+        ASSERT_TRUE(session.WriteSettings(state));
+        ASSERT_TRUE(session.Start());
+    }
+    // The device's window once the X server shows it.
+    std::optional<xtest::Place> DeviceWindow()
+    {
+        for (auto end = Clock::now() + 5s; Clock::now() < end;) {
+            if (auto p = x->FindWindow("ce-device"); p && x->Mapped(p->window))
+                return p;
+            std::this_thread::yield();
+        }
+        return std::nullopt;
+    }
+    // Whether the X server shows the device's screen in the window: enlarged
+    // `scale` times from (left, top), black around it.
+    ::testing::AssertionResult ShowsScreen(const xtest::Place& w, int scale, int left, int top)
+    {
+        auto screen = session.device().Screenshot();
+        auto shown = x->Grab(w.x, w.y, w.width, w.height);
+        if (!screen || !shown)
+            return ::testing::AssertionFailure() << "no pictures";
+        int wrong = 0, firstX = -1, firstY = -1;
+        for (int y = 0; y < shown->height; ++y)
+            for (int xx = 0; xx < shown->width; ++xx) {
+                int sx = (xx - left) / scale, sy = (y - top) / scale;
+                bool inside = xx >= left && y >= top && sx < screen->width && sy < screen->height;
+                std::uint32_t want = inside ? screen->At(sx, sy) : 0x000000;
+                if (shown->At(xx, y) != want && wrong++ == 0) {
+                    firstX = xx;
+                    firstY = y;
+                }
+            }
+        if (wrong == 0)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << wrong << " window pixels differ, first at (" << firstX
+                                             << ", " << firstY << ")";
+    }
+
+    std::unique_ptr<xtest::XServer> x;
+    VelmoSession session;
+};
+
+TEST_F(VelmoDesktop, PasteTakesTheDesktopsTextAndCopyGivesTheDisplayBack)
+{
+    if (!xtest::OnPath("xclip"))
+        GTEST_SKIP() << "no xclip (scripts/install-deps installs it)";
+    StartCalculator();
+    ASSERT_TRUE(DeviceWindow());
+    // Set on the desktop after the device started: the desktop tells nobody.
+    ASSERT_TRUE(x->SetClipboard("250"));
+    ASSERT_TRUE(session.LongPressMenu(100, 40, 1));
+    for (int key : {KeyPlus, Key1, KeyEquals})
+        session.TapKey(key);
+    ASSERT_TRUE(session.LongPressMenu(100, 40, 0));
+    std::optional<std::string> copied;
+    for (auto end = Clock::now() + 5s; Clock::now() < end && copied != "251";)
+        copied = x->Clipboard();
+    EXPECT_EQ(copied, "251") << "250 pasted from the desktop, plus 1, copied back to it";
+}
+
+TEST_F(VelmoDesktop, TheWindowKeepsTheScreenAtAWholeScaleWhateverItsSize)
+{
+    StartCalculator();
+    auto w = DeviceWindow();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->width, 480) << "--scale 2";
+    EXPECT_EQ(w->height, 640);
+    ::testing::AssertionResult shown = ::testing::AssertionFailure();
+    for (auto end = Clock::now() + 5s; Clock::now() < end && !shown;)
+        shown = ShowsScreen(*w, 2, 0, 0);
+    EXPECT_TRUE(shown);
+
+    struct Case {
+        int width, height, scale, left, top;
+    } cases[] = {
+        {800, 1000, 3, 40, 20},  // room for 3x, bars all round
+        {719, 700, 2, 119, 30},  // one short of 3x
+        {480, 640, 2, 0, 0},     // back to 2x exactly
+    };
+    for (const auto& c : cases) {
+        x->Resize(w->window, c.width, c.height);
+        std::optional<xtest::Place> now;
+        shown = ::testing::AssertionFailure();
+        for (auto end = Clock::now() + 5s; Clock::now() < end && !shown;) {
+            now = x->FindWindow("ce-device");
+            if (now && now->width == c.width && now->height == c.height)
+                shown = ShowsScreen(*now, c.scale, c.left, c.top);
+        }
+        EXPECT_TRUE(shown) << c.width << "x" << c.height;
+    }
+}
+
+} // namespace
+} // namespace velmo_e2e
