@@ -40,6 +40,9 @@ bool ListViewHolder::HandleDrawItem(UINT message, const DRAWITEMSTRUCT* drawItem
 {
     if (window == nullptr || !IsWindow(window) || message != WM_DRAWITEM || drawItem == nullptr)
         return false;
+    // Another owner-drawn control of the same dialog is not a currency row.
+    if (drawItem->hwndItem != window)
+        return false;
     DrawItem(*drawItem);
     return true;
 }

@@ -30,8 +30,9 @@ public:
     // The item's state bits under the mask; the list's answer.
     virtual LRESULT SetItemState(int item, UINT state, UINT mask);
 
-    // A WM_DRAWITEM while the held list lives is drawn here (true); any other
-    // message is left to the caller (false).
+    // A WM_DRAWITEM of the held list, while it lives, is drawn here (true);
+    // any other message, and another control's drawing, is left to the
+    // caller (false).
     bool HandleDrawItem(UINT message, const DRAWITEMSTRUCT* drawItem);
 
     std::int32_t currentItem = -1;  // the item its owner remembers

@@ -3,6 +3,7 @@
 // picker), and short taps that choose the exchanger's source line.
 
 #include "shell/velmo_app.h"
+#include "display/currency_picker.h"
 #include "shell/drag.h"
 #include "shell/key_dispatch.h"
 #include "shell/picker_request.h"
@@ -128,10 +129,10 @@ static void OpenPicker(HWND hwnd, int line)
     PickerAnchor = PickerAnchorFor(r, area);
     PickerOwner = hwnd;
     PickerLine = line;
-    // The picker popup (dialog 165) is built with the settings pages; until
-    // it exists the request is filled and nothing opens, so PickerWindow
-    // stays null as after a failed creation.
-    PickerWindow = nullptr;
+    // One popup at a time: one still open from before goes first.
+    if (PickerWindow != nullptr && IsWindow(PickerWindow))
+        DestroyWindow(PickerWindow);
+    PickerWindow = OpenCurrencyPicker(Instance, hwnd, Settings);
 }
 
 static void RegionLongPress(HWND hwnd)

@@ -369,8 +369,17 @@ TEST_F(CurrencyPickerTest, HandleDrawItemDrawsOnlyForALiveList)
     Open({10, 10}, 0);
     ListViewHolder& holder = PickerListHolder();
     DRAWITEMSTRUCT dis{};
+    dis.hwndItem = list;
     EXPECT_FALSE(holder.HandleDrawItem(WM_PAINT, &dis));
+    // Another owner-drawn control's drawing is not the list's.
+    dis.hwndItem = popup;
+    EXPECT_FALSE(holder.HandleDrawItem(WM_DRAWITEM, &dis));
+    dis.hwndItem = list;
+    dis.hDC = GetDC(list);
+    EXPECT_TRUE(holder.HandleDrawItem(WM_DRAWITEM, &dis));
+    ReleaseDC(list, dis.hDC);
     DestroyWindow(popup);
+    dis.hDC = nullptr;
     EXPECT_FALSE(holder.HandleDrawItem(WM_DRAWITEM, &dis)) << "the list is gone";
 }
 

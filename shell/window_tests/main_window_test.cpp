@@ -377,3 +377,75 @@ TEST_F(MainWindowTest, TheArrowStaysInItsCellAfterTheWindowWasDragged)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, ALongPressOnASymbolOpensThePickerAndEveryClosingNoticeEndsIt)
+{
+    WriteSettings(0, 1, 78, 72, false);
+    Start();
+    Tap(62, 73);  // EXC
+    ASSERT_TRUE(Panel.exchangerMode);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Down(20, 30);  // line 0's symbol
+        dev.Step(500);
+        Up(20, 30);
+        ASSERT_NE(PickerWindow, nullptr);
+        EXPECT_TRUE(IsWindowVisible(PickerWindow));
+        HWND popup = PickerWindow;
+        RECT r;
+        GetWindowRect(popup, &r);
+        // The anchor (78 + 25, 72 + 29) would take the popup past the right edge.
+        ASSERT_GE(78 + 25 + (r.right - r.left), 240);
+        EXPECT_EQ(r.right, 240);
+        EXPECT_EQ(r.top, 72 + 29);
+
+        // The notice sent, then posted and sent again after the popup is gone.
+        SendMessage(hwnd, UM_PICKER_CLOSED, 1, 0);
+        EXPECT_FALSE(IsWindow(popup));
+        EXPECT_EQ(PickerWindow, nullptr);
+        EXPECT_EQ(GetForegroundWindow(), hwnd);
+        PostMessage(hwnd, UM_PICKER_CLOSED, 0, 0);
+        SendMessage(hwnd, UM_PICKER_CLOSED, 0, 0);
+        dev.Pump();
+        EXPECT_EQ(PickerWindow, nullptr);
+        EXPECT_EQ(GetForegroundWindow(), hwnd);
+        EXPECT_TRUE(IsWindow(hwnd));
+    }
+}
+
+TEST_F(MainWindowTest, ARowTappedInThePickerBecomesTheLinesCurrencyAndThePopupGoes)
+{
+    WriteSettings(0, 1, 78, 72, false);
+    Start();
+    Tap(62, 73);  // EXC
+    Down(20, 50);  // line 1's symbol
+    dev.Step(500);
+    Up(20, 50);
+    ASSERT_NE(PickerWindow, nullptr);
+    HWND list = GetDlgItem(PickerWindow, 1072);
+    ASSERT_NE(list, nullptr);
+    // The list's first row is the country that sorts first.
+    char16_t first[100] = {};
+    LVITEM item;
+    item.iSubItem = 0;
+    item.pszText = first;
+    item.cchTextMax = 100;
+    SendMessage(list, LVM_GETITEMTEXT, 0, LPARAM(&item));
+    ListView_EnsureVisible(list, 0, FALSE);
+    dev.Pump();
+    RECT row;
+    ListView_GetItemRect(list, 0, &row, LVIR_BOUNDS);
+    POINT p{row.left + 10, (row.top + row.bottom) / 2};
+    ClientToScreen(list, &p);
+    int before = Settings.IndexCurrency1;
+    dev.Tap(p.x, p.y);
+    dev.Step(1000);
+    EXPECT_EQ(Settings.IndexCurrency2, Settings.FindByCountry(first));
+    EXPECT_EQ(Settings.IndexCurrency1, before);
+    EXPECT_EQ(PickerWindow, nullptr);
+    EXPECT_EQ(GetForegroundWindow(), hwnd);
+}
+
+} // namespace
