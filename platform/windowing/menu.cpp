@@ -321,9 +321,11 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
                               WS_POPUP | WS_BORDER, left, top, outerW, outerH, topOwner, nullptr, nullptr, nullptr);
     if (t.window == nullptr) return FALSE;
     current = &t;
+    // The stylus is the menu's before anyone can see the menu: a tap that
+    // follows its appearance must reach it.
+    SetCapture(t.window);
     ShowWindow(t.window, SW_SHOWNA);
     UpdateWindow(t.window);
-    SetCapture(t.window);
     ce::RunModalLoop([&] { return t.done || !IsWindow(t.window) || (owner != nullptr && !IsWindow(owner)); });
     current = nullptr;
     if (GetCapture() == t.window) ReleaseCapture();
