@@ -378,4 +378,47 @@ TEST_F(DeviceHardening, SwitchedOffItClosesTheProgramsAndEndsInBoundedTimeWhenOn
     ASSERT_EQ(::waitpid(stubborn, &status, 0), stubborn); // it ends once its device has gone
 }
 
+// ---- Titles through the whole of Unicode ----------------------------------------------
+
+TEST_F(DeviceHardening, TitlesThroughTheWholeOfUnicodeLeaveTheDevicesMemoryBounded) {
+    auto program = ProgramConnection();
+    ASSERT_TRUE(program);
+    CreateTopLevelFields f;
+    f.hwnd = (static_cast<std::uint64_t>(program->connectionId()) << 16) | 2;
+    f.rect = {0, 26, 240, 294};
+    f.style = 0x10000000; // WS_VISIBLE: in front, its title in the navigation bar
+    f.className.assign(u"TITLED");
+    ASSERT_TRUE(program->Request<Kind::CreateTopLevel>(f));
+    auto retitle = [&](const std::u16string& title) {
+        TitleFields t;
+        t.hwnd = f.hwnd;
+        t.title.assign(title);
+        program->Send<Kind::SetTitle>(t);
+        return s().Pixel(0, 0).has_value(); // the bar is drawn before a pixel is read
+    };
+    ASSERT_TRUE(retitle(u"warm-up: Tahoma ÄÖÜ"));
+    const long before = StatusKb(device_->pid(), "VmRSS");
+    std::u16string title;
+    for (char32_t c = 0x20; c <= 0x10FFFF; ++c) {
+        if (c >= 0xD800 && c < 0xE000)
+            continue;
+        if (c < 0x10000) {
+            title.push_back(static_cast<char16_t>(c));
+        } else {
+            title.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+            title.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        }
+        if (title.size() >= WindowTitle::capacity - 1) {
+            ASSERT_TRUE(retitle(title)) << std::hex << static_cast<unsigned>(c);
+            title.clear();
+        }
+    }
+    ASSERT_TRUE(retitle(title));
+    const long after = StatusKb(device_->pid(), "VmRSS");
+    // The glyph caches are bounded per face: less than 4 MB for them all, whatever
+    // was drawn (unbounded, they took some 10 MB here).
+    RecordProperty("grew_kb", static_cast<int>(after - before));
+    EXPECT_LT(after - before, 4 * 1024) << before << " kB before, " << after << " kB after";
+}
+
 } // namespace
