@@ -22,6 +22,21 @@
 
 namespace {
 
+// Under AddressSanitizer the device's resident memory says little (freed
+// memory waits in the sanitizer's quarantine), and the sanitizers' own checks
+// need descriptors of their own: those figures are checked in plain builds only.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 using namespace std::chrono_literals;
 using namespace ce::wire;
 using automation::TestDevice;
@@ -188,8 +203,10 @@ TEST_F(DeviceHardening, AClientThatNeverReadsIsCutOffWithinItsBudgetAndItsMemory
             }
         }
         EXPECT_TRUE(cut) << c.what << ": the device kept piling up replies";
-        EXPECT_LT(peak - before, kBudgetKb + 8 * 1024)
-            << c.what << ": the device grew from " << before << " to " << peak << " kB";
+        if (!kSanitized) {
+            EXPECT_LT(peak - before, kBudgetKb + 8 * 1024)
+                << c.what << ": the device grew from " << before << " to " << peak << " kB";
+        }
         // Screenshots live in memory of their own, one descriptor each.
         EXPECT_LT(peakDescriptors - descriptorsBefore, 64 + 16) << c.what;
         deaf.reset();
@@ -203,8 +220,10 @@ TEST_F(DeviceHardening, AClientThatNeverReadsIsCutOffWithinItsBudgetAndItsMemory
             s().Pixel(0, 0); // a round trip: the device has closed the connection by now
             after = StatusKb(dev, "VmRSS");
         }
-        EXPECT_LT(after - before, 4 * 1024)
-            << c.what << ": " << before << " kB before, " << after << " kB after";
+        if (!kSanitized) {
+            EXPECT_LT(after - before, 4 * 1024)
+                << c.what << ": " << before << " kB before, " << after << " kB after";
+        }
         int descriptorsAfter = OpenDescriptors(dev);
         for (int i = 0; i < 200 && descriptorsAfter > descriptorsBefore; ++i) {
             s().Pixel(0, 0);
@@ -247,6 +266,8 @@ bool HungUpOn(const std::string& socket) {
 }
 
 TEST_F(DeviceHardening, OutOfDescriptorsItRefusesNewcomersSleepsAndServesOnceSomeAreFree) {
+    if (kSanitized)
+        GTEST_SKIP() << "the sanitizers' checks open descriptors of their own";
     const pid_t dev = device_->pid();
     const rlimit limit{256, 256};
     ASSERT_EQ(::prlimit(dev, RLIMIT_NOFILE, &limit, nullptr), 0) << std::strerror(errno);
@@ -381,6 +402,8 @@ TEST_F(DeviceHardening, SwitchedOffItClosesTheProgramsAndEndsInBoundedTimeWhenOn
 // ---- Titles through the whole of Unicode ----------------------------------------------
 
 TEST_F(DeviceHardening, TitlesThroughTheWholeOfUnicodeLeaveTheDevicesMemoryBounded) {
+    if (kSanitized)
+        GTEST_SKIP() << "resident memory under AddressSanitizer keeps what was freed";
     auto program = ProgramConnection();
     ASSERT_TRUE(program);
     CreateTopLevelFields f;
