@@ -5,10 +5,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <malloc.h>
 #include <algorithm>
+#include <fcntl.h>
 #include <functional>
+#include <malloc.h>
 #include <set>
 #include <sys/epoll.h>
 #include <sys/file.h>

@@ -74,6 +74,9 @@ bool ShellFont::ok() const {
 int ShellFont::Height() const {
     return ok() ? impl_->face->height() : 0;
 }
+std::size_t ShellFont::CachedGlyphs() const {
+    return ok() ? impl_->face->CachedGlyphs() : 0;
+}
 int ShellFont::Width(std::u16string_view text) const {
     return ok() ? impl_->face->Width(text) : 0;
 }

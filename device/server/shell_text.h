@@ -27,6 +27,8 @@ public:
     // Draws with the top of the text's line at `top`, clipped to `clip`.
     void Draw(ce::PixelView target, int x, int top, std::u16string_view text, std::uint32_t rgb,
               const RECT& clip) const;
+    // Glyphs its face holds (bounded, however many characters it has drawn).
+    std::size_t CachedGlyphs() const;
 
     // Takes the faces that background loading has found so far; on the
     // thread that draws. True when some font got its face.

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <list>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -128,7 +129,39 @@ struct FontFace::Impl {
     FT_Face face = nullptr;
     bool syntheticItalic = false;
     mutable std::array<std::unique_ptr<Glyph>, 128> ascii;
-    mutable std::unordered_map<char32_t, std::unique_ptr<Glyph>> others;
+    // Every other character's glyph, the most recently used first. Text
+    // through the whole of Unicode would otherwise keep every glyph it met.
+    struct Cached {
+        char32_t c;
+        Glyph glyph;
+    };
+    mutable std::list<Cached> recent;
+    mutable std::unordered_map<char32_t, std::list<Cached>::iterator> others;
+
+    // The cached glyph, now the most recently used; nullptr when not cached.
+    const Glyph* Find(char32_t c) const {
+        if (c < 128) return ascii[c].get();
+        auto it = others.find(c);
+        if (it == others.end()) return nullptr;
+        recent.splice(recent.begin(), recent, it->second);
+        return &it->second->glyph;
+    }
+    // Keeps a new glyph (unless one came meanwhile), forgetting the least
+    // recently used beyond the limit; the one kept stays until others are used.
+    const Glyph& Keep(char32_t c, Glyph glyph) const {
+        if (const Glyph* g = Find(c)) return *g;
+        if (c < 128) {
+            ascii[c] = std::make_unique<Glyph>(std::move(glyph));
+            return *ascii[c];
+        }
+        recent.push_front({c, std::move(glyph)});
+        others[c] = recent.begin();
+        while (recent.size() > kGlyphCacheLimit) {
+            others.erase(recent.back().c);
+            recent.pop_back();
+        }
+        return recent.front().glyph;
+    }
     mutable std::shared_ptr<const FontFace> fallback;
     mutable bool fallbackLooked = false;
     LOGFONT logFont{};
@@ -234,20 +267,11 @@ std::shared_ptr<const FontFace> FontFace::For(const LOGFONT& lf) {
 
 const Glyph& FontFace::GlyphFor(char32_t c) const {
     std::unique_lock lock(FreeTypeMutex());
-    std::unique_ptr<Glyph>* slot;
-    if (c < 128) {
-        slot = &impl_->ascii[c];
-    } else {
-        slot = &impl_->others[c];
-    }
-    if (*slot) return **slot;
+    if (const Glyph* cached = impl_->Find(c)) return *cached;
 
-    auto glyph = std::make_unique<Glyph>();
+    Glyph glyph;
     FT_Face face = impl_->face;
-    if (c < 0x20 || face == nullptr) {
-        *slot = std::move(glyph);
-        return **slot;
-    }
+    if (c < 0x20 || face == nullptr) return impl_->Keep(c, std::move(glyph));
     FT_UInt index = FT_Get_Char_Index(face, FT_ULong(c));
     if (index == 0 && family != kFallbackFamily) {
         // A character the face lacks comes from the fallback face, if it has it.
@@ -265,54 +289,58 @@ const Glyph& FontFace::GlyphFor(char32_t c) const {
         if (impl_->fallback && impl_->fallback->impl_->face &&
             FT_Get_Char_Index(impl_->fallback->impl_->face, FT_ULong(c)) != 0) {
             lock.unlock();
-            const Glyph& borrowed = impl_->fallback->GlyphFor(c);
+            Glyph borrowed = impl_->fallback->GlyphFor(c);
             lock.lock();
-            std::unique_ptr<Glyph>& again = c < 128 ? impl_->ascii[c] : impl_->others[c];
-            if (!again) again = std::make_unique<Glyph>(borrowed);
-            return *again;
+            return impl_->Keep(c, std::move(borrowed));
         }
     }
     if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO) == 0) {
         FT_GlyphSlot g = face->glyph;
         if (impl_->syntheticItalic) FT_GlyphSlot_Oblique(g);
-        glyph->advance = int((g->advance.x + 32) >> 6);
+        glyph.advance = int((g->advance.x + 32) >> 6);
         if (FT_Render_Glyph(g, FT_RENDER_MODE_MONO) == 0) {
             const FT_Bitmap& bm = g->bitmap;
-            glyph->left = g->bitmap_left;
-            glyph->top = g->bitmap_top;
-            glyph->width = int(bm.width);
-            glyph->rows = int(bm.rows);
-            glyph->bits.assign(std::size_t(glyph->width) * glyph->rows, 0);
-            for (int y = 0; y < glyph->rows; ++y) {
+            glyph.left = g->bitmap_left;
+            glyph.top = g->bitmap_top;
+            glyph.width = int(bm.width);
+            glyph.rows = int(bm.rows);
+            glyph.bits.assign(std::size_t(glyph.width) * glyph.rows, 0);
+            for (int y = 0; y < glyph.rows; ++y) {
                 const unsigned char* row = bm.buffer + std::ptrdiff_t(y) * bm.pitch;
-                for (int x = 0; x < glyph->width; ++x) {
+                for (int x = 0; x < glyph.width; ++x) {
                     if (bm.pixel_mode == FT_PIXEL_MODE_MONO)
-                        glyph->bits[std::size_t(y) * glyph->width + x] = (row[x >> 3] >> (7 - (x & 7))) & 1;
+                        glyph.bits[std::size_t(y) * glyph.width + x] = (row[x >> 3] >> (7 - (x & 7))) & 1;
                     else
-                        glyph->bits[std::size_t(y) * glyph->width + x] = row[x] >= 128 ? 1 : 0;
+                        glyph.bits[std::size_t(y) * glyph.width + x] = row[x] >= 128 ? 1 : 0;
                 }
             }
         }
     }
-    if (syntheticBold && glyph->width > 0) {
+    if (syntheticBold && glyph.width > 0) {
         // A regular face made bold the way the handheld does it: every inked
         // pixel is inked once more one column to the right.
-        Glyph bold = *glyph;
-        bold.width = glyph->width + 1;
+        Glyph bold = glyph;
+        bold.width = glyph.width + 1;
         bold.bits.assign(std::size_t(bold.width) * bold.rows, 0);
-        for (int y = 0; y < glyph->rows; ++y) {
-            for (int x = 0; x < glyph->width; ++x) {
-                if (glyph->bits[std::size_t(y) * glyph->width + x]) {
+        for (int y = 0; y < glyph.rows; ++y) {
+            for (int x = 0; x < glyph.width; ++x) {
+                if (glyph.bits[std::size_t(y) * glyph.width + x]) {
                     bold.bits[std::size_t(y) * bold.width + x] = 1;
                     bold.bits[std::size_t(y) * bold.width + x + 1] = 1;
                 }
             }
         }
-        *glyph = std::move(bold);
+        glyph = std::move(bold);
     }
-    if (syntheticBold) ++glyph->advance;
-    *slot = std::move(glyph);
-    return **slot;
+    if (syntheticBold) ++glyph.advance;
+    return impl_->Keep(c, std::move(glyph));
+}
+
+std::size_t FontFace::CachedGlyphs() const {
+    std::lock_guard lock(FreeTypeMutex());
+    std::size_t n = impl_->recent.size();
+    for (const auto& g : impl_->ascii) n += g != nullptr;
+    return n;
 }
 
 int FontFace::Width(std::u16string_view text) const {

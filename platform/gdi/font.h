@@ -15,6 +15,8 @@
 
 namespace ce {
 
+inline constexpr std::size_t kGlyphCacheLimit = 1024;
+
 struct Glyph {
     int left = 0;    // from the pen position to the bitmap's first column
     int top = 0;     // from the baseline up to the bitmap's first row
@@ -35,7 +37,12 @@ public:
     FontFace& operator=(const FontFace&) = delete;
 
     // The glyph of a character (a box or nothing when no installed face has it).
+    // The reference holds until kGlyphCacheLimit other characters have been
+    // asked for: each face keeps its ASCII glyphs and the most recently used
+    // kGlyphCacheLimit others.
     const Glyph& GlyphFor(char32_t c) const;
+    // Glyphs this face holds now.
+    std::size_t CachedGlyphs() const;
     // The advance of a whole text of UTF-16 units.
     int Width(std::u16string_view text) const;
 

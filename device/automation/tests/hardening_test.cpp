@@ -22,6 +22,21 @@
 
 namespace {
 
+// Under AddressSanitizer the device's resident memory says little (freed
+// memory waits in the sanitizer's quarantine), and the sanitizers' own checks
+// need descriptors of their own: those figures are checked in plain builds only.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 using namespace std::chrono_literals;
 using namespace ce::wire;
 using automation::TestDevice;
@@ -188,8 +203,10 @@ TEST_F(DeviceHardening, AClientThatNeverReadsIsCutOffWithinItsBudgetAndItsMemory
             }
         }
         EXPECT_TRUE(cut) << c.what << ": the device kept piling up replies";
-        EXPECT_LT(peak - before, kBudgetKb + 8 * 1024)
-            << c.what << ": the device grew from " << before << " to " << peak << " kB";
+        if (!kSanitized) {
+            EXPECT_LT(peak - before, kBudgetKb + 8 * 1024)
+                << c.what << ": the device grew from " << before << " to " << peak << " kB";
+        }
         // Screenshots live in memory of their own, one descriptor each.
         EXPECT_LT(peakDescriptors - descriptorsBefore, 64 + 16) << c.what;
         deaf.reset();
@@ -203,8 +220,10 @@ TEST_F(DeviceHardening, AClientThatNeverReadsIsCutOffWithinItsBudgetAndItsMemory
             s().Pixel(0, 0); // a round trip: the device has closed the connection by now
             after = StatusKb(dev, "VmRSS");
         }
-        EXPECT_LT(after - before, 4 * 1024)
-            << c.what << ": " << before << " kB before, " << after << " kB after";
+        if (!kSanitized) {
+            EXPECT_LT(after - before, 4 * 1024)
+                << c.what << ": " << before << " kB before, " << after << " kB after";
+        }
         int descriptorsAfter = OpenDescriptors(dev);
         for (int i = 0; i < 200 && descriptorsAfter > descriptorsBefore; ++i) {
             s().Pixel(0, 0);
@@ -247,6 +266,8 @@ bool HungUpOn(const std::string& socket) {
 }
 
 TEST_F(DeviceHardening, OutOfDescriptorsItRefusesNewcomersSleepsAndServesOnceSomeAreFree) {
+    if (kSanitized)
+        GTEST_SKIP() << "the sanitizers' checks open descriptors of their own";
     const pid_t dev = device_->pid();
     const rlimit limit{256, 256};
     ASSERT_EQ(::prlimit(dev, RLIMIT_NOFILE, &limit, nullptr), 0) << std::strerror(errno);
@@ -376,6 +397,51 @@ TEST_F(DeviceHardening, SwitchedOffItClosesTheProgramsAndEndsInBoundedTimeWhenOn
     ASSERT_EQ(::waitpid(polite, &status, 0), polite);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     ASSERT_EQ(::waitpid(stubborn, &status, 0), stubborn); // it ends once its device has gone
+}
+
+// ---- Titles through the whole of Unicode ----------------------------------------------
+
+TEST_F(DeviceHardening, TitlesThroughTheWholeOfUnicodeLeaveTheDevicesMemoryBounded) {
+    if (kSanitized)
+        GTEST_SKIP() << "resident memory under AddressSanitizer keeps what was freed";
+    auto program = ProgramConnection();
+    ASSERT_TRUE(program);
+    CreateTopLevelFields f;
+    f.hwnd = (static_cast<std::uint64_t>(program->connectionId()) << 16) | 2;
+    f.rect = {0, 26, 240, 294};
+    f.style = 0x10000000; // WS_VISIBLE: in front, its title in the navigation bar
+    f.className.assign(u"TITLED");
+    ASSERT_TRUE(program->Request<Kind::CreateTopLevel>(f));
+    auto retitle = [&](const std::u16string& title) {
+        TitleFields t;
+        t.hwnd = f.hwnd;
+        t.title.assign(title);
+        program->Send<Kind::SetTitle>(t);
+        return s().Pixel(0, 0).has_value(); // the bar is drawn before a pixel is read
+    };
+    ASSERT_TRUE(retitle(u"warm-up: Tahoma ÄÖÜ"));
+    const long before = StatusKb(device_->pid(), "VmRSS");
+    std::u16string title;
+    for (char32_t c = 0x20; c <= 0x10FFFF; ++c) {
+        if (c >= 0xD800 && c < 0xE000)
+            continue;
+        if (c < 0x10000) {
+            title.push_back(static_cast<char16_t>(c));
+        } else {
+            title.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+            title.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        }
+        if (title.size() >= WindowTitle::capacity - 1) {
+            ASSERT_TRUE(retitle(title)) << std::hex << static_cast<unsigned>(c);
+            title.clear();
+        }
+    }
+    ASSERT_TRUE(retitle(title));
+    const long after = StatusKb(device_->pid(), "VmRSS");
+    // The glyph caches are bounded per face: less than 4 MB for them all, whatever
+    // was drawn (unbounded, they took some 10 MB here).
+    RecordProperty("grew_kb", static_cast<int>(after - before));
+    EXPECT_LT(after - before, 4 * 1024) << before << " kB before, " << after << " kB after";
 }
 
 } // namespace

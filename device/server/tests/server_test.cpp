@@ -3,6 +3,7 @@
 #include "device/server/options.h"
 #include "device/server/presenter.h"
 #include "device/server/server.h"
+#include "device/server/shell_text.h"
 #include "device/server/startup.h"
 
 #include <SDL.h>
@@ -233,6 +234,52 @@ TEST_F(ServerWithShell, NavigationBarShowsTheForegroundWindowsTitle) {
     server_->Compose();
     std::vector<std::uint32_t> after(d.Screen().pixels, d.Screen().pixels + 240 * 26);
     EXPECT_NE(before, after) << "the title in the bar changed";
+    d.Disconnect(id);
+}
+
+TEST_F(ServerWithShell, TitlesThroughUnicodeKeepTheGlyphCachesBounded) {
+    Device& d = server_->device();
+    struct Sink : ConnectionSink {
+        bool Deliver(const ce::Event&) override { return true; }
+    } sink;
+    std::uint32_t id = d.Connect(&sink, 1);
+    HWND h = ce::MakeWindowHandle(id, 1);
+    ce::TopLevelAttributes a;
+    a.className = u"X";
+    a.title = u"Ωmega Жук 7";
+    a.rect = {0, 26, 240, 294};
+    a.style = WS_VISIBLE;
+    d.CreateTopLevel(id, h, a);
+    auto bar = [&] {
+        server_->Process(0);
+        server_->Compose();
+        return std::vector<std::uint32_t>(d.Screen().pixels, d.Screen().pixels + 240 * 26);
+    };
+    const std::vector<std::uint32_t> first = bar();
+
+    // The navigation bar draws each title in turn: 40 000 characters, most of
+    // them from the fallback face.
+    std::u16string title;
+    for (char32_t c = 0x100; c < 0x100 + 40000; ++c) {
+        if (c >= 0xD800 && c < 0xE000)
+            continue;
+        title.push_back(static_cast<char16_t>(c));
+        if (title.size() == 200) {
+            d.SetTitle(h, title);
+            bar();
+            title.clear();
+        }
+    }
+    // The faces the bar's title is drawn with, its own and the one it falls
+    // back on, each hold a bounded number of glyphs: their ASCII and 1024 more.
+    const ShellFont tahoma("Tahoma", 12, true), fallback("DejaVu Sans", 12, true);
+    for (const ShellFont* f : {&tahoma, &fallback}) {
+        EXPECT_GT(f->CachedGlyphs(), 100u);
+        EXPECT_LE(f->CachedGlyphs(), 128u + 1024u);
+    }
+    // And what was forgotten draws again as it did.
+    d.SetTitle(h, a.title);
+    EXPECT_EQ(bar(), first);
     d.Disconnect(id);
 }
 
