@@ -269,10 +269,40 @@ void X11Window::Put(int x, int y, int width, int height) {
     XFlush(display_);
 }
 
+// The part of a reported change whose pixels differ from what the window
+// shows, brought up to date in the copy.
+RECT X11Window::ReallyChanged(const RECT& screenRect) {
+    ce::PixelView screen = server_.device().Screen();
+    const RECT r = RectIntersect(screenRect, {0, 0, screen.width, screen.height});
+    RECT box{0, 0, 0, 0};
+    if (RectEmpty(r))
+        return box;
+    for (int y = r.top; y < r.bottom; ++y) {
+        const std::uint32_t* now = screen.row(y);
+        std::uint32_t* was = shown_.data() + static_cast<std::size_t>(y) * screen.width;
+        int first = r.left;
+        while (first < r.right && now[first] == was[first])
+            ++first;
+        if (first == r.right)
+            continue;
+        int last = r.right - 1;
+        while (now[last] == was[last])
+            --last;
+        std::memcpy(was + first, now + first, static_cast<std::size_t>(last + 1 - first) * 4);
+        box = RectUnion(box, {first, y, last + 1, y + 1});
+    }
+    return box;
+}
+
 void X11Window::Present(const RECT& screenRect) {
-    Draw(screenRect);
-    const SIZE screen = server_.device().ScreenSize();
-    const RECT r = RectIntersect(screenRect, {0, 0, screen.cx, screen.cy});
+    if (shown_.empty()) {
+        Redraw();
+        return;
+    }
+    const RECT r = ReallyChanged(screenRect);
+    if (RectEmpty(r))
+        return;
+    Draw(r);
     const int k = view_.scale;
     Put(view_.left + r.left * k, view_.top + r.top * k, (r.right - r.left) * k, (r.bottom - r.top) * k);
 }
@@ -285,6 +315,11 @@ void X11Window::Redraw() {
         putPending_ = false;
     }
     const SIZE screen = server_.device().ScreenSize();
+    ce::PixelView now = server_.device().Screen();
+    shown_.resize(static_cast<std::size_t>(now.width) * static_cast<std::size_t>(now.height));
+    for (int y = 0; y < now.height; ++y)
+        std::memcpy(shown_.data() + static_cast<std::size_t>(y) * now.width, now.row(y),
+                    static_cast<std::size_t>(now.width) * 4);
     for (int y = 0; y < image_->height; ++y)
         std::memset(image_->data + static_cast<std::ptrdiff_t>(y) * image_->bytes_per_line, 0,
                     static_cast<std::size_t>(image_->width) * 4);

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace device {
 
@@ -37,6 +38,7 @@ private:
     void Draw(const RECT& screenRect);
     void Put(int x, int y, int width, int height);
     void Present(const RECT& screenRect);
+    RECT ReallyChanged(const RECT& screenRect);
     void Redraw();
     void Handle(XEvent& e);
     void Key(XKeyEvent& e, bool down);
@@ -55,6 +57,9 @@ private:
     XIC ic_ = nullptr;
     bool imTried_ = false;
     Viewport view_;
+    // The screen as the window shows it: a program that repaints all of its
+    // window for one key costs only the key's pixels on the way out.
+    std::vector<std::uint32_t> shown_;
     bool penDown_ = false;
     std::string clipboard_;     // what the device put on the desktop's clipboard
     std::string lastDesktop_;   // the desktop's text the device last took
