@@ -42,6 +42,8 @@ struct ServerConfig {
     std::size_t windowsPerProgram = 512;
     std::size_t maxConnections = 256;
     bool shell = true; // the navigation bar, menu bar and input-panel button
+    // How long a shown window waits for its program's first frame.
+    std::uint64_t firstFrameWaitMs = 250;
 };
 
 // What the server needs from whoever shows the screen.
