@@ -60,8 +60,12 @@ struct Install {
         folder = tmpl;
         const fs::path bin = fs::path(VELMO_EXECUTABLE).parent_path();
         std::error_code ec;
-        for (const char* f : {"Velmo", "ce-device", "libce-device-window.so"})
+        for (const char* f : {"Velmo", "ce-device"})
             fs::copy_file(bin / f, fs::path(folder) / f, ec);
+        // The device's window modules, whichever were built.
+        for (const auto& entry : fs::directory_iterator(bin, ec))
+            if (entry.path().extension() == ".so")
+                fs::copy_file(entry.path(), fs::path(folder) / entry.path().filename(), ec);
         velmo = folder + "/Velmo";
         // The classic scheme, and no launcher.
         AppSettings settings;
@@ -267,11 +271,19 @@ void BM_StartSideBySide(benchmark::State& state) {
                 auto before = Shown(*x);
                 auto t0 = Clock::now();
                 pid_t p = Launch({install.velmo}, env);
+                // Where the time goes: the device's window mapped, then the
+                // calculator in it.
+                std::optional<Clock::time_point> mapped;
+                while (!mapped && Clock::now() - t0 < 10s)
+                    if (auto w = x->FindWindow("ce-device"); w && x->Mapped(w->window))
+                        mapped = Clock::now();
                 auto t1 = WaitCalculatorInWindow(*x, 10s);
                 End(p);
                 QuitStartedDevice(socket);
-                if (t1)
+                if (t1 && mapped) {
                     ms["velmo_desktop_no_device"].push_back(Ms(*t1 - t0));
+                    ms["velmo_desktop_no_device_window_mapped"].push_back(Ms(*mapped - t0));
+                }
                 WaitGoneFromX(*x, before);
             }
             {

@@ -18,31 +18,43 @@ bool DisplayAvailable() {
 
 namespace {
 
-// The module stays loaded until the process ends: SDL keeps handlers and
+// A module stays loaded until the process ends: SDL keeps handlers and
 // threads of the libraries it opened that must not lose their code.
-void* LoadWindowModule(std::string* error) {
-    const std::string path = ce::wire::ExecutableDirectory() + "/" + kWindowModuleName;
+void* LoadModule(const char* name, std::string* error) {
+    const std::string path = ce::wire::ExecutableDirectory() + "/" + name;
     void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module)
-        module = ::dlopen(kWindowModuleName, RTLD_NOW | RTLD_LOCAL); // an installed copy
+        module = ::dlopen(name, RTLD_NOW | RTLD_LOCAL); // an installed copy
     if (!module && error)
         *error = ::dlerror();
     return module;
 }
 
-} // namespace
-
-std::unique_ptr<DesktopWindow> OpenDesktopWindow(Server& server, int scale, std::string* error) {
-    void* module = LoadWindowModule(error);
+std::unique_ptr<DesktopWindow> OpenFrom(const char* moduleName, const char* symbol, Server& server,
+                                        int scale, std::string* error) {
+    void* module = LoadModule(moduleName, error);
     if (!module)
         return nullptr;
-    auto open = reinterpret_cast<OpenWindowEntry>(::dlsym(module, kOpenWindowSymbol));
+    auto open = reinterpret_cast<OpenWindowEntry>(::dlsym(module, symbol));
     if (!open) {
         if (error)
-            *error = std::string(kWindowModuleName) + " has no " + kOpenWindowSymbol;
+            *error = std::string(moduleName) + " has no " + symbol;
         return nullptr;
     }
     return std::unique_ptr<DesktopWindow>(open(server, scale, error));
+}
+
+} // namespace
+
+std::unique_ptr<DesktopWindow> OpenDesktopWindow(Server& server, int scale, std::string* error) {
+    const char* x = std::getenv("DISPLAY");
+    const char* sdl = std::getenv("SDL_VIDEODRIVER");
+    if (x && *x && !(sdl && *sdl)) {
+        std::string why;
+        if (auto w = OpenFrom(kX11WindowModuleName, kOpenX11WindowSymbol, server, scale, &why))
+            return w;
+    }
+    return OpenFrom(kWindowModuleName, kOpenWindowSymbol, server, scale, error);
 }
 
 WindowOpening::WindowOpening(Server& server, int scale)

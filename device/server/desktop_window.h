@@ -55,5 +55,9 @@ private:
 using OpenWindowEntry = DesktopWindow* (*)(Server& server, int scale, std::string* error);
 inline constexpr const char* kOpenWindowSymbol = "ce_device_open_window";
 inline constexpr const char* kWindowModuleName = "libce-device-window.so";
+// On an X server the window needs nothing but Xlib: a module of its own,
+// tried first unless an SDL video driver is asked for.
+inline constexpr const char* kOpenX11WindowSymbol = "ce_device_open_x11_window";
+inline constexpr const char* kX11WindowModuleName = "libce-device-x11.so";
 
 } // namespace device

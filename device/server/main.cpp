@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
     device::ServerConfig config;
     config.root = ce::PathFromHost(root);
     config.automation = a.automation;
+    config.firstFrameWaitMs = static_cast<std::uint64_t>(a.firstFrameMs);
     device::Server server(config);
     if (auto error = server.Listen(socketPath)) {
         std::fprintf(stderr, "ce-device: %s\n", error->c_str());

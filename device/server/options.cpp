@@ -69,6 +69,12 @@ ParsedArgs ParseServerArgs(const std::vector<std::string>& argv) {
             if (!v || v->empty())
                 return {std::nullopt, "--socket needs a path"};
             a.socket = *v;
+        } else if (arg == "--first-frame-ms" || arg.rfind("--first-frame-ms=", 0) == 0) {
+            auto v = value("--first-frame-ms");
+            if (!v || v->empty() || v->size() > 5 || v->find_first_not_of("0123456789") != std::string::npos ||
+                std::stoi(*v) > 60000)
+                return {std::nullopt, "--first-frame-ms needs a number of milliseconds up to 60000"};
+            a.firstFrameMs = std::stoi(*v);
         } else if (arg == "--ready-fd" || arg.rfind("--ready-fd=", 0) == 0) {
             auto v = value("--ready-fd");
             auto n = v ? ParseReadyFd(*v) : std::nullopt;
@@ -84,7 +90,7 @@ ParsedArgs ParseServerArgs(const std::vector<std::string>& argv) {
 
 std::string ServerUsage() {
     return "usage: ce-device [--headless] [--scale N] [--root DIR] [--socket PATH]\n"
-           "                 [--no-automation] [--ready-fd FD]\n"
+           "                 [--no-automation] [--first-frame-ms MS] [--ready-fd FD]\n"
            "\n"
            "The emulated 240 x 320 handheld. Programs connect to its socket and share\n"
            "its screen; ce-ctl drives it like a person would.\n"
@@ -99,6 +105,9 @@ std::string ServerUsage() {
            "                 $XDG_RUNTIME_DIR/ce-device/socket, else\n"
            "                 /tmp/ce-device-<uid>/socket)\n"
            "  --no-automation  refuse the automation role (ce-ctl, test drivers)\n"
+           "  --first-frame-ms MS\n"
+           "                 a window a program shows appears with its first painted\n"
+           "                 frame, or after MS milliseconds without one (default 250)\n"
            "  --ready-fd FD  write one byte to descriptor FD and close it once programs\n"
            "                 can connect (how a program that starts the device waits)\n"
            "  --help         this text\n"

@@ -16,6 +16,8 @@ struct ServerArgs {
     bool automation = true; // --no-automation: no client may drive the device
     // A descriptor to write one byte to (and close) once programs can connect.
     int readyFd = -1;
+    // How long a shown window waits for its first frame before it shows.
+    int firstFrameMs = 250;
 };
 
 // The parsed arguments, or the reason they are wrong.

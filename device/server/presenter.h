@@ -7,6 +7,7 @@
 // on the desktop's connection and the device's sockets together.
 
 #include "device/server/desktop_window.h"
+#include "device/server/key_mapping.h"
 #include "device/server/viewport.h"
 
 #include <memory>
@@ -56,12 +57,7 @@ private:
     std::string lastClipboard_;
 };
 
-// The virtual key of a desktop key, and the character the handheld's keyboard
-// makes with it when the desktop sends no text for it (Return, Backspace...).
-struct KeyMapping {
-    unsigned virtualKey = 0;
-    char16_t character = 0;
-};
+// The key mapping of an SDL key (see key_mapping.h).
 KeyMapping MapDesktopKey(int sdlKeycode);
 
 } // namespace device

@@ -168,6 +168,7 @@ Server::Server(ServerConfig config) : config_(std::move(config)) {
     }
     DeviceOptions options;
     options.root = config_.root;
+    options.firstFrameWaitMs = config_.firstFrameWaitMs;
     options.allocator = [this](int w, int h) { return Allocate(w, h); };
     device_ = std::make_unique<Device>(std::move(options));
     if (config_.shell)

@@ -57,6 +57,8 @@ struct ServerConfig {
     std::chrono::milliseconds shutdownGrace{3000};
     bool shell = true; // the navigation bar, menu bar and input-panel button
     bool automation = true; // false: a hello in the automation role is refused
+    // How long a shown window waits for its program's first frame.
+    std::uint64_t firstFrameWaitMs = 250;
 };
 
 // What the server needs from whoever shows the screen.

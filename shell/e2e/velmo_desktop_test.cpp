@@ -18,6 +18,8 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr int Key1 = 1, KeyEquals = 11, KeyPlus = 12;
+// The 7 key of the large face, on the screen (the calculator at its home).
+constexpr int SevenX = 78 + 10 + 15, SevenY = 72 + 121 + 10;
 
 class VelmoDesktop : public ::testing::Test {
 protected:
@@ -128,6 +130,23 @@ TEST_F(VelmoDesktop, TheWindowKeepsTheScreenAtAWholeScaleWhateverItsSize)
         }
         EXPECT_TRUE(shown) << c.width << "x" << c.height;
     }
+}
+
+TEST_F(VelmoDesktop, AClickInALetterboxedWindowTapsTheScreenPixelBeneathIt)
+{
+    StartCalculator();
+    auto w = DeviceWindow();
+    ASSERT_TRUE(w);
+    // 3x with bars of 40 pixels left and right, 20 above and below.
+    x->Resize(w->window, 800, 1000);
+    for (auto end = Clock::now() + 5s; Clock::now() < end;)
+        if (auto now = x->FindWindow("ce-device"); now && now->width == 800 && ShowsScreen(*now, 3, 40, 20))
+            break;
+    x->Click(w->window, 40 + SevenX * 3 + 1, 20 + SevenY * 3 + 2);
+    // A click on the bar beside the screen is no tap.
+    x->Click(w->window, 10, 500);
+    ASSERT_TRUE(session.LongPressMenu(100, 40, 0));
+    EXPECT_EQ(session.WaitClipboard(u"7"), u"7");
 }
 
 } // namespace

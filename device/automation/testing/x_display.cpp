@@ -230,6 +230,39 @@ void XServer::Resize(unsigned long window, int width, int height) {
     XSync(display_, False);
 }
 
+void XServer::Click(unsigned long window, int x, int y) {
+    for (int type : {ButtonPress, ButtonRelease}) {
+        XEvent e{};
+        e.xbutton.type = type;
+        e.xbutton.display = display_;
+        e.xbutton.window = window;
+        e.xbutton.root = DefaultRootWindow(display_);
+        e.xbutton.x = x;
+        e.xbutton.y = y;
+        e.xbutton.button = Button1;
+        e.xbutton.same_screen = True;
+        e.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+        XSendEvent(display_, window, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
+    }
+    XSync(display_, False);
+}
+
+void XServer::Key(unsigned long window, unsigned long keysym, bool shift) {
+    for (int type : {KeyPress, KeyRelease}) {
+        XEvent e{};
+        e.xkey.type = type;
+        e.xkey.display = display_;
+        e.xkey.window = window;
+        e.xkey.root = DefaultRootWindow(display_);
+        e.xkey.keycode = XKeysymToKeycode(display_, keysym);
+        e.xkey.state = shift ? ShiftMask : 0;
+        e.xkey.same_screen = True;
+        e.xkey.time = CurrentTime;
+        XSendEvent(display_, window, False, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
+    }
+    XSync(display_, False);
+}
+
 bool XServer::SetClipboard(const std::string& text) {
     // xclip stays behind to hand the text to whoever asks, until another
     // program takes the clipboard or the server goes.

@@ -48,6 +48,14 @@ public:
     // corner (there is no window manager: the window takes both at once).
     void Resize(unsigned long window, int width, int height);
 
+    // A click of the left button at a point of a window, as the server would
+    // deliver a person's (sent to the window; nothing moves the pointer).
+    void Click(unsigned long window, int x, int y);
+
+    // A key pressed and released on a window, by its keysym, with Shift held
+    // when asked (sent to the window, as the server delivers a person's).
+    void Key(unsigned long window, unsigned long keysym, bool shift = false);
+
     // The desktop's clipboard, through xclip.
     bool SetClipboard(const std::string& text);
     std::optional<std::string> Clipboard();

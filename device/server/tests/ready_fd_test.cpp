@@ -31,4 +31,12 @@ TEST(ServerArgs, TheReadinessDescriptorMustBeAnOpenPipeNotAStandardStream) {
     EXPECT_FALSE(ParseServerArgs({"--ready-fd", open}).args) << "closed by now";
 }
 
+TEST(ServerArgs, TheFirstFrameWaitIsMillisecondsUpToAMinute) {
+    EXPECT_EQ(ParseServerArgs({}).args->firstFrameMs, 250);
+    EXPECT_EQ(ParseServerArgs({"--first-frame-ms", "0"}).args->firstFrameMs, 0);
+    EXPECT_EQ(ParseServerArgs({"--first-frame-ms=60000"}).args->firstFrameMs, 60000);
+    for (const char* bad : {"60001", "-1", "x", "", "999999"})
+        EXPECT_FALSE(ParseServerArgs({"--first-frame-ms", bad}).args) << bad;
+}
+
 } // namespace

@@ -1,0 +1,593 @@
+#include "device/server/x11_window.h"
+
+#include "device/server/key_mapping.h"
+#include "platform/kernel/utf.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+namespace device {
+
+namespace {
+
+// A server that refuses a shared-memory request answers with an error; that
+// must not end the device (Xlib's default handler would).
+bool shmRefused = false;
+int NoteShmError(Display*, XErrorEvent*) {
+    shmRefused = true;
+    return 0;
+}
+
+// The window's usable share of the desktop: the work area the window manager
+// publishes, else the whole screen.
+void UsableArea(Display* d, int& width, int& height) {
+    width = DisplayWidth(d, DefaultScreen(d));
+    height = DisplayHeight(d, DefaultScreen(d));
+    Atom area = XInternAtom(d, "_NET_WORKAREA", True);
+    if (area == None)
+        return;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, DefaultRootWindow(d), area, 0, 4, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) == Success &&
+        data && format == 32 && count >= 4) {
+        const auto* v = reinterpret_cast<const long*>(data);
+        width = static_cast<int>(v[2]);
+        height = static_cast<int>(v[3]);
+    }
+    if (data)
+        XFree(data);
+}
+
+// Latin-1 text (what STRING holds) as UTF-8.
+std::string Latin1ToUtf8(const std::string& s) {
+    std::string out;
+    for (unsigned char c : s) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::unique_ptr<X11Window> X11Window::OpenDetached(Server& server, int scale, std::string* error) {
+    auto fail = [error](const char* why) -> std::unique_ptr<X11Window> {
+        if (error)
+            *error = why;
+        return nullptr;
+    };
+    std::unique_ptr<X11Window> w(new X11Window(server));
+    w->display_ = XOpenDisplay(nullptr);
+    if (!w->display_)
+        return fail("cannot open the X display");
+    Display* d = w->display_;
+    const int screenNumber = DefaultScreen(d);
+    Visual* visual = DefaultVisual(d, screenNumber);
+    if (DefaultDepth(d, screenNumber) != 24 || visual->red_mask != 0xFF0000 ||
+        visual->green_mask != 0xFF00 || visual->blue_mask != 0xFF)
+        return fail("the X display shows no 24-bit colour");
+
+    const SIZE screen = server.device().ScreenSize();
+    if (scale <= 0) {
+        int usableWidth = 0, usableHeight = 0;
+        UsableArea(d, usableWidth, usableHeight);
+        scale = DefaultScale(screen, usableWidth, usableHeight);
+    }
+    const int width = screen.cx * scale, height = screen.cy * scale;
+    XSetWindowAttributes a{};
+    // No background: the server shows nothing of its own before the first frame.
+    a.background_pixmap = None;
+    a.bit_gravity = NorthWestGravity;
+    a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                   KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask;
+    const int x = std::max(0, (DisplayWidth(d, screenNumber) - width) / 2);
+    const int y = std::max(0, (DisplayHeight(d, screenNumber) - height) / 2);
+    w->window_ = XCreateWindow(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(width),
+                               static_cast<unsigned>(height), 0, 24, InputOutput, visual,
+                               CWBackPixmap | CWBitGravity | CWEventMask, &a);
+    if (!w->window_)
+        return fail("cannot create the window");
+
+    const char* names[] = {"CLIPBOARD", "TARGETS", "UTF8_STRING", "TEXT", "INCR",
+                           "CE_DEVICE_SELECTION", "WM_DELETE_WINDOW", "WM_PROTOCOLS"};
+    Atom atoms[8];
+    XInternAtoms(d, const_cast<char**>(names), 8, False, atoms);
+    w->clipboardAtom_ = atoms[0];
+    w->targetsAtom_ = atoms[1];
+    w->utf8Atom_ = atoms[2];
+    w->textAtom_ = atoms[3];
+    w->incrAtom_ = atoms[4];
+    w->propertyAtom_ = atoms[5];
+    w->deleteAtom_ = atoms[6];
+    w->protocolsAtom_ = atoms[7];
+    XSetWMProtocols(d, w->window_, &w->deleteAtom_, 1);
+    XStoreName(d, w->window_, "ce-device");
+    XClassHint cls{const_cast<char*>("ce-device"), const_cast<char*>("ce-device")};
+    XSetClassHint(d, w->window_, &cls);
+    XSizeHints hints{};
+    hints.flags = PMinSize | PSize | PPosition;
+    hints.min_width = screen.cx;
+    hints.min_height = screen.cy;
+    hints.width = width;
+    hints.height = height;
+    hints.x = x;
+    hints.y = y;
+    XSetWMNormalHints(d, w->window_, &hints);
+    w->gc_ = XCreateGC(d, w->window_, 0, nullptr);
+    if (!w->MakeImage(width, height))
+        return fail("cannot make the window's image");
+    w->view_ = FitScreen(screen, width, height);
+    XMapWindow(d, w->window_);
+    XFlush(d);
+    return w;
+}
+
+X11Window::~X11Window() {
+    server_.SetPresentation(nullptr);
+    if (!display_)
+        return;
+    DropImage();
+    if (ic_)
+        XDestroyIC(ic_);
+    if (im_)
+        XCloseIM(im_);
+    if (gc_)
+        XFreeGC(display_, gc_);
+    if (window_)
+        XDestroyWindow(display_, window_);
+    XCloseDisplay(display_);
+}
+
+void X11Window::Attach() {
+    ReadDesktopClipboard();
+    server_.SetPresentation(this);
+}
+
+// The window's picture, in memory the server reads directly when it can.
+bool X11Window::MakeImage(int width, int height) {
+    Visual* visual = DefaultVisual(display_, DefaultScreen(display_));
+    if (XShmQueryExtension(display_)) {
+        shm_ = {};
+        image_ = XShmCreateImage(display_, visual, 24, ZPixmap, nullptr, &shm_,
+                                 static_cast<unsigned>(width), static_cast<unsigned>(height));
+        if (image_) {
+            shm_.shmid = ::shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) * image_->height,
+                                  IPC_CREAT | 0600);
+            void* memory = shm_.shmid >= 0 ? ::shmat(shm_.shmid, nullptr, 0) : reinterpret_cast<void*>(-1);
+            if (memory != reinterpret_cast<void*>(-1)) {
+                shm_.shmaddr = image_->data = static_cast<char*>(memory);
+                shm_.readOnly = False;
+                shmRefused = false;
+                auto previous = XSetErrorHandler(NoteShmError);
+                XShmAttach(display_, &shm_);
+                XSync(display_, False);
+                XSetErrorHandler(previous);
+                // Gone as soon as both sides let go of it, even if we die.
+                ::shmctl(shm_.shmid, IPC_RMID, nullptr);
+                if (!shmRefused) {
+                    shared_ = true;
+                    shmCompletion_ = XShmGetEventBase(display_) + ShmCompletion;
+                    return true;
+                }
+                ::shmdt(memory);
+            } else if (shm_.shmid >= 0) {
+                ::shmctl(shm_.shmid, IPC_RMID, nullptr);
+            }
+            image_->data = nullptr;
+            XDestroyImage(image_);
+            image_ = nullptr;
+        }
+    }
+    shared_ = false;
+    image_ = XCreateImage(display_, visual, 24, ZPixmap, 0, nullptr, static_cast<unsigned>(width),
+                          static_cast<unsigned>(height), 32, 0);
+    if (!image_)
+        return false;
+    image_->data = static_cast<char*>(std::malloc(static_cast<std::size_t>(image_->bytes_per_line) * height));
+    return image_->data != nullptr;
+}
+
+void X11Window::DropImage() {
+    if (!image_)
+        return;
+    if (shared_) {
+        XShmDetach(display_, &shm_);
+        XSync(display_, False);
+        ::shmdt(shm_.shmaddr);
+        image_->data = nullptr;
+    }
+    XDestroyImage(image_); // frees a plain image's pixels
+    image_ = nullptr;
+    shared_ = false;
+    putPending_ = false;
+}
+
+// Nearest-neighbour by whole numbers, as the SDL window does.
+void X11Window::Draw(const RECT& screenRect) {
+    if (!image_)
+        return;
+    if (putPending_) {
+        // The server may still be reading the picture we are about to change.
+        XSync(display_, False);
+        putPending_ = false;
+    }
+    ce::PixelView screen = server_.device().Screen();
+    const RECT r = RectIntersect(screenRect, {0, 0, screen.width, screen.height});
+    if (RectEmpty(r))
+        return;
+    const int k = view_.scale;
+    const int left = view_.left + r.left * k;
+    const int room = std::min((r.right - r.left) * k, image_->width - left);
+    if (room <= 0)
+        return;
+    for (int y = r.top; y < r.bottom; ++y) {
+        const int wy = view_.top + y * k;
+        if (wy >= image_->height)
+            break;
+        auto* out = reinterpret_cast<std::uint32_t*>(image_->data + static_cast<std::ptrdiff_t>(wy) * image_->bytes_per_line) + left;
+        const std::uint32_t* in = screen.row(y) + r.left;
+        std::uint32_t* o = out;
+        for (int x = 0; x < room; x += k)
+            for (int j = 0, n = std::min(k, room - x); j < n; ++j)
+                *o++ = in[x / k];
+        for (int j = 1; j < k && wy + j < image_->height; ++j)
+            std::memcpy(image_->data + static_cast<std::ptrdiff_t>(wy + j) * image_->bytes_per_line + left * 4,
+                        out, static_cast<std::size_t>(room) * 4);
+    }
+}
+
+void X11Window::Put(int x, int y, int width, int height) {
+    x = std::max(x, 0);
+    y = std::max(y, 0);
+    width = std::min(width, image_->width - x);
+    height = std::min(height, image_->height - y);
+    if (width <= 0 || height <= 0)
+        return;
+    if (shared_) {
+        XShmPutImage(display_, window_, gc_, image_, x, y, x, y, static_cast<unsigned>(width),
+                     static_cast<unsigned>(height), True);
+        putPending_ = true;
+    } else {
+        XPutImage(display_, window_, gc_, image_, x, y, x, y, static_cast<unsigned>(width),
+                  static_cast<unsigned>(height));
+    }
+    XFlush(display_);
+}
+
+// The part of a reported change whose pixels differ from what the window
+// shows, brought up to date in the copy.
+RECT X11Window::ReallyChanged(const RECT& screenRect) {
+    ce::PixelView screen = server_.device().Screen();
+    const RECT r = RectIntersect(screenRect, {0, 0, screen.width, screen.height});
+    RECT box{0, 0, 0, 0};
+    if (RectEmpty(r))
+        return box;
+    for (int y = r.top; y < r.bottom; ++y) {
+        const std::uint32_t* now = screen.row(y);
+        std::uint32_t* was = shown_.data() + static_cast<std::size_t>(y) * screen.width;
+        int first = r.left;
+        while (first < r.right && now[first] == was[first])
+            ++first;
+        if (first == r.right)
+            continue;
+        int last = r.right - 1;
+        while (now[last] == was[last])
+            --last;
+        std::memcpy(was + first, now + first, static_cast<std::size_t>(last + 1 - first) * 4);
+        box = RectUnion(box, {first, y, last + 1, y + 1});
+    }
+    return box;
+}
+
+void X11Window::Present(const RECT& screenRect) {
+    if (shown_.empty()) {
+        Redraw();
+        return;
+    }
+    const RECT r = ReallyChanged(screenRect);
+    if (RectEmpty(r))
+        return;
+    Draw(r);
+    const int k = view_.scale;
+    Put(view_.left + r.left * k, view_.top + r.top * k, (r.right - r.left) * k, (r.bottom - r.top) * k);
+}
+
+void X11Window::Redraw() {
+    if (!image_)
+        return;
+    if (putPending_) {
+        XSync(display_, False);
+        putPending_ = false;
+    }
+    const SIZE screen = server_.device().ScreenSize();
+    ce::PixelView now = server_.device().Screen();
+    shown_.resize(static_cast<std::size_t>(now.width) * static_cast<std::size_t>(now.height));
+    for (int y = 0; y < now.height; ++y)
+        std::memcpy(shown_.data() + static_cast<std::size_t>(y) * now.width, now.row(y),
+                    static_cast<std::size_t>(now.width) * 4);
+    for (int y = 0; y < image_->height; ++y)
+        std::memset(image_->data + static_cast<std::ptrdiff_t>(y) * image_->bytes_per_line, 0,
+                    static_cast<std::size_t>(image_->width) * 4);
+    Draw({0, 0, screen.cx, screen.cy});
+    Put(0, 0, image_->width, image_->height);
+}
+
+bool X11Window::Capture(std::vector<std::uint32_t>& pixels, int& width, int& height) {
+    Redraw();
+    if (!image_)
+        return false;
+    const RECT p = RectIntersect(view_.Picture(server_.device().ScreenSize()), {0, 0, image_->width, image_->height});
+    width = p.right - p.left;
+    height = p.bottom - p.top;
+    pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(image_->data + static_cast<std::ptrdiff_t>(p.top + y) * image_->bytes_per_line);
+        for (int x = 0; x < width; ++x)
+            pixels[static_cast<std::size_t>(y) * width + x] = row[p.left + x] & 0xFFFFFFu;
+    }
+    return true;
+}
+
+void X11Window::ClipboardChanged(std::u16string_view text) {
+    clipboard_ = ce::Utf16ToUtf8(text);
+    lastDesktop_ = clipboard_;
+    XSetSelectionOwner(display_, clipboardAtom_, window_, CurrentTime);
+    XFlush(display_);
+}
+
+// The desktop does not always tell when its clipboard changes, so it is read
+// when it matters: when the window gains the focus and before a program reads
+// the handheld's clipboard. Only a new, non-empty text replaces the
+// handheld's: an empty desktop clipboard (its owner went) keeps what was there.
+void X11Window::ReadDesktopClipboard() {
+    const ::Window owner = XGetSelectionOwner(display_, clipboardAtom_);
+    if (owner == None || owner == window_)
+        return;
+    XDeleteProperty(display_, window_, propertyAtom_);
+    XConvertSelection(display_, clipboardAtom_, utf8Atom_, propertyAtom_, window_, CurrentTime);
+    XFlush(display_);
+    // The owner answers in its own time: a second at most, taking only its
+    // answer from the queue (everything else stays there in order).
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    XEvent e;
+    bool answered = false;
+    while (!answered) {
+        if (XCheckTypedWindowEvent(display_, window_, SelectionNotify, &e)) {
+            answered = true;
+            break;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+        if (left <= 0)
+            break;
+        pollfd p{ConnectionNumber(display_), POLLIN, 0};
+        ::poll(&p, 1, static_cast<int>(left));
+        XEventsQueued(display_, QueuedAfterReading);
+    }
+    if (!answered || e.xselection.property == None)
+        return;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_, window_, propertyAtom_, 0, LONG_MAX / 4, True, AnyPropertyType, &type,
+                           &format, &count, &after, &data) != Success)
+        return;
+    std::string text;
+    // Text handed over in parts (INCR) is longer than the handheld keeps.
+    if (data && format == 8 && (type == utf8Atom_ || type == XA_STRING)) {
+        text.assign(reinterpret_cast<const char*>(data), count);
+        if (type == XA_STRING)
+            text = Latin1ToUtf8(text);
+    }
+    if (data)
+        XFree(data);
+    if (!text.empty() && text != lastDesktop_) {
+        lastDesktop_ = text;
+        server_.DesktopClipboard(ce::Utf8ToUtf16(text));
+    }
+}
+
+void X11Window::AnswerSelectionRequest(const XSelectionRequestEvent& r) {
+    XSelectionEvent answer{};
+    answer.type = SelectionNotify;
+    answer.display = r.display;
+    answer.requestor = r.requestor;
+    answer.selection = r.selection;
+    answer.target = r.target;
+    answer.time = r.time;
+    const Atom property = r.property == None ? r.target : r.property;
+    answer.property = None;
+    if (r.selection == clipboardAtom_) {
+        if (r.target == targetsAtom_) {
+            Atom targets[] = {targetsAtom_, utf8Atom_, textAtom_, XA_STRING};
+            XChangeProperty(display_, r.requestor, property, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<unsigned char*>(targets), 4);
+            answer.property = property;
+        } else if (r.target == utf8Atom_ || r.target == textAtom_ || r.target == XA_STRING) {
+            XChangeProperty(display_, r.requestor, property, r.target == XA_STRING ? XA_STRING : utf8Atom_, 8,
+                            PropModeReplace, reinterpret_cast<const unsigned char*>(clipboard_.data()),
+                            static_cast<int>(clipboard_.size()));
+            answer.property = property;
+        }
+    }
+    XSendEvent(display_, r.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&answer));
+    XFlush(display_);
+}
+
+void X11Window::Key(XKeyEvent& e, bool down) {
+    Device& d = server_.device();
+    char buf[64] = {};
+    KeySym sym = NoSymbol;
+    int n = 0;
+    if (down && !imTried_) {
+        // The input method (compose sequences, other alphabets) is read from
+        // the locale's files: only when a key is first typed.
+        imTried_ = true;
+        XSetLocaleModifiers("");
+        im_ = XOpenIM(display_, nullptr, nullptr, nullptr);
+        if (im_)
+            ic_ = XCreateIC(im_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, window_,
+                            XNFocusWindow, window_, nullptr);
+    }
+    if (down && ic_) {
+        Status status = 0;
+        n = Xutf8LookupString(ic_, &e, buf, sizeof buf - 1, &sym, &status);
+        if (status != XLookupChars && status != XLookupBoth)
+            n = 0;
+        if (status == XLookupChars)
+            sym = XLookupKeysym(&e, 0);
+    } else {
+        n = XLookupString(&e, buf, sizeof buf - 1, &sym, nullptr);
+        n = std::max(n, 0);
+        if (n > 0)
+            buf[n] = 0;
+        // XLookupString gives Latin-1.
+        std::string latin(buf, static_cast<std::size_t>(n));
+        std::string utf8 = Latin1ToUtf8(latin);
+        n = static_cast<int>(std::min(utf8.size(), sizeof buf - 1));
+        std::memcpy(buf, utf8.data(), static_cast<std::size_t>(n));
+    }
+    KeyMapping k = MapX11Key(sym);
+    if (k.virtualKey != 0)
+        d.Key(k.virtualKey, down);
+    if (!down)
+        return;
+    if (k.character) {
+        d.Type(std::u16string_view(&k.character, 1));
+        return;
+    }
+    // Printable text only: control characters come as keys.
+    std::string text(buf, static_cast<std::size_t>(std::max(n, 0)));
+    if (!text.empty() && static_cast<unsigned char>(text[0]) >= 0x20 && text[0] != 0x7F)
+        d.Type(ce::Utf8ToUtf16(text));
+}
+
+void X11Window::Handle(XEvent& e) {
+    Device& d = server_.device();
+    if (XFilterEvent(&e, None))
+        return;
+    if (e.type == shmCompletion_) {
+        putPending_ = false;
+        return;
+    }
+    switch (e.type) {
+    case ClientMessage:
+        if (static_cast<Atom>(e.xclient.message_type) == protocolsAtom_ &&
+            static_cast<Atom>(e.xclient.data.l[0]) == deleteAtom_)
+            server_.RequestQuit();
+        break;
+    case ButtonPress: {
+        POINT at = WindowToScreen(view_, e.xbutton.x, e.xbutton.y);
+        const SIZE screen = d.ScreenSize();
+        // The bars around the screen are no part of the glass.
+        if (e.xbutton.button == Button1 && !penDown_ && at.x >= 0 && at.y >= 0 && at.x < screen.cx &&
+            at.y < screen.cy) {
+            penDown_ = true;
+            d.StylusDown(at.x, at.y);
+        }
+        break;
+    }
+    case MotionNotify:
+        // A stylus has no hover; the pressed button keeps the pointer ours.
+        if (penDown_) {
+            POINT at = WindowToScreen(view_, e.xmotion.x, e.xmotion.y);
+            d.StylusMove(at.x, at.y);
+        }
+        break;
+    case ButtonRelease:
+        if (e.xbutton.button == Button1 && penDown_) {
+            penDown_ = false;
+            POINT at = WindowToScreen(view_, e.xbutton.x, e.xbutton.y);
+            d.StylusUp(at.x, at.y);
+        }
+        break;
+    case KeyPress:
+        Key(e.xkey, true);
+        break;
+    case KeyRelease:
+        // A key held down repeats as release and press at the same moment:
+        // the handheld sees only the presses.
+        if (XEventsQueued(display_, QueuedAfterReading)) {
+            XEvent next;
+            XPeekEvent(display_, &next);
+            if (next.type == KeyPress && next.xkey.time == e.xkey.time && next.xkey.keycode == e.xkey.keycode)
+                break;
+        }
+        Key(e.xkey, false);
+        break;
+    case FocusIn:
+        if (ic_)
+            XSetICFocus(ic_);
+        ReadDesktopClipboard();
+        break;
+    case FocusOut:
+        if (ic_)
+            XUnsetICFocus(ic_);
+        break;
+    case Expose:
+        if (e.xexpose.count == 0)
+            Redraw();
+        break;
+    case ConfigureNotify:
+        if (image_ && (e.xconfigure.width != image_->width || e.xconfigure.height != image_->height)) {
+            DropImage();
+            if (MakeImage(e.xconfigure.width, e.xconfigure.height)) {
+                view_ = FitScreen(d.ScreenSize(), e.xconfigure.width, e.xconfigure.height);
+                Redraw();
+            }
+        }
+        break;
+    case SelectionRequest:
+        AnswerSelectionRequest(e.xselectionrequest);
+        break;
+    case SelectionClear:
+        if (e.xselectionclear.selection == clipboardAtom_)
+            clipboard_.clear();
+        break;
+    default:
+        break;
+    }
+}
+
+void X11Window::Run() {
+    server_.Compose();
+    server_.device().TakeUnpresented();
+    Redraw();
+    while (!server_.QuitRequested()) {
+        while (XPending(display_)) {
+            XEvent e;
+            XNextEvent(display_, &e);
+            Handle(e);
+        }
+        server_.Process(0);
+        server_.Compose();
+        RECT changed = server_.device().TakeUnpresented();
+        if (!RectEmpty(changed))
+            Present(changed);
+        if (server_.QuitRequested())
+            break;
+        // Events that came in while we drew wait in Xlib's queue, not on the
+        // socket: take them before sleeping.
+        if (XEventsQueued(display_, QueuedAfterFlush))
+            continue;
+        pollfd p[2] = {{server_.PollFd(), POLLIN, 0}, {ConnectionNumber(display_), POLLIN, 0}};
+        ::poll(p, 2, server_.NextTimeoutMs());
+    }
+}
+
+} // namespace device

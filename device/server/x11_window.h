@@ -1,0 +1,70 @@
+#pragma once
+// The desktop window straight on the X server: the screen enlarged by a whole
+// number into a shared-memory image (a plain image where the server has no
+// shared memory), only the changed rectangle sent, the clipboard served and
+// read through the server's selections. It needs nothing but Xlib, so it
+// opens in a fraction of the time SDL and the libraries it pulls in take.
+
+#include "device/server/desktop_window.h"
+#include "device/server/viewport.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace device {
+
+class X11Window final : public DesktopWindow {
+public:
+    // Opens the window without taking the device's side yet (see WindowOpening);
+    // nullptr (with `error`) when the display cannot be had or shows no
+    // 24-bit colour.
+    static std::unique_ptr<X11Window> OpenDetached(Server& server, int scale, std::string* error);
+    ~X11Window() override;
+
+    void Attach() override;
+    void Run() override;
+    void ClipboardChanged(std::u16string_view text) override;
+    void ReadDesktopClipboard() override;
+    bool Capture(std::vector<std::uint32_t>& pixels, int& width, int& height) override;
+
+private:
+    explicit X11Window(Server& server) : server_(server) {}
+    bool MakeImage(int width, int height);
+    void DropImage();
+    void Draw(const RECT& screenRect);
+    void Put(int x, int y, int width, int height);
+    void Present(const RECT& screenRect);
+    RECT ReallyChanged(const RECT& screenRect);
+    void Redraw();
+    void Handle(XEvent& e);
+    void Key(XKeyEvent& e, bool down);
+    void AnswerSelectionRequest(const XSelectionRequestEvent& r);
+
+    Server& server_;
+    Display* display_ = nullptr;
+    ::Window window_ = 0;
+    GC gc_ = nullptr;
+    XImage* image_ = nullptr;
+    XShmSegmentInfo shm_{};
+    bool shared_ = false;
+    bool putPending_ = false; // the server may still read the shared image
+    int shmCompletion_ = -1;
+    XIM im_ = nullptr;
+    XIC ic_ = nullptr;
+    bool imTried_ = false;
+    Viewport view_;
+    // The screen as the window shows it: a program that repaints all of its
+    // window for one key costs only the key's pixels on the way out.
+    std::vector<std::uint32_t> shown_;
+    bool penDown_ = false;
+    std::string clipboard_;     // what the device put on the desktop's clipboard
+    std::string lastDesktop_;   // the desktop's text the device last took
+    Atom clipboardAtom_ = 0, targetsAtom_ = 0, utf8Atom_ = 0, textAtom_ = 0, incrAtom_ = 0,
+         propertyAtom_ = 0, deleteAtom_ = 0, protocolsAtom_ = 0;
+};
+
+} // namespace device
