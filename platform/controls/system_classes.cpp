@@ -7,17 +7,6 @@
 namespace ce::detail {
 namespace {
 
-bool SameNameIgnoringCase(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char16_t x = a[i], y = b[i];
-        if (x >= u'a' && x <= u'z') x = static_cast<char16_t>(x - 32);
-        if (y >= u'a' && y <= u'z') y = static_cast<char16_t>(y - 32);
-        if (x != y) return false;
-    }
-    return true;
-}
-
 WNDCLASS Class(const char16_t* name, WNDPROC proc) {
     WNDCLASS wc{};
     wc.lpfnWndProc = proc;
@@ -37,9 +26,20 @@ const std::array<WNDCLASS, 6>& Table() {
 
 } // namespace
 
+bool SameClassName(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char16_t x = a[i], y = b[i];
+        if (x >= u'a' && x <= u'z') x = static_cast<char16_t>(x - 32);
+        if (y >= u'a' && y <= u'z') y = static_cast<char16_t>(y - 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
 const WNDCLASS* FindSystemClass(std::u16string_view name) {
     for (const WNDCLASS& wc : Table())
-        if (SameNameIgnoringCase(wc.lpszClassName, name)) return &wc;
+        if (SameClassName(wc.lpszClassName, name)) return &wc;
     return nullptr;
 }
 

@@ -8,8 +8,10 @@
 
 namespace ce::detail {
 
-// The system class of that name (compared without regard to ASCII case), or
-// nullptr when there is none.
+// Class names compare without regard to ASCII case.
+bool SameClassName(std::u16string_view a, std::u16string_view b);
+
+// The system class of that name, or nullptr when there is none.
 const WNDCLASS* FindSystemClass(std::u16string_view name);
 
 // The procedures of the standard controls, one file each.
