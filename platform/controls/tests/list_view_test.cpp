@@ -366,10 +366,15 @@ TEST_F(ListViewTest, RowsAreAsTallAsTheFontAndStartBelowTheHeaderUnlessThereIsNo
         int height = first.bottom - first.top;
         EXPECT_EQ(second.top, first.bottom);
         EXPECT_GE(height, c.fontHeight);
-        if (c.header) EXPECT_GE(first.top, c.fontHeight) << "below the header";
-        else EXPECT_EQ(first.top, 0);
+        if (c.header) {
+            EXPECT_GE(first.top, c.fontHeight) << "below the header";
+        } else {
+            EXPECT_EQ(first.top, 0);
+        }
         if (c.fontHeight == 12 && !c.header) smallRow = height;
-        if (c.fontHeight == 20) EXPECT_GE(height, smallRow + 8) << "a larger font makes taller rows";
+        if (c.fontHeight == 20) {
+            EXPECT_GE(height, smallRow + 8) << "a larger font makes taller rows";
+        }
         DestroyWindow(parent);
     }
 }
