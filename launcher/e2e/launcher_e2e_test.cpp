@@ -148,6 +148,33 @@ protected:
         }
     }
 
+    // Waits until the calculator is on the screen: listed as visible and its
+    // face composed where it is. A calculator that waits for its launcher is
+    // made visible and hidden again at once, which the list alone may catch.
+    std::optional<WindowEntry> WaitCalculatorShown()
+    {
+        auto large = LoadArtwork(104), small = LoadArtwork(143);
+        if (!large || !small)
+            return std::nullopt;
+        auto end = std::chrono::steady_clock::now() + Patience;
+        while (std::chrono::steady_clock::now() < end) {
+            auto w = Window(CalculatorClassName);
+            if (!w || !w->visible)
+                continue;
+            const Bitmap& face = w->rect.right - w->rect.left == large->width ? *large : *small;
+            if (device().Pixel(w->rect.left + 5, w->rect.top + 5) == face.At(5, 5))
+                return w;
+        }
+        return std::nullopt;
+    }
+
+    // Starts a calculator and waits until it is on the screen.
+    bool StartShown()
+    {
+        calculatorPid = session.Spawn();
+        return WaitCalculatorShown().has_value();
+    }
+
     // Waits until the window of the class is the foreground one (it is made so
     // a moment after it shows).
     bool WaitForeground(std::u16string_view className)
@@ -223,6 +250,7 @@ protected:
     }
 
     VelmoSession session;
+    pid_t calculatorPid = -1;
 };
 
 // D: a launcher with no calculator to keep company ends at once.
@@ -238,7 +266,7 @@ TEST_F(Launcher, StartedAloneItEndsAtOnce)
 TEST_F(Launcher, IconOffTheCalculatorRunsAlone)
 {
     WriteSettings(false, 2, 10, 20);
-    ASSERT_TRUE(session.Start());
+    ASSERT_TRUE(StartShown());
     auto calculator = Window(CalculatorClassName);
     ASSERT_TRUE(calculator);
     EXPECT_EQ(calculator->rect.left, 78);
@@ -262,8 +290,8 @@ TEST_F(Launcher, StartingWithTheIconLeavesTheLauncherAndATapBringsTheCalculatorB
     EXPECT_EQ(afterC.settings.ShowIcon, 1);
 
     device().Tap(IconX, IconY);
-    std::optional<WindowEntry> calculator;
-    ASSERT_TRUE(WaitWindow(CalculatorClassName, WindowState::Visible, std::nullopt, &calculator));
+    std::optional<WindowEntry> calculator = WaitCalculatorShown();
+    ASSERT_TRUE(calculator);
     EXPECT_EQ(calculator->rect.left, 78);
     EXPECT_EQ(calculator->rect.top, 72);
     EXPECT_EQ(calculator->rect.right - calculator->rect.left, 160); // the large face
@@ -276,7 +304,7 @@ TEST_F(Launcher, WithTheLauncherRunningTheSavedViewComesBack)
 {
     ASSERT_NO_FATAL_FAILURE(LeaveOnlyTheLauncher());
     WriteSettings(true, 2, 40, 90);
-    ASSERT_TRUE(session.Start());
+    ASSERT_TRUE(StartShown());
     auto calculator = Window(CalculatorClassName);
     ASSERT_TRUE(calculator);
     EXPECT_EQ(calculator->rect.left, 40);
@@ -290,7 +318,7 @@ TEST_F(Launcher, WithTheLauncherRunningTheSavedViewComesBack)
 TEST_F(Launcher, ALauncherStartedBesideACalculatorWithTheIconOnStays)
 {
     ASSERT_NO_FATAL_FAILURE(LeaveOnlyTheLauncher());
-    ASSERT_TRUE(session.Start());
+    ASSERT_TRUE(StartShown());
     auto first = ProcessesOf(LauncherPath());
     ASSERT_EQ(first.size(), 1u);
     ::kill(first[0], SIGKILL);
@@ -318,7 +346,7 @@ TEST_F(Launcher, ASecondLauncherEndsAndTheFirstStays)
 TEST_F(Launcher, ALauncherStartedBesideACalculatorWithTheIconOffEnds)
 {
     WriteSettings(false);
-    ASSERT_TRUE(session.Start());
+    ASSERT_TRUE(StartShown());
     pid_t launcher = session.SpawnProgram("VelmoIcon");
     EXPECT_EQ(session.WaitExit(launcher, Patience), 0);
     EXPECT_TRUE(Window(CalculatorClassName)->visible);
@@ -328,7 +356,7 @@ TEST_F(Launcher, ALauncherStartedBesideACalculatorWithTheIconOffEnds)
 TEST_F(Launcher, ATapWithTheCalculatorInFrontSwitchesItsSize)
 {
     ASSERT_NO_FATAL_FAILURE(LeaveOnlyTheLauncher());
-    ASSERT_TRUE(session.Start());
+    ASSERT_TRUE(StartShown());
     ASSERT_TRUE(WaitForeground(CalculatorClassName));
     device().Tap(IconX, IconY);
     RECT small = session.RectWhenWidth(110);
@@ -345,7 +373,7 @@ TEST_F(Launcher, AShortHoldOpensNoMenu)
     ASSERT_NO_FATAL_FAILURE(LeaveOnlyTheLauncher());
     device().Press(IconX, IconY);
     device().Release(IconX, IconY);
-    ASSERT_TRUE(WaitWindow(CalculatorClassName, WindowState::Visible));
+    ASSERT_TRUE(WaitCalculatorShown());
     EXPECT_FALSE(Window(MenuClassName));
 }
 
@@ -354,8 +382,8 @@ TEST_F(Launcher, AShortHoldOpensNoMenu)
 TEST_F(Launcher, ExitAsksFirstAndThenClosesBoth)
 {
     ASSERT_NO_FATAL_FAILURE(LeaveOnlyTheLauncher());
-    ASSERT_TRUE(session.Start());
-    pid_t calculator = session.pid();
+    ASSERT_TRUE(StartShown());
+    pid_t calculator = calculatorPid;
 
     RECT menu = OpenMenu();
     Choose(menu, 3, false);
@@ -392,14 +420,14 @@ TEST_F(Launcher, TapsWhileTheMenuOrTheQuestionIsOpenAreIgnored)
 TEST_F(Launcher, TheCloseKeyLeavesTheLauncher)
 {
     ASSERT_NO_FATAL_FAILURE(LeaveOnlyTheLauncher());
-    ASSERT_TRUE(session.Start());
+    ASSERT_TRUE(StartShown());
     ASSERT_TRUE(WaitForeground(CalculatorClassName));
-    pid_t calculator = session.pid();
+    pid_t calculator = calculatorPid;
     session.TapKey(29); // the close icon
     EXPECT_EQ(session.WaitExit(calculator, Patience), 0);
     EXPECT_TRUE(Window(LauncherClassName));
     device().Tap(IconX, IconY);
-    EXPECT_TRUE(WaitWindow(CalculatorClassName, WindowState::Visible));
+    EXPECT_TRUE(WaitCalculatorShown());
 }
 
 // The icon window follows the input-panel button: hidden with it, shown again
@@ -431,7 +459,7 @@ TEST_F(Launcher, AMissingCalculatorIsReportedThenExitIsOffered)
 TEST_F(Launcher, KillingTheLauncherLeavesTheCalculatorWorking)
 {
     ASSERT_NO_FATAL_FAILURE(LeaveOnlyTheLauncher());
-    ASSERT_TRUE(session.Start());
+    ASSERT_TRUE(StartShown());
     auto launchers = ProcessesOf(LauncherPath());
     ASSERT_EQ(launchers.size(), 1u);
     ::kill(launchers[0], SIGKILL);
