@@ -14,7 +14,6 @@ namespace device {
 
 namespace {
 
-constexpr std::uint32_t Border = 0x000000; // the bars around a letterboxed screen
 
 // Fills a rectangle of a 32-bit surface.
 void Fill(SDL_Surface* s, const SDL_Rect& r) {
