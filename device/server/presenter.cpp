@@ -14,7 +14,6 @@ namespace device {
 
 namespace {
 
-
 // Fills a rectangle of a 32-bit surface.
 void Fill(SDL_Surface* s, const SDL_Rect& r) {
     if (r.w > 0 && r.h > 0)
