@@ -43,6 +43,7 @@ struct Combo {
     int dropHeight = 0;      // the whole height when dropped, as the creator gave it
     HFONT font = nullptr;    // given by WM_SETFONT, owned by the caller
     HFONT ownFont = nullptr; // the handheld's face, while none was given
+    bool gone = false;       // the window is destroyed; a message to it may still be running
     bool focused = false;
     bool fitting = false; // resizing itself to its field
 
@@ -73,7 +74,7 @@ std::shared_ptr<Combo> ComboOf(HWND hwnd) {
 }
 
 HFONT FontOf(Combo& c) {
-    if (c.font != nullptr) return c.font;
+    if (c.font != nullptr || c.gone) return c.font;
     if (c.ownFont == nullptr) c.ownFont = ce::ui::CreateUiFont();
     return c.ownFont;
 }
@@ -109,7 +110,7 @@ int FieldHeight(Combo& c) { return ItemHeight(c) + 4; }
 // The field keeps its own height; the height its creator gave is the room
 // of the dropped list.
 void FitField(HWND hwnd, Combo& c) {
-    RECT r;
+    RECT r{};
     GetWindowRect(hwnd, &r);
     int height = r.bottom - r.top;
     if (c.fitting || height == FieldHeight(c)) return;
@@ -124,7 +125,7 @@ void FitField(HWND hwnd, Combo& c) {
 bool Scrolls(const Combo& c) { return c.Count() > c.rows; }
 
 RECT ListClient(HWND list) {
-    RECT r;
+    RECT r{};
     GetClientRect(list, &r);
     return r;
 }
@@ -339,7 +340,7 @@ void OpenList(HWND combo, const std::shared_ptr<Combo>& c) {
     if (!IsWindow(combo) || c->list != nullptr) return;
     EnsureListClass();
 
-    RECT field;
+    RECT field{};
     GetWindowRect(combo, &field);
     int height = ItemHeight(*c);
     c->rowHeight = height;
@@ -391,7 +392,7 @@ void PaintField(HWND hwnd, Combo& c) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
     if (dc == nullptr) return;
-    RECT client;
+    RECT client{};
     GetClientRect(hwnd, &client);
     bool enabled = IsWindowEnabled(hwnd) != FALSE;
     FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
@@ -566,6 +567,8 @@ void Destroy(HWND hwnd) {
     auto it = combos.find(hwnd);
     if (it == combos.end()) return;
     if (it->second->ownFont != nullptr) DeleteObject(it->second->ownFont);
+    it->second->ownFont = nullptr;
+    it->second->gone = true;
     combos.erase(it);
 }
 

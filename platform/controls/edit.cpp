@@ -43,6 +43,7 @@ struct Edit {
     int scroll = 0; // pixels of text hidden at the left
     HFONT font = nullptr;    // given by WM_SETFONT, owned by the caller
     HFONT ownFont = nullptr; // the handheld's face, while none was given
+    bool gone = false;       // the window is destroyed; a message to it may still be running
     bool focused = false;
     bool dragging = false;
     bool shift = false;
@@ -68,7 +69,7 @@ std::shared_ptr<Edit> EditOf(HWND hwnd) {
 DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
 
 HFONT FontOf(Edit& e) {
-    if (e.font != nullptr) return e.font;
+    if (e.font != nullptr || e.gone) return e.font;
     if (e.ownFont == nullptr) e.ownFont = ce::ui::CreateUiFont();
     return e.ownFont;
 }
@@ -167,7 +168,7 @@ void KeepCaretInView(const Edit& e, const std::vector<int>& x, int room, int& sc
 
 Layout LayoutOf(HWND hwnd, Edit& e, HDC dc) {
     Layout l;
-    RECT client;
+    RECT client{};
     GetClientRect(hwnd, &client);
     l.x = Offsets(dc, e.text);
     l.lineHeight = LineHeight(dc);
@@ -236,7 +237,7 @@ std::u16string OneLine(const char16_t* text, std::size_t most, DWORD style) {
 // How many characters of `insert` still fit into a field without automatic
 // scrolling, whose text may not grow wider than the field.
 std::size_t FittingWidth(HWND hwnd, Edit& e, std::u16string_view insert) {
-    RECT client;
+    RECT client{};
     GetClientRect(hwnd, &client);
     Measure m(FontOf(e));
     std::u16string kept = e.text.substr(0, e.SelStart()) + e.text.substr(e.SelEnd());
@@ -468,7 +469,7 @@ void Paint(HWND hwnd, Edit& e) {
     DWORD style = StyleOf(hwnd);
     bool enabled = !(style & WS_DISABLED);
     bool plain = (style & ES_READONLY) || !enabled; // drawn like a static
-    RECT client;
+    RECT client{};
     GetClientRect(hwnd, &client);
 
     SetTextColor(dc, GetSysColor(!enabled ? COLOR_GRAYTEXT : plain ? COLOR_STATICTEXT : COLOR_WINDOWTEXT));
@@ -524,6 +525,8 @@ void Destroy(HWND hwnd) {
     auto it = edits.find(hwnd);
     if (it == edits.end()) return;
     if (it->second->ownFont != nullptr) DeleteObject(it->second->ownFont);
+    it->second->ownFont = nullptr;
+    it->second->gone = true;
     edits.erase(it);
 }
 

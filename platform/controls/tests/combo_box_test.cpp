@@ -396,4 +396,39 @@ TEST_F(ComboBoxTest, DestroyingAnOpenBoxTakesItsListAndLeavesNoObjectsBehind) {
     EXPECT_EQ(Record().Of(WM_LBUTTONDOWN).size(), 1u);
 }
 
+TEST_F(ComboBoxTest, AParentThatDestroysTheBoxWhenToldIsSafe) {
+    struct Case {
+        const char* name;
+        WORD code;
+        bool byKey; // chosen with Enter instead of a tap
+    } cases[] = {
+        {"on drop down", CBN_DROPDOWN, false},
+        {"on close up", CBN_CLOSEUP, false},
+        {"on sel change", CBN_SELCHANGE, false},
+        {"on sel change, by key", CBN_SELCHANGE, true},
+    };
+    for (const Case& c : cases) {
+        int before = ce::LiveGdiObjectCount();
+        HWND combo = MakeCombo(Digits(5));
+        Record().handler = [&](HWND, UINT m, WPARAM w, LPARAM l, LRESULT&) {
+            if (m == WM_COMMAND && HIWORD(w) == c.code) DestroyWindow(reinterpret_cast<HWND>(l));
+            return false;
+        };
+        POINT field = FieldCentre(combo), row = RowCentre(combo, 4);
+        dev.Tap(field.x, field.y);
+        if (c.byKey) {
+            Press(VK_DOWN);
+            Press(VK_RETURN);
+        } else {
+            dev.Tap(row.x, row.y);
+        }
+        dev.Pump();
+        Record().handler = nullptr;
+        EXPECT_FALSE(IsWindow(combo)) << c.name;
+        EXPECT_EQ(dev.device().WindowAt(row.x, row.y), nullptr) << c.name;
+        EXPECT_EQ(GetCapture(), nullptr) << c.name;
+        EXPECT_EQ(ce::LiveGdiObjectCount(), before) << c.name;
+    }
+}
+
 } // namespace
