@@ -314,10 +314,10 @@ bool Session::WaitPixel(int x, int y, std::uint32_t rgb, std::chrono::millisecon
 std::vector<WindowEntry> Session::Windows() {
     std::vector<WindowEntry> out;
     auto r = c_->Request<Kind::ListWindows>(NoFields{});
-    if (!r)
+    auto records = r ? DecodeWindowList(*r) : std::nullopt;
+    if (!records)
         return out;
-    for (std::size_t i = 0; i < r->frame.tailCount; ++i) {
-        auto w = r->frame.TailAt<WindowRecord>(i);
+    for (const WindowRecord& w : *records) {
         WindowEntry e;
         e.hwnd = w.hwnd;
         e.owner = w.owner;

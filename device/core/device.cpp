@@ -1,6 +1,9 @@
 #include "device/core/device.h"
 
+#include "platform/windowing/foreign_messages.h"
+
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace device {
@@ -262,6 +265,9 @@ ce::Configured Device::ConfigureTopLevel(std::uint32_t, HWND hwnd, const RECT& r
         for (int y = 0; y < ch && cw > 0; ++y)
             std::memcpy(to.row(y), from.row(y), static_cast<std::size_t>(cw) * sizeof(std::uint32_t));
         w->surface = std::move(fresh);
+        // What was painted before stays on the screen; the rest waits for the
+        // program to paint it at the new size.
+        w->painted = RectIntersect(w->painted, {0, 0, cw, ch});
     }
     w->rect = r;
     if (!(flags & SWP_NOZORDER)) {
@@ -289,10 +295,12 @@ ce::Configured Device::ConfigureTopLevel(std::uint32_t, HWND hwnd, const RECT& r
     }
     if (flags & SWP_SHOWWINDOW) w->visible = true;
     if (flags & SWP_HIDEWINDOW) w->visible = false;
+    AwaitFrame(*w);
     if (wasVisible) dirty_ = RectUnion(dirty_, oldRect);
     if (w->visible) dirty_ = RectUnion(dirty_, w->rect);
     if (wasVisible && !w->visible) {
         if (capture_ == hwnd) capture_ = nullptr;
+        if (penTarget_ == hwnd) penTarget_ = nullptr;
         if (foreground_ == hwnd) ActivateNextAfterLoss(hwnd);
     }
     if ((flags & SWP_SHOWWINDOW) && !(flags & SWP_NOACTIVATE) && Activatable(*w)) Activate(hwnd, WA_ACTIVE);
@@ -330,10 +338,68 @@ void Device::SetExStyle(HWND hwnd, DWORD exStyle) {
 }
 
 void Device::Damage(HWND hwnd, const RECT& surfaceRect) {
-    const Window* w = Find(hwnd);
-    if (w == nullptr || !w->visible) return;
-    RECT r = RectIntersect(Offset(surfaceRect, w->rect.left, w->rect.top), w->rect);
+    Window* w = Find(hwnd);
+    if (w == nullptr) return;
+    // The first frame since the surface was made: the program has drawn it
+    // all, so all of it shows from now on (a program may paint before it
+    // shows the window, too).
+    const RECT whole = ShownPart(*w);
+    bool first = !SameRect(w->painted, whole);
+    if (first) {
+        w->painted = whole;
+        w->showDeadline.reset();
+    }
+    if (!w->visible) return;
+    RECT r = first ? w->rect : RectIntersect(Offset(surfaceRect, w->rect.left, w->rect.top), w->rect);
     dirty_ = RectUnion(dirty_, r);
+}
+
+std::uint64_t Device::Now() const {
+    if (options_.clock) return options_.clock();
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
+
+// The whole surface, as far as it reaches inside the window.
+RECT Device::ShownPart(const Window& w) {
+    ce::PixelView s = w.surface->View();
+    return RectIntersect({0, 0, s.width, s.height}, {0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top});
+}
+
+void Device::AwaitFrame(Window& w) {
+    if (!w.visible || SameRect(w.painted, ShownPart(w)) || RectEmpty(ShownPart(w))) {
+        w.showDeadline.reset();
+        return;
+    }
+    if (!w.showDeadline) w.showDeadline = Now() + options_.firstFrameWaitMs;
+}
+
+std::optional<std::uint64_t> Device::NextFirstFrameDeadlineMs() const {
+    std::optional<std::uint64_t> next;
+    for (const auto& [key, w] : windows_)
+        if (w.showDeadline && (!next || *w.showDeadline < *next)) next = *w.showDeadline;
+    if (!next) return std::nullopt;
+    std::uint64_t now = Now();
+    return *next > now ? *next - now : 0;
+}
+
+// A program that does not paint in time is shown as it is: it may be stuck,
+// and its window must not stay invisible.
+void Device::ShowUnpaintedPastDeadline() {
+    std::uint64_t now = 0;
+    bool read = false;
+    for (auto& [key, w] : windows_) {
+        if (!w.showDeadline) continue;
+        if (!read) {
+            now = Now();
+            read = true;
+        }
+        if (*w.showDeadline > now) continue;
+        w.showDeadline.reset();
+        w.painted = ShownPart(w);
+        if (w.visible) dirty_ = RectUnion(dirty_, w.rect);
+    }
 }
 
 void Device::DamageScreen(const RECT& screenRect) { dirty_ = RectUnion(dirty_, screenRect); }
@@ -422,6 +488,8 @@ void Device::ReleaseCapture(std::uint32_t connection) {
 
 bool Device::Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (hwnd == nullptr) return false;
+    // The sender learns at once that this message may not cross.
+    if (!ce::MayCrossBetweenPrograms(message, wParam, lParam)) return false;
     // Child windows are known only to their program: the handle names it.
     return Deliver(ce::ConnectionOf(hwnd), {hwnd, message, wParam, lParam, {}});
 }
@@ -449,8 +517,17 @@ void Device::SendStylus(HWND target, UINT message, int x, int y, WPARAM keys) {
     Deliver(w->connection, {target, message, keys, PointParam(x - w->rect.left, y - w->rect.top), {}});
 }
 
+HWND Device::StylusTarget(int x, int y) const {
+    if (capture_ != nullptr) return capture_;
+    // A move can reach the device before the program that got the press has
+    // asked for the capture; the grab keeps it from landing in another window.
+    if (penDown_) return penTarget_;
+    return WindowAt(x, y);
+}
+
 void Device::StylusDown(int x, int y) {
     HWND target = capture_ != nullptr ? capture_ : WindowAt(x, y);
+    penDown_ = true;
     if (capture_ == nullptr) {
         const Window* w = Find(target);
         if (w == nullptr) {
@@ -466,12 +543,12 @@ void Device::StylusDown(int x, int y) {
 }
 
 void Device::StylusMove(int x, int y) {
-    HWND target = capture_ != nullptr ? capture_ : WindowAt(x, y);
-    SendStylus(target, WM_MOUSEMOVE, x, y, penTarget_ != nullptr ? MK_LBUTTON : 0);
+    SendStylus(StylusTarget(x, y), WM_MOUSEMOVE, x, y, penDown_ ? MK_LBUTTON : 0);
 }
 
 void Device::StylusUp(int x, int y) {
-    HWND target = capture_ != nullptr ? capture_ : WindowAt(x, y);
+    HWND target = StylusTarget(x, y);
+    penDown_ = false;
     penTarget_ = nullptr;
     SendStylus(target, WM_LBUTTONUP, x, y, 0);
 }
@@ -495,13 +572,12 @@ void Device::SetDesktopPainter(std::function<void(ce::PixelView, const RECT&)> p
 
 bool Device::Covers(const Window& w, const RECT& area) const {
     if (!w.visible) return false;
-    ce::PixelView s = w.surface->View();
-    if (s.empty()) return false;
-    RECT full{w.rect.left, w.rect.top, w.rect.left + s.width, w.rect.top + s.height};
-    return SameRect(RectIntersect(RectIntersect(area, w.rect), full), area);
+    RECT shown = Offset(w.painted, w.rect.left, w.rect.top);
+    return SameRect(RectIntersect(area, shown), area);
 }
 
 RECT Device::Compose() {
+    ShowUnpaintedPastDeadline();
     RECT area = RectIntersect(dirty_, {0, 0, options_.width, options_.height});
     dirty_ = {0, 0, 0, 0};
     if (RectEmpty(area)) return {0, 0, 0, 0};
@@ -531,8 +607,7 @@ RECT Device::Compose() {
         Window* w = Find(stack_[i]);
         if (!w->visible) continue;
         ce::PixelView s = w->surface->View();
-        RECT surfaceOnScreen{w->rect.left, w->rect.top, w->rect.left + s.width, w->rect.top + s.height};
-        RECT part = RectIntersect(RectIntersect(area, w->rect), surfaceOnScreen);
+        RECT part = RectIntersect(area, Offset(w->painted, w->rect.left, w->rect.top));
         if (RectEmpty(part)) continue;
         std::size_t bytes = static_cast<std::size_t>(part.right - part.left) * sizeof(std::uint32_t);
         for (int y = part.top; y < part.bottom; ++y)

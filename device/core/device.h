@@ -39,12 +39,31 @@ public:
     virtual bool Deliver(const ce::Event& event) = 0;
 };
 
+// The handheld's shell, when the device has one: it lives beside the core
+// (device/server) and offers programs its notification area, the navigation
+// bar's ok button, menu bars and the input panel through this.
+class ShellService {
+public:
+    virtual ~ShellService() = default;
+    virtual bool NotifyIcon(std::uint32_t connection, ce::NotifyIconAction action,
+                            const ce::NotifyIconData& icon) = 0;
+    virtual void DoneButton(std::uint32_t connection, HWND target, HWND topLevel, bool show) = 0;
+    virtual void SetMenuBar(std::uint32_t connection, const ce::MenuBarData& bar) = 0;
+    virtual void RemoveMenuBar(std::uint32_t connection, HWND menuBar) = 0;
+    virtual void LowerInputPanel() = 0;
+};
+
 struct DeviceOptions {
     int width = 240;
     int height = 320;
     std::u16string root;
     SurfaceAllocator allocator; // empty: heap buffers
     COLORREF desktop = RGB(255, 255, 255);
+    // Milliseconds on a steady clock; empty: the system's.
+    std::function<std::uint64_t()> clock;
+    // How long a window that was shown (or resized) waits for its program's
+    // first frame before it is shown as it is.
+    std::uint64_t firstFrameWaitMs = 250;
 };
 
 class Device {
@@ -79,12 +98,17 @@ public:
     void SetCapture(std::uint32_t connection, HWND hwnd);
     void ReleaseCapture(std::uint32_t connection);
     HWND Capture() const { return capture_; }
+    // A message from a program (or the shell) to a window; false when that
+    // program cannot take it or no program may send it another.
     bool Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     void SetClipboardText(std::u16string_view text) { clipboard_ = std::u16string(text); }
     std::optional<std::u16string> ClipboardText() const { return clipboard_; }
     void Watch(std::uint32_t connection, HWND hwnd, bool watch);
     const std::u16string& Root() const { return options_.root; }
     SIZE ScreenSize() const { return {options_.width, options_.height}; }
+    // The shell registers itself here while it lives; null when there is none.
+    void SetShellService(ShellService* shell) { shell_ = shell; }
+    ShellService* Shell() const { return shell_; }
 
     // Input from the presenter or automation, in screen pixels.
     void StylusDown(int x, int y);
@@ -103,6 +127,9 @@ public:
     // Paints the desktop (below every window) into a part of the screen.
     void SetDesktopPainter(std::function<void(ce::PixelView screen, const RECT& area)> painter);
     void DamageScreen(const RECT& screenRect);
+    // Milliseconds until a window that still waits for its first frame is
+    // shown anyway; nullopt when none waits.
+    std::optional<std::uint64_t> NextFirstFrameDeadlineMs() const;
 
     // The surface of a window (for tests and the presenter); empty if unknown.
     ce::PixelView SurfaceOf(HWND hwnd) const;
@@ -117,6 +144,11 @@ private:
         RECT rect{0, 0, 0, 0};
         bool visible = false;
         bool topmost = false;
+        // The part of the surface the program has painted since it was made
+        // or resized, in surface pixels; only that part is composed, so a
+        // window never shows an unpainted (black) rectangle.
+        RECT painted{0, 0, 0, 0};
+        std::optional<std::uint64_t> showDeadline; // waiting for its first frame
         std::unique_ptr<SurfaceBuffer> surface;
         std::set<std::uint32_t> watchers;
     };
@@ -136,9 +168,14 @@ private:
     void Restack();
     bool OwnedBy(const Window& w, HWND owner) const;
     void SendStylus(HWND target, UINT message, int x, int y, WPARAM keys);
+    HWND StylusTarget(int x, int y) const;
     void NotifyWatchers(const Window& w, UINT flags);
     void RemoveWindow(HWND hwnd);
     bool Covers(const Window& w, const RECT& area) const;
+    std::uint64_t Now() const;
+    void AwaitFrame(Window& w);
+    void ShowUnpaintedPastDeadline();
+    static RECT ShownPart(const Window& w);
 
     DeviceOptions options_;
     std::vector<std::uint32_t> screen_;
@@ -150,8 +187,13 @@ private:
     std::vector<HWND> stack_; // bottom first
     HWND foreground_ = nullptr;
     HWND capture_ = nullptr;
+    // The implicit grab: the window the pen went down on hears every move and
+    // the up, wherever the pen goes, unless a capture says otherwise. Null
+    // while down when that was the desktop or the window has gone.
     HWND penTarget_ = nullptr;
+    bool penDown_ = false;
     std::optional<std::u16string> clipboard_;
+    ShellService* shell_ = nullptr;
 };
 
 // Rectangle helpers shared by the device and its tests.

@@ -263,7 +263,12 @@ void Server::Flush(Client& c) {
                 closing_.emplace_back(c.socket.get(), c.serial);
             return;
         }
-        if (n < 0) {
+        if (n < 0 && errno == EMSGSIZE) {
+            // A datagram this socket cannot carry is a fault of that one
+            // message, never a sign that the peer has gone.
+            std::fprintf(stderr, "ce-device: a %zu-byte message to pid %d was too large to send\n",
+                         p.bytes.size(), c.pid);
+        } else if (n < 0) {
             // The peer is gone; the read side will see it and close.
             c.pending.clear();
             c.pendingPosted = 0;
@@ -475,6 +480,37 @@ bool Server::HandleProgram(Client& c, Message& m) {
         Reply(c, Encode<Kind::Status>(f.sequence, StatusFields{ok ? 1 : 0, 0}));
         return true;
     }
+    case Kind::DoneButton: {
+        auto d = f.As<DoneButtonFields>();
+        if (shell_ && own(d.hwnd) && own(d.topLevel))
+            shell_->DoneButton(c.id, HandleFromWire(d.hwnd), HandleFromWire(d.topLevel), d.show != 0);
+        return true;
+    }
+    case Kind::MenuBar: {
+        auto mb = f.As<MenuBarFields>();
+        if (!shell_ || !own(mb.menuBar))
+            return true;
+        if (!mb.show) {
+            shell_->RemoveMenuBar(c.id, HandleFromWire(mb.menuBar));
+            return true;
+        }
+        if (!own(mb.owner) || !own(mb.topLevel))
+            return true;
+        ce::MenuBarData bar;
+        bar.menuBar = HandleFromWire(mb.menuBar);
+        bar.owner = HandleFromWire(mb.owner);
+        bar.topLevel = HandleFromWire(mb.topLevel);
+        for (std::size_t i = 0; i < f.tailCount; ++i) {
+            auto b = f.TailAt<MenuBarButtonRecord>(i);
+            bar.buttons.push_back({b.command, b.enabled != 0, std::u16string(b.label.view())});
+        }
+        shell_->SetMenuBar(c.id, bar);
+        return true;
+    }
+    case Kind::LowerInputPanel:
+        if (shell_)
+            shell_->LowerInputPanel();
+        return true;
     case Kind::SetCapture: {
         HandleFields prev{WireHandle(device_->Capture())};
         device_->SetCapture(c.id, HandleFromWire(f.As<HwndFields>().hwnd));
@@ -519,13 +555,10 @@ bool Server::HandleShared(Client& c, Message& m, bool& handled) {
     }
     case Kind::ListWindows: {
         std::vector<WindowRecord> list;
-        for (const ce::WindowInfo& w : device_->ListWindows()) {
-            if (list.size() >= 256)
-                break;
+        for (const ce::WindowInfo& w : device_->ListWindows())
             list.push_back(RecordOf(w, device_->Foreground()));
-        }
-        Reply(c, Encode<Kind::WindowList>(f.sequence, NoFields{},
-                                          std::span<const WindowRecord>(list)));
+        EncodedWindowList reply = EncodeWindowList(f.sequence, list);
+        Reply(c, std::move(reply.bytes), reply.fd.get());
         return true;
     }
     case Kind::GetForeground:
@@ -702,7 +735,13 @@ void Server::Process(int timeoutMs) {
 }
 
 int Server::NextTimeoutMs() const {
-    return shell_ ? shell_->MsUntilNextMinute() : -1;
+    int ms = shell_ ? shell_->MsUntilNextMinute() : -1;
+    // A window waiting for its first frame is shown at its deadline anyway.
+    if (auto frame = device_->NextFirstFrameDeadlineMs()) {
+        int f = static_cast<int>(std::min<std::uint64_t>(*frame, 60000));
+        ms = ms < 0 ? f : std::min(ms, f);
+    }
+    return ms;
 }
 
 RECT Server::Compose() {

@@ -95,6 +95,23 @@ struct NotifyIconData {
     std::vector<std::uint32_t> pixels;
 };
 
+// A menu bar on the device's bottom bar: text buttons that post their command
+// to the owner. It shows while `topLevel` (the owner's top-level window) is in
+// front; `menuBar` names it.
+struct MenuBarButton {
+    UINT command = 0;
+    bool enabled = true;
+    std::u16string label;
+};
+struct MenuBarData {
+    HWND menuBar = nullptr;
+    HWND owner = nullptr;
+    HWND topLevel = nullptr;
+    std::vector<MenuBarButton> buttons;
+};
+constexpr std::size_t MaxMenuBarButtons = 16;
+constexpr std::size_t MaxMenuBarLabel = 32;
+
 class DeviceLink {
 public:
     virtual ~DeviceLink() = default;
@@ -145,6 +162,16 @@ public:
     // window, wParam the icon's id and lParam WM_LBUTTONDOWN or WM_LBUTTONUP.
     // False when the icon cannot be added or found (or there is no such area).
     virtual bool NotifyIcon(NotifyIconAction, const NotifyIconData&) { return false; }
+
+    // The rest of the handheld's shell; a device without one shows none of it.
+    // The navigation bar's "ok" for a dialog: shown while `topLevel` is the
+    // foreground window, a tap posts `target` WM_COMMAND IDOK.
+    virtual void DoneButton(HWND /*target*/, HWND /*topLevel*/, bool /*show*/) {}
+    // Puts up (or replaces) a menu bar, or takes it away.
+    virtual void SetMenuBar(const MenuBarData&) {}
+    virtual void RemoveMenuBar(HWND /*menuBar*/) {}
+    // Lowers the input panel.
+    virtual void LowerInputPanel() {}
 
     // The device's root folder (its Startup folder is <root>/Windows/StartUp).
     virtual std::u16string DeviceRoot() = 0;

@@ -202,6 +202,38 @@ struct NotifyIconFields {
     bool Valid() const { return action <= 2 && hwnd != 0 && (hwnd & 1) == 0 && hasPixels <= 1; }
 };
 
+// The navigation bar's ok button for a dialog, shown or taken away. The
+// program names the dialog's top-level window too: the device knows no child.
+struct DoneButtonFields {
+    std::uint64_t hwnd = 0;     // gets WM_COMMAND IDOK
+    std::uint64_t topLevel = 0; // the button shows while this is in front
+    std::uint32_t show = 0;
+    std::uint32_t reserved = 0;
+    bool Valid() const {
+        return hwnd != 0 && topLevel != 0 && ((hwnd | topLevel) & 1) == 0 && show <= 1 &&
+               reserved == 0;
+    }
+};
+
+// A menu bar put up (the buttons in the tail) or taken away (show 0).
+struct MenuBarFields {
+    std::uint64_t menuBar = 0;
+    std::uint64_t owner = 0;    // gets the buttons' WM_COMMAND
+    std::uint64_t topLevel = 0; // the bar shows while this is in front
+    std::uint32_t show = 0;
+    std::uint32_t reserved = 0;
+    bool Valid() const {
+        return menuBar != 0 && ((menuBar | owner | topLevel) & 1) == 0 && show <= 1 &&
+               (show == 0 || (owner != 0 && topLevel != 0)) && reserved == 0;
+    }
+};
+struct MenuBarButtonRecord {
+    std::uint32_t command = 0;
+    std::uint32_t enabled = 0;
+    Text<32> label;
+    bool Valid() const { return command <= 0xFFFF && enabled <= 1 && label.Valid(); }
+};
+
 // What an event to a program carries. For WM_WINDOWPOSCHANGED the position is
 // in `pos` (the receiving layer builds the WINDOWPOS record from it).
 struct EventFields {
@@ -281,6 +313,19 @@ struct WindowRecord {
     WindowTitle title;
     bool Valid() const { return className.Valid() && title.Valid() && rect.Valid(); }
 };
+// A window list: up to kInlineWindowRecords come as the tail; a longer one
+// would not fit a datagram and comes as a sealed memfd of `count` records
+// (`inMemory`), with no tail.
+inline constexpr std::size_t kInlineWindowRecords = 64;
+inline constexpr std::uint32_t kMaxListedWindows = 1u << 20;
+struct WindowListFields {
+    std::uint32_t count = 0;
+    std::uint32_t inMemory = 0;
+    bool Valid() const {
+        return inMemory <= 1 && count <= kMaxListedWindows &&
+               (inMemory || count <= kInlineWindowRecords);
+    }
+};
 struct WindowInfoFields {
     std::uint32_t exists = 0;
     std::uint32_t reserved = 0;
@@ -330,6 +375,9 @@ struct NoTail {};
     X(Damage, Program, DamageFields, NoTail, 0, None, None)                                        \
     X(Watch, Program, WatchFields, NoTail, 0, None, Status)                                        \
     X(NotifyIcon, Program, NotifyIconFields, NoTail, 0, None, Status)                              \
+    X(DoneButton, Program, DoneButtonFields, NoTail, 0, None, None)                                \
+    X(MenuBar, Program, MenuBarFields, MenuBarButtonRecord, 16, None, None)                        \
+    X(LowerInputPanel, Program, NoFields, NoTail, 0, None, None)                                   \
     /* Questions about any window on the device. */                                                \
     X(FindWindow, AnyClient, FindWindowFields, NoTail, 0, None, Handle)                            \
     X(GetWindowInfo, AnyClient, HwndFields, NoTail, 0, None, WindowInfo)                           \
@@ -358,7 +406,7 @@ struct NoTail {};
     X(ClipboardText, Device, StatusFields, char16_t, 60000, None, None)                            \
     X(ScreenshotReply, Device, ScreenshotFields, NoTail, 0, Optional, None)                        \
     X(Pixel, Device, PixelFields, NoTail, 0, None, None)                                           \
-    X(WindowList, Device, NoFields, WindowRecord, 256, None, None)                                 \
+    X(WindowList, Device, WindowListFields, WindowRecord, kInlineWindowRecords, Optional, None)    \
     X(Event, Device, EventFields, NoTail, 0, None, None)                                           \
     X(WindowsChanged, Device, NoFields, NoTail, 0, None, None)
 

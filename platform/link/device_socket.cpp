@@ -120,6 +120,76 @@ Received ReceiveDatagram(int socket, Sender from, bool nonBlocking) {
     return r;
 }
 
+// ---- Window lists ----------------------------------------------------------
+
+EncodedWindowList EncodeWindowList(std::uint32_t sequence, std::span<const WindowRecord> records) {
+    EncodedWindowList out;
+    WindowListFields f;
+    f.count = static_cast<std::uint32_t>(std::min<std::size_t>(records.size(), kMaxListedWindows));
+    records = records.first(f.count);
+    if (records.size() <= kInlineWindowRecords) {
+        out.bytes = Encode<Kind::WindowList>(sequence, f, records);
+        return out;
+    }
+    UniqueFd fd(::memfd_create("ce-window-list", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+    const std::size_t bytes = records.size_bytes();
+    bool written = fd.valid();
+    for (std::size_t done = 0; written && done < bytes;) {
+        ssize_t n = ::write(fd.get(), reinterpret_cast<const char*>(records.data()) + done, bytes - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        written = n > 0;
+        if (written)
+            done += static_cast<std::size_t>(n);
+    }
+    if (!written) {
+        // No memory to spare: the reply says so by being empty.
+        out.bytes = Encode<Kind::WindowList>(sequence, WindowListFields{});
+        return out;
+    }
+    ::fcntl(fd.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
+    f.inMemory = 1;
+    out.bytes = Encode<Kind::WindowList>(sequence, f);
+    out.fd = std::move(fd);
+    return out;
+}
+
+std::optional<std::vector<WindowRecord>> DecodeWindowList(const Message& reply) {
+    if (reply.frame.kind != Kind::WindowList)
+        return std::nullopt;
+    const auto f = reply.frame.As<WindowListFields>();
+    std::vector<WindowRecord> records;
+    if (!f.inMemory) {
+        if (reply.frame.tailCount != f.count || reply.fd.valid())
+            return std::nullopt;
+        records.reserve(f.count);
+        for (std::size_t i = 0; i < f.count; ++i)
+            records.push_back(reply.frame.TailAt<WindowRecord>(i));
+        return records;
+    }
+    if (!reply.fd.valid() || reply.frame.tailCount != 0)
+        return std::nullopt;
+    const std::size_t bytes = static_cast<std::size_t>(f.count) * sizeof(WindowRecord);
+    struct stat st {};
+    if (::fstat(reply.fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<std::uint64_t>(st.st_size) != bytes)
+        return std::nullopt;
+    records.resize(f.count);
+    for (std::size_t done = 0; done < bytes;) {
+        ssize_t n = ::pread(reply.fd.get(), reinterpret_cast<char*>(records.data()) + done, bytes - done,
+                            static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return std::nullopt;
+        done += static_cast<std::size_t>(n);
+    }
+    for (const WindowRecord& r : records)
+        if (!r.Valid())
+            return std::nullopt;
+    return records;
+}
+
 // ---- Surfaces --------------------------------------------------------------
 
 SharedSurface& SharedSurface::operator=(SharedSurface&& o) noexcept {
@@ -567,8 +637,9 @@ public:
         auto reply = c_->Request<Kind::ListWindows>(NoFields{});
         if (!reply)
             return out;
-        for (std::size_t i = 0; i < reply->frame.tailCount; ++i)
-            out.push_back(FromRecord(reply->frame.TailAt<WindowRecord>(i)));
+        if (auto records = DecodeWindowList(*reply))
+            for (const WindowRecord& r : *records)
+                out.push_back(FromRecord(r));
         return out;
     }
 
@@ -636,6 +707,43 @@ public:
         auto reply = c_->Request<Kind::NotifyIcon>(f);
         return reply && reply->frame.As<StatusFields>().ok;
     }
+
+    void DoneButton(HWND target, HWND topLevel, bool show) override {
+        DoneButtonFields f;
+        f.hwnd = WireHandle(PlainHandle(target));
+        f.topLevel = WireHandle(PlainHandle(topLevel));
+        f.show = show ? 1 : 0;
+        if (f.hwnd != 0 && f.topLevel != 0)
+            c_->Send<Kind::DoneButton>(f);
+    }
+
+    void SetMenuBar(const MenuBarData& bar) override {
+        MenuBarFields f;
+        f.menuBar = WireHandle(PlainHandle(bar.menuBar));
+        f.owner = WireHandle(PlainHandle(bar.owner));
+        f.topLevel = WireHandle(PlainHandle(bar.topLevel));
+        f.show = 1;
+        if (f.menuBar == 0 || f.owner == 0 || f.topLevel == 0)
+            return;
+        std::vector<MenuBarButtonRecord> buttons;
+        for (const MenuBarButton& b : bar.buttons) {
+            if (buttons.size() == MaxMenuBarButtons)
+                break;
+            MenuBarButtonRecord r;
+            r.command = b.command & 0xFFFFu;
+            r.enabled = b.enabled ? 1 : 0;
+            r.label.assign(b.label);
+            buttons.push_back(r);
+        }
+        c_->Send<Kind::MenuBar>(f, std::span<const MenuBarButtonRecord>(buttons));
+    }
+    void RemoveMenuBar(HWND menuBar) override {
+        MenuBarFields f;
+        f.menuBar = WireHandle(PlainHandle(menuBar));
+        if (f.menuBar != 0)
+            c_->Send<Kind::MenuBar>(f);
+    }
+    void LowerInputPanel() override { c_->Send<Kind::LowerInputPanel>(NoFields{}); }
 
     std::u16string DeviceRoot() override { return c_->deviceRoot(); }
     SIZE ScreenSize() override { return c_->screenSize(); }

@@ -79,6 +79,17 @@ ssize_t SendDatagramOnce(int socket, std::span<const std::byte> bytes, int passF
 // A datagram cut short, more than one descriptor or a failed check is Malformed.
 Received ReceiveDatagram(int socket, Sender from, bool nonBlocking);
 
+// A window list reply: the records in the datagram when they fit, else in a
+// sealed memfd that goes along (see WindowListFields).
+struct EncodedWindowList {
+    Bytes bytes;
+    UniqueFd fd;
+};
+EncodedWindowList EncodeWindowList(std::uint32_t sequence, std::span<const WindowRecord> records);
+// The records of a received WindowList, each checked; empty when the reply and
+// its memory disagree or a record is out of range.
+std::optional<std::vector<WindowRecord>> DecodeWindowList(const Message& reply);
+
 // A window surface in shared memory: XRGB rows of `width` pixels.
 class SharedSurface {
 public:

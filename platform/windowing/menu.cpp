@@ -321,9 +321,12 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
                               WS_POPUP | WS_BORDER, left, top, outerW, outerH, topOwner, nullptr, nullptr, nullptr);
     if (t.window == nullptr) return FALSE;
     current = &t;
+    // The stylus is the menu's before anyone can see it: a pen that comes up
+    // the moment the menu shows (the one of a long press) must reach the menu,
+    // not the window beneath.
+    SetCapture(t.window);
     ShowWindow(t.window, SW_SHOWNA);
     UpdateWindow(t.window);
-    SetCapture(t.window);
     ce::RunModalLoop([&] { return t.done || !IsWindow(t.window) || (owner != nullptr && !IsWindow(owner)); });
     current = nullptr;
     if (GetCapture() == t.window) ReleaseCapture();

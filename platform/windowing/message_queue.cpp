@@ -3,6 +3,7 @@
 // device's events join the queue in the order they came.
 
 #include "platform/gdi/gdi.h"
+#include "platform/windowing/foreign_messages.h"
 #include "platform/windowing/window_internal.h"
 
 #include <algorithm>
@@ -122,10 +123,23 @@ void TakeEvent(const Event& e) {
         CallProc(w->hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
         return;
     }
-    default:
-        // A message another program posted. One for a window that has gone is lost.
-        if (e.hwnd == nullptr || Find(e.hwnd) != nullptr) PostLocal(PlainHandle(e.hwnd), e.message, e.wParam, e.lParam);
+    default: {
+        // A message another program posted. One for a window that has gone is
+        // lost; one that no program may send another is refused, as is one for a
+        // child window, which only its own program knows of. The exception is
+        // a command by its number: the shell's menu bar gives its owner (a page
+        // of a dialog, say) the command of a tapped button, and a number is
+        // all it carries.
+        if (!MayCrossBetweenPrograms(e.message, e.wParam, e.lParam)) return;
+        if (e.hwnd == nullptr) {
+            PostLocal(nullptr, e.message, e.wParam, e.lParam);
+            return;
+        }
+        WindowRecord* w = Find(e.hwnd);
+        if (w != nullptr && (!(w->style & WS_CHILD) || e.message == WM_COMMAND))
+            PostLocal(w->hwnd, e.message, e.wParam, e.lParam);
         return;
+    }
     }
 }
 
@@ -234,8 +248,11 @@ BOOL TranslateMessage(const MSG*) {
 LRESULT DispatchMessage(const MSG* msg) {
     if (msg == nullptr) return 0;
     if (msg->message == WM_TIMER && msg->lParam != 0) {
+        // Only a callback this program gave SetTimer is ever called: anything
+        // else in lParam is an address somebody chose.
         auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
-        proc(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
+        HWND owner = msg->hwnd != nullptr ? PlainHandle(msg->hwnd) : nullptr;
+        if (IsTimerCallback(owner, msg->wParam, proc)) proc(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
         return 0;
     }
     if (msg->hwnd == nullptr || Find(msg->hwnd) == nullptr) return 0;

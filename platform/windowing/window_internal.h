@@ -96,6 +96,8 @@ const Timer* DueTimer(std::uint64_t now, HWND filter);
 void RescheduleTimer(HWND hwnd, UINT_PTR id, std::uint64_t now);
 std::optional<std::uint64_t> NextTimerDue();
 void KillTimersOf(HWND hwnd);
+// Whether this program gave SetTimer this callback for this timer.
+bool IsTimerCallback(HWND hwnd, UINT_PTR id, TIMERPROC proc);
 
 // The device's events become messages (stylus, keys) or run at once
 // (activation, watched windows' changes).

@@ -65,6 +65,13 @@ bool VelmoSession::Open(std::string* error)
     return true;
 }
 
+bool VelmoSession::CopyProgram(const std::string& from, const std::string& name)
+{
+    std::error_code failed;
+    fs::copy_file(from, programDir_ + "/" + name, fs::copy_options::overwrite_existing, failed);
+    return !failed;
+}
+
 VelmoSession::~VelmoSession()
 {
     if (pid_ > 0) {
@@ -103,6 +110,11 @@ bool VelmoSession::SettingsFileExists() const
 pid_t VelmoSession::Spawn()
 {
     return device_->Spawn(programDir_ + "/Velmo");
+}
+
+pid_t VelmoSession::SpawnProgram(const std::string& name)
+{
+    return device_->Spawn(programDir_ + "/" + name);
 }
 
 bool VelmoSession::Start()
