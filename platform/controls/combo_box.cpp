@@ -6,6 +6,7 @@
 #include "platform/controls/combo_box.h"
 
 #include "platform/controls/system_classes.h"
+#include "platform/dialogs/dialog.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
 #include "platform/link/device_link.h"
@@ -25,12 +26,6 @@ constexpr std::size_t MaxItems = 32767;
 constexpr int TextMargin = 2;
 constexpr int ButtonWidth = 13;
 constexpr int ScrollWidth = 11;
-
-// What the combo box answers WM_GETDLGCODE with: arrows and characters for
-// itself, and, while its list is open, Enter and Esc too.
-constexpr LRESULT WantsArrows = 0x0001;
-constexpr LRESULT WantsAllKeys = 0x0004;
-constexpr LRESULT WantsChars = 0x0080;
 
 struct Item {
     std::u16string text;
@@ -362,9 +357,11 @@ void OpenList(HWND combo, const std::shared_ptr<Combo>& c) {
     SetWindowLongPtr(list, GWL_USERDATA, reinterpret_cast<LONG_PTR>(combo));
     c->list = list;
     ShowRow(*c, c->selected);
+    // The stylus is the list's before anyone can see it, so a quick second
+    // tap cannot reach the window beneath.
+    SetCapture(list);
     ShowWindow(list, SW_SHOWNA);
     UpdateWindow(list);
-    SetCapture(list);
     InvalidateRect(combo, nullptr, FALSE);
 }
 
@@ -621,7 +618,9 @@ LRESULT ce::detail::ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
         InvalidateRect(hwnd, nullptr, FALSE);
         return 0;
     case WM_GETDLGCODE:
-        return WantsArrows | WantsChars | (c->list != nullptr ? WantsAllKeys : 0);
+        // Arrows and characters are the box's; while its list is open, Enter
+        // and Esc are too.
+        return DLGC_WANTARROWS | DLGC_WANTCHARS | (c->list != nullptr ? DLGC_WANTALLKEYS : 0);
     case WM_LBUTTONDOWN:
         PenDown(hwnd, c);
         return 0;

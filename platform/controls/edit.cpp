@@ -5,6 +5,7 @@
 #include "platform/controls/edit.h"
 
 #include "platform/controls/system_classes.h"
+#include "platform/dialogs/dialog.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
 #include "platform/kernel/error.h"
@@ -26,12 +27,6 @@ namespace {
 // huge clipboard must not make every keystroke measure megabytes of text.
 constexpr std::size_t MaxLength = 32767;
 constexpr int Margin = 2; // pixels between the client edge and the text
-
-// What the edit answers WM_GETDLGCODE with: arrows and characters for
-// itself, and it takes EM_SETSEL when a dialog moves the focus onto it.
-constexpr LRESULT WantsArrows = 0x0001;
-constexpr LRESULT HasSetSel = 0x0008;
-constexpr LRESULT WantsChars = 0x0080;
 
 constexpr char16_t CopyChar = 3, BackspaceChar = 8, PasteChar = 22, CutChar = 24;
 
@@ -568,7 +563,9 @@ LRESULT ce::detail::EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         InvalidateRect(hwnd, nullptr, FALSE);
         return 0;
     case WM_GETDLGCODE:
-        return WantsArrows | HasSetSel | WantsChars;
+        // Arrows and characters are the field's; a dialog that moves the focus
+        // onto it may select its text with EM_SETSEL.
+        return DLGC_WANTARROWS | DLGC_HASSETSEL | DLGC_WANTCHARS;
     case WM_CHAR:
         TypeChar(hwnd, e, static_cast<char16_t>(wParam));
         return 0;

@@ -3,6 +3,7 @@
 // open and closed, the item messages, and the pixels of field and list.
 
 #include "platform/controls/combo_box.h"
+#include "platform/dialogs/dialog.h"
 #include "platform/gdi/gdi.h"
 #include "platform/windowing/tests/window_test_support.h"
 
@@ -256,14 +257,14 @@ TEST_F(ComboBoxTest, KeysChangeTheSelectionWhenClosedAndEscClosesUnchanged) {
     SendMessage(combo, CB_SHOWDROPDOWN, TRUE, 0);
     dev.Pump();
     ASSERT_TRUE(Dropped(combo));
-    EXPECT_NE(SendMessage(combo, WM_GETDLGCODE, 0, 0) & 0x0004, 0); // wants Esc and Enter now
+    EXPECT_NE(SendMessage(combo, WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS, 0); // wants Esc and Enter now
     Press(VK_DOWN);
     Record().seen.clear();
     Press(VK_ESCAPE);
     EXPECT_FALSE(Dropped(combo));
     EXPECT_EQ(Selection(combo), 3);
     EXPECT_EQ(Count(Notes(combo), CBN_SELCHANGE), 0u);
-    EXPECT_EQ(SendMessage(combo, WM_GETDLGCODE, 0, 0) & 0x0004, 0);
+    EXPECT_EQ(SendMessage(combo, WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS, 0);
 }
 
 TEST_F(ComboBoxTest, TheItemMessagesAnswerAsTheProgramsExpect) {
