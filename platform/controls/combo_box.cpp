@@ -417,8 +417,9 @@ void PaintField(HWND hwnd, Combo& c) {
 }
 
 void Select(HWND hwnd, const std::shared_ptr<Combo>& c, int item, bool tell) {
+    if (c->items.empty()) return;
     item = std::clamp(item, 0, c->Count() - 1);
-    if (!c->Valid(item) || item == c->selected) return;
+    if (item == c->selected) return;
     c->selected = item;
     InvalidateRect(hwnd, nullptr, FALSE);
     if (tell) Notify(hwnd, CBN_SELCHANGE);

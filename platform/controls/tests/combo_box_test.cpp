@@ -267,6 +267,27 @@ TEST_F(ComboBoxTest, KeysChangeTheSelectionWhenClosedAndEscClosesUnchanged) {
     EXPECT_EQ(SendMessage(combo, WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS, 0);
 }
 
+TEST_F(ComboBoxTest, AnEmptyBoxTakesKeysAndTapsWithoutChoosing) {
+    HWND combo = MakeCombo({});
+    SetFocus(combo);
+    Record().seen.clear();
+    for (UINT key : {VK_DOWN, VK_UP, VK_END, VK_HOME}) Press(key);
+    dev.device().Type(u"a");
+    dev.Pump();
+    POINT field = FieldCentre(combo);
+    dev.Tap(field.x, field.y);
+    EXPECT_TRUE(Dropped(combo));
+    POINT row = RowCentre(combo, 0);
+    dev.Tap(row.x, row.y); // the list's one empty row
+    EXPECT_TRUE(Dropped(combo));
+    Press(VK_DOWN);
+    Press(VK_RETURN);
+    EXPECT_FALSE(Dropped(combo));
+    EXPECT_EQ(Selection(combo), CB_ERR);
+    EXPECT_EQ(Count(Notes(combo), CBN_SELCHANGE), 0u);
+    EXPECT_EQ(Count(Notes(combo), CBN_SELENDCANCEL), 1u);
+}
+
 TEST_F(ComboBoxTest, TheItemMessagesAnswerAsTheProgramsExpect) {
     HWND combo = MakeCombo({});
     auto send = [&](UINT m, WPARAM w, const char16_t* s) { return SendMessage(combo, m, w, reinterpret_cast<LPARAM>(s)); };
