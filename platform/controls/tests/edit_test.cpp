@@ -282,6 +282,12 @@ TEST_F(EditTest, TheStylusPlacesTheCaretAndADragSelects) {
     POINT end = ScreenOfChar(field, 6);
     dev.Tap(end.x + 30, end.y);
     EXPECT_EQ(Sel(field), std::make_pair(6, 6));
+
+    // A double tap selects the word under the pen.
+    SetWindowText(field, u"1 EUR = 1.95583 DEM");
+    auto x = static_cast<SHORT>(LOWORD(SendMessage(field, EM_POSFROMCHAR, 10, 0)));
+    SendMessage(field, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(x), 5));
+    EXPECT_EQ(Sel(field), std::make_pair(8, 15));
 }
 
 TEST_F(EditTest, CutCopyPasteAndClearGoThroughTheClipboard) {
