@@ -511,7 +511,8 @@ void Paint(HWND hwnd, Edit& e) {
 
 void Create(HWND hwnd, const CREATESTRUCT* cs) {
     auto e = std::make_shared<Edit>();
-    if (cs != nullptr && cs->lpszName != nullptr) e->text = cs->lpszName;
+    // A template may name its text by number; a field starts empty then.
+    if (cs != nullptr && !IS_INTRESOURCE(cs->lpszName)) e->text = cs->lpszName;
     Edits()[hwnd] = e;
 }
 
