@@ -310,7 +310,9 @@ TEST_F(ComboBoxTest, TheItemMessagesAnswerAsTheProgramsExpect) {
         WCHAR buffer[32] = {u'x', 0};
         LRESULT got = SendMessage(combo, CB_GETLBTEXT, c.index, reinterpret_cast<LPARAM>(buffer));
         EXPECT_EQ(got, c.length);
-        if (got != CB_ERR) EXPECT_EQ(std::u16string(buffer), c.text);
+        if (got != CB_ERR) {
+            EXPECT_EQ(std::u16string(buffer), c.text);
+        }
     }
 
     EXPECT_EQ(SendMessage(combo, CB_SETCURSEL, 2, 0), 2);
