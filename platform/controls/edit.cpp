@@ -5,6 +5,7 @@
 #include "platform/controls/edit.h"
 
 #include "platform/controls/system_classes.h"
+#include "platform/dialogs/dialog.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
 #include "platform/kernel/error.h"
@@ -27,12 +28,6 @@ namespace {
 constexpr std::size_t MaxLength = 32767;
 constexpr int Margin = 2; // pixels between the client edge and the text
 
-// What the edit answers WM_GETDLGCODE with: arrows and characters for
-// itself, and it takes EM_SETSEL when a dialog moves the focus onto it.
-constexpr LRESULT WantsArrows = 0x0001;
-constexpr LRESULT HasSetSel = 0x0008;
-constexpr LRESULT WantsChars = 0x0080;
-
 constexpr char16_t CopyChar = 3, BackspaceChar = 8, PasteChar = 22, CutChar = 24;
 
 struct Edit {
@@ -43,6 +38,7 @@ struct Edit {
     int scroll = 0; // pixels of text hidden at the left
     HFONT font = nullptr;    // given by WM_SETFONT, owned by the caller
     HFONT ownFont = nullptr; // the handheld's face, while none was given
+    bool gone = false;       // the window is destroyed; a message to it may still be running
     bool focused = false;
     bool dragging = false;
     bool shift = false;
@@ -68,7 +64,7 @@ std::shared_ptr<Edit> EditOf(HWND hwnd) {
 DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
 
 HFONT FontOf(Edit& e) {
-    if (e.font != nullptr) return e.font;
+    if (e.font != nullptr || e.gone) return e.font;
     if (e.ownFont == nullptr) e.ownFont = ce::ui::CreateUiFont();
     return e.ownFont;
 }
@@ -167,7 +163,7 @@ void KeepCaretInView(const Edit& e, const std::vector<int>& x, int room, int& sc
 
 Layout LayoutOf(HWND hwnd, Edit& e, HDC dc) {
     Layout l;
-    RECT client;
+    RECT client{};
     GetClientRect(hwnd, &client);
     l.x = Offsets(dc, e.text);
     l.lineHeight = LineHeight(dc);
@@ -236,7 +232,7 @@ std::u16string OneLine(const char16_t* text, std::size_t most, DWORD style) {
 // How many characters of `insert` still fit into a field without automatic
 // scrolling, whose text may not grow wider than the field.
 std::size_t FittingWidth(HWND hwnd, Edit& e, std::u16string_view insert) {
-    RECT client;
+    RECT client{};
     GetClientRect(hwnd, &client);
     Measure m(FontOf(e));
     std::u16string kept = e.text.substr(0, e.SelStart()) + e.text.substr(e.SelEnd());
@@ -468,7 +464,7 @@ void Paint(HWND hwnd, Edit& e) {
     DWORD style = StyleOf(hwnd);
     bool enabled = !(style & WS_DISABLED);
     bool plain = (style & ES_READONLY) || !enabled; // drawn like a static
-    RECT client;
+    RECT client{};
     GetClientRect(hwnd, &client);
 
     SetTextColor(dc, GetSysColor(!enabled ? COLOR_GRAYTEXT : plain ? COLOR_STATICTEXT : COLOR_WINDOWTEXT));
@@ -515,7 +511,8 @@ void Paint(HWND hwnd, Edit& e) {
 
 void Create(HWND hwnd, const CREATESTRUCT* cs) {
     auto e = std::make_shared<Edit>();
-    if (cs != nullptr && cs->lpszName != nullptr) e->text = cs->lpszName;
+    // A template may name its text by number; a field starts empty then.
+    if (cs != nullptr && !IS_INTRESOURCE(cs->lpszName)) e->text = cs->lpszName;
     Edits()[hwnd] = e;
 }
 
@@ -524,6 +521,8 @@ void Destroy(HWND hwnd) {
     auto it = edits.find(hwnd);
     if (it == edits.end()) return;
     if (it->second->ownFont != nullptr) DeleteObject(it->second->ownFont);
+    it->second->ownFont = nullptr;
+    it->second->gone = true;
     edits.erase(it);
 }
 
@@ -565,7 +564,9 @@ LRESULT ce::detail::EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         InvalidateRect(hwnd, nullptr, FALSE);
         return 0;
     case WM_GETDLGCODE:
-        return WantsArrows | HasSetSel | WantsChars;
+        // Arrows and characters are the field's; a dialog that moves the focus
+        // onto it may select its text with EM_SETSEL.
+        return DLGC_WANTARROWS | DLGC_HASSETSEL | DLGC_WANTCHARS;
     case WM_CHAR:
         TypeChar(hwnd, e, static_cast<char16_t>(wParam));
         return 0;

@@ -282,6 +282,12 @@ TEST_F(EditTest, TheStylusPlacesTheCaretAndADragSelects) {
     POINT end = ScreenOfChar(field, 6);
     dev.Tap(end.x + 30, end.y);
     EXPECT_EQ(Sel(field), std::make_pair(6, 6));
+
+    // A double tap selects the word under the pen.
+    SetWindowText(field, u"1 EUR = 1.95583 DEM");
+    auto x = static_cast<SHORT>(LOWORD(SendMessage(field, EM_POSFROMCHAR, 10, 0)));
+    SendMessage(field, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(x), 5));
+    EXPECT_EQ(Sel(field), std::make_pair(8, 15));
 }
 
 TEST_F(EditTest, CutCopyPasteAndClearGoThroughTheClipboard) {
@@ -482,6 +488,75 @@ TEST_F(EditTest, TheFontIsTheOneGivenAndTheFieldLeavesNoObjectsBehind) {
     DestroyWindow(field);
     DeleteObject(big);
     EXPECT_EQ(ce::LiveGdiObjectCount(), before);
+}
+
+TEST_F(EditTest, TheCaseAndNumberStylesShapeWhatIsTyped) {
+    struct Case {
+        const char* name;
+        DWORD style;
+        std::u16string_view typed, expected;
+    } cases[] = {
+        {"number", ES_NUMBER, u"1a2.5", u"125"},
+        {"upper case", ES_UPPERCASE, u"usd1", u"USD1"},
+        {"lower case", ES_LOWERCASE, u"EUR", u"eur"},
+        {"plain", 0, u"Ab1.", u"Ab1."},
+    };
+    for (const Case& c : cases) {
+        HWND field = MakeEdit(WS_BORDER | ES_AUTOHSCROLL | c.style);
+        SetFocus(field);
+        Type(c.typed);
+        EXPECT_EQ(TextOf(field), c.expected) << c.name;
+        DestroyWindow(field);
+    }
+}
+
+TEST_F(EditTest, ACharacterOfTwoUnitsIsMovedOverAndErasedWhole) {
+    HWND field = MakeEdit(WS_BORDER | ES_AUTOHSCROLL, {10, 10, 110, 30}, FieldId, u"a\U0001F600b");
+    SetFocus(field);
+    Press(VK_END);
+    Press(VK_LEFT);
+    EXPECT_EQ(Sel(field), std::make_pair(3, 3));
+    Press(VK_LEFT);
+    EXPECT_EQ(Sel(field), std::make_pair(1, 1));
+    Press(VK_RIGHT);
+    EXPECT_EQ(Sel(field), std::make_pair(3, 3));
+    // A selection may not end inside the character either.
+    SendMessage(field, EM_SETSEL, 0, 2);
+    EXPECT_EQ(Sel(field), std::make_pair(0, 1));
+    Press(VK_END);
+    Press(VK_LEFT);
+    Type(u"\b");
+    EXPECT_EQ(TextOf(field), u"ab");
+}
+
+TEST_F(EditTest, AParentThatDestroysTheFieldWhenToldOfAChangeIsSafe) {
+    HWND field = MakeEdit(WS_BORDER | ES_AUTOHSCROLL, {10, 10, 110, 30}, FieldId, u"12");
+    struct Case {
+        const char* name;
+        WORD code;
+        std::function<void()> act;
+    } cases[] = {
+        {"typing, on update", EN_UPDATE, [&] { Type(u"3"); }},
+        {"typing, on change", EN_CHANGE, [&] { Type(u"3"); }},
+        {"a paste, on change", EN_CHANGE, [&] { SendMessage(field, WM_PASTE, 0, 0); }},
+        {"set text, on update", EN_UPDATE, [&] { SetWindowText(field, u"5"); }},
+        {"a tap, on focus", EN_SETFOCUS, [&] { POINT p = ScreenOfChar(field, 1); dev.Tap(p.x, p.y); }},
+    };
+    for (const Case& c : cases) {
+        int before = ce::LiveGdiObjectCount();
+        field = MakeEdit(WS_BORDER | ES_AUTOHSCROLL, {10, 10, 110, 30}, FieldId, u"12");
+        if (c.code != EN_SETFOCUS) SetFocus(field);
+        dev.device().SetClipboardText(u"99");
+        Record().handler = [&](HWND, UINT m, WPARAM w, LPARAM l, LRESULT&) {
+            if (m == WM_COMMAND && HIWORD(w) == c.code) DestroyWindow(reinterpret_cast<HWND>(l));
+            return false;
+        };
+        c.act();
+        dev.Pump();
+        Record().handler = nullptr;
+        EXPECT_FALSE(IsWindow(field)) << c.name;
+        EXPECT_EQ(ce::LiveGdiObjectCount(), before) << c.name;
+    }
 }
 
 } // namespace
