@@ -13,6 +13,10 @@ constexpr LPCWSTR SettingsTitle = u"Velmo";
 constexpr LPCWSTR ExitQuestionTitle = u"Velmo ";
 constexpr LPCWSTR SipButtonClass = u"MS_SIPBUTTON";
 
+// The names each program claims on the device to be its one copy there.
+constexpr LPCWSTR CalculatorClaim = u"VELMO_CALCULATOR_COPY";
+constexpr LPCWSTR LauncherClaim = u"VELMO_RESIDENT_COPY";
+
 // Image names, started from the starter's own directory.
 constexpr LPCWSTR CalculatorImage = u"Velmo";
 constexpr LPCWSTR LauncherImage = u"VelmoIcon";

@@ -5,6 +5,7 @@
 #include "platform/kernel/error.h"
 #include "platform/kernel/file.h"
 #include "platform/kernel/handle.h"
+#include "platform/kernel/mutex.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/strings.h"
 

@@ -4,10 +4,12 @@
 
 #include "shell/velmo_app.h"
 #include "shell/key_dispatch.h"
+#include "shell/keyboard.h"
 #include "shell/picker_request.h"
 
 #include "common/directory_part.h"
 #include "common/messages.h"
+#include "common/single_copy.h"
 #include "common/window_ids.h"
 #include "storage/settings_file.h"
 
@@ -100,6 +102,7 @@ static void SaveAndClose(HWND hwnd)
 static void FrontOrResize(HWND hwnd)
 {
     if (GetForegroundWindow() == hwnd) {
+        ForgetHeldKeys(hwnd);
         LargeSkinAttached = !LargeSkinAttached;
         Settings.Size = LargeSkinAttached ? 1 : 2;
         Panel.Attach(hwnd, &SkinForSize(Settings.Size));
@@ -122,6 +125,22 @@ static void ShowCalculator(HWND hwnd)
     ShowWindow(hwnd, SW_SHOW);
     UpdateWindow(hwnd);
     SetForegroundWindow(hwnd);
+}
+
+// A hidden calculator is reached only through its launcher. If the launcher
+// went away before it answered (killed, or it could not make its window), the
+// calculator shows itself rather than run on where nobody can reach it.
+static void WatchLauncher(HWND hwnd)
+{
+    if (IsWindowVisible(hwnd)) {
+        KillTimer(hwnd, LauncherWatchTimer);
+        return;
+    }
+    if (FindWindow(LauncherClass, nullptr) != nullptr)
+        return;
+    KillTimer(hwnd, LauncherWatchTimer);
+    StartedLauncher = false;
+    ShowCalculator(hwnd);
 }
 
 static void AnswerHandshake()
@@ -195,7 +214,20 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
             OnLongPressTimer(hwnd);
         else if (wParam == ArrowTimer)
             Panel.AdvanceSourceArrow(hwnd);
+        else if (wParam == KeyLookTimer)
+            OnKeyLookTimer(hwnd);
+        else if (wParam == LauncherWatchTimer)
+            WatchLauncher(hwnd);
         return 0;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+        OnKeyboard(hwnd, message, wParam);
+        return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE)
+            ForgetHeldKeys(hwnd);
+        break;
     case WM_LBUTTONDOWN:
         OnPenDown(hwnd, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         return 0;
@@ -284,11 +316,9 @@ HWND StartVelmo(HINSTANCE instance)
     Instance = instance;
     Panel.Bind(Settings, Engine, Exchange);
 
-    HWND running = FindWindow(CalculatorClass, CalculatorTitle);
-    if (running != nullptr) {
-        SetForegroundWindow(running);
+    // Another copy running is brought to the front and this one ends.
+    if (!ClaimSingleCopy(CalculatorClaim, CalculatorClass, CalculatorTitle, false))
         return nullptr;
-    }
 
     RegisterMainWindowClass(instance);
     HWND hwnd = CreateWindowEx(0, CalculatorClass, CalculatorTitle, WS_VISIBLE, CW_USEDEFAULT,
@@ -304,6 +334,7 @@ HWND StartVelmo(HINSTANCE instance)
     } else {
         Panel.visible = false;
         ShowWindow(hwnd, SW_HIDE);
+        SetTimer(hwnd, LauncherWatchTimer, LauncherWatchTimerMs, nullptr);
     }
     return hwnd;
 }
@@ -311,6 +342,7 @@ HWND StartVelmo(HINSTANCE instance)
 void EndVelmo()
 {
     // Whatever is still attached goes with the program.
+    ReleaseSingleCopy();
     Panel.Release();
     DeleteSkinBitmaps(LargeSkin);
     DeleteSkinBitmaps(SmallSkin);

@@ -1,14 +1,11 @@
 #pragma once
-// The request that whoever opens the currency picker fills in before the
-// popup is created: who hears UM_PICKER_CLOSED, where the popup's top-left
-// corner goes, and which of the two chosen currencies it replaces.
+// The main window's side of the currency picker: the request it fills in
+// (display/picker_request.h) and the popup it opened.
 
+#include "display/picker_request.h"
 #include "display/skin.h"
 #include "platform/windows.h"
 
-extern HWND PickerOwner;
-extern POINT PickerAnchor;
-extern int PickerLine;
 // The popup opened from the main window.
 extern HWND PickerWindow;
 

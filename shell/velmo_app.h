@@ -36,6 +36,10 @@ constexpr UINT_PTR ArrowTimer = 3;
 constexpr UINT DragTimerMs = 100;
 constexpr UINT LongPressTimerMs = 500;
 constexpr UINT ArrowTimerMs = 100;
+// While the window waits hidden for the launcher, it looks every so often
+// whether there still is one to show it.
+constexpr UINT_PTR LauncherWatchTimer = 5;
+constexpr UINT LauncherWatchTimerMs = 2000;
 
 // Context menu commands.
 constexpr UINT CommandCopy = 161;

@@ -87,6 +87,21 @@ std::string ToJson(const WindowEntry& w) {
     return out + "}";
 }
 
+std::string ToJson(const ShellPart& p) {
+    const char* kind = p.kind == ShellPartKind::NotifyIcon   ? "notify-icon"
+                       : p.kind == ShellPartKind::DoneButton ? "ok"
+                                                             : "menu-bar-button";
+    char handle[32];
+    std::snprintf(handle, sizeof handle, "0x%llx", static_cast<unsigned long long>(p.hwnd));
+    std::string out = std::string("{\"kind\":\"") + kind + "\",\"id\":" + std::to_string(p.id);
+    out += std::string(",\"handle\":\"") + handle + "\"";
+    out += ",\"rect\":[" + std::to_string(p.rect.left) + "," + std::to_string(p.rect.top) + "," +
+           std::to_string(p.rect.right) + "," + std::to_string(p.rect.bottom) + "]";
+    out += std::string(",\"enabled\":") + (p.enabled ? "true" : "false");
+    out += ",\"label\":" + JsonString(p.label);
+    return out + "}";
+}
+
 // ---- Keys ----------------------------------------------------------------------
 
 std::optional<NamedKey> KeyByName(std::string_view name) {
@@ -311,13 +326,34 @@ bool Session::WaitPixel(int x, int y, std::uint32_t rgb, std::chrono::millisecon
     return false;
 }
 
-std::vector<WindowEntry> Session::Windows() {
-    std::vector<WindowEntry> out;
-    auto r = c_->Request<Kind::ListWindows>(NoFields{});
+std::vector<ShellPart> Session::ShellParts() {
+    std::vector<ShellPart> out;
+    auto r = c_->Request<Kind::ShellParts>(NoFields{});
     if (!r)
         return out;
     for (std::size_t i = 0; i < r->frame.tailCount; ++i) {
-        auto w = r->frame.TailAt<WindowRecord>(i);
+        auto p = r->frame.TailAt<ShellPartRecord>(i);
+        ShellPart part;
+        part.kind = p.kind == ce::wire::ShellPartKind::NotifyIcon   ? ShellPartKind::NotifyIcon
+                    : p.kind == ce::wire::ShellPartKind::DoneButton ? ShellPartKind::DoneButton
+                                                                    : ShellPartKind::MenuBarButton;
+        part.id = p.id;
+        part.hwnd = p.hwnd;
+        part.rect = {p.rect.left, p.rect.top, p.rect.right, p.rect.bottom};
+        part.enabled = p.enabled != 0;
+        part.label = std::u16string(p.label.view());
+        out.push_back(std::move(part));
+    }
+    return out;
+}
+
+std::vector<WindowEntry> Session::Windows() {
+    std::vector<WindowEntry> out;
+    auto r = c_->Request<Kind::ListWindows>(NoFields{});
+    auto records = r ? DecodeWindowList(*r) : std::nullopt;
+    if (!records)
+        return out;
+    for (const WindowRecord& w : *records) {
         WindowEntry e;
         e.hwnd = w.hwnd;
         e.owner = w.owner;
@@ -507,6 +543,23 @@ int TestDevice::Stop() {
     }
     pid_ = -1;
     return status == -1 ? -1 : (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+}
+
+int TestDevice::WaitExit(std::chrono::milliseconds timeout) {
+    if (pid_ <= 0)
+        return -1;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            session_.reset();
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        if (std::chrono::steady_clock::now() > deadline)
+            return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 TestDevice::~TestDevice() {

@@ -32,6 +32,21 @@ struct WindowEntry {
 // topmost, foreground.
 std::string ToJson(const WindowEntry& w);
 
+// Something the shell's bars offer to tap: a notification icon (id: its
+// identifier), the navigation bar's ok, or a button of the shown menu bar (id:
+// its command). `hwnd` is the window a tap tells.
+enum class ShellPartKind { NotifyIcon, DoneButton, MenuBarButton };
+struct ShellPart {
+    ShellPartKind kind = ShellPartKind::NotifyIcon;
+    unsigned id = 0;
+    std::uint64_t hwnd = 0;
+    RECT rect{0, 0, 0, 0};
+    bool enabled = true;
+    std::u16string label;
+};
+// One JSON object on one line: kind, id, handle, rect, enabled, label.
+std::string ToJson(const ShellPart& p);
+
 struct Picture {
     int width = 0;
     int height = 0;
@@ -78,6 +93,7 @@ public:
     std::optional<std::uint32_t> Pixel(int x, int y);
     bool WaitPixel(int x, int y, std::uint32_t rgb, std::chrono::milliseconds timeout);
     std::vector<WindowEntry> Windows();
+    std::vector<ShellPart> ShellParts();
     // Waits for the first window of this class (and title) to be in `state`.
     // The window when it is, or empty after the timeout (always empty for Gone).
     bool WaitWindow(std::u16string_view className, const std::optional<std::u16string>& title,
@@ -131,6 +147,9 @@ public:
     // Asks the device to quit and waits for it; kills it when it does not go.
     // The exit status, or -1.
     int Stop();
+    // Waits at most `timeout` for the device to end by itself (after a signal,
+    // say): its exit status, or -1 when it did not end (it is still running).
+    int WaitExit(std::chrono::milliseconds timeout);
     // Starts `program` with CE_DEVICE naming this device; returns its pid.
     pid_t Spawn(const std::string& program, const std::vector<std::string>& args = {}) const;
 

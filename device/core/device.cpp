@@ -1,5 +1,7 @@
 #include "device/core/device.h"
 
+#include "platform/windowing/foreign_messages.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -90,6 +92,27 @@ void Device::Disconnect(std::uint32_t connection) {
     }
     for (HWND hwnd : gone) RemoveWindow(hwnd);
     connections_.erase(connection);
+    for (auto it = namedObjects_.begin(); it != namedObjects_.end();) {
+        it->second.erase(connection);
+        it = it->second.empty() ? namedObjects_.erase(it) : std::next(it);
+    }
+}
+
+bool Device::OpenNamedObject(std::uint32_t connection, std::u16string_view name) {
+    auto it = namedObjects_.find(name);
+    const bool free = it == namedObjects_.end();
+    if (free) it = namedObjects_.emplace(std::u16string(name), std::map<std::uint32_t, int>{}).first;
+    ++it->second[connection];
+    return free;
+}
+
+void Device::CloseNamedObject(std::uint32_t connection, std::u16string_view name) {
+    auto it = namedObjects_.find(name);
+    if (it == namedObjects_.end()) return;
+    auto held = it->second.find(connection);
+    if (held == it->second.end()) return;
+    if (--held->second == 0) it->second.erase(held);
+    if (it->second.empty()) namedObjects_.erase(it);
 }
 
 Device::Window* Device::Find(HWND hwnd) {
@@ -299,6 +322,7 @@ ce::Configured Device::ConfigureTopLevel(std::uint32_t, HWND hwnd, const RECT& r
     if (w->visible) dirty_ = RectUnion(dirty_, w->rect);
     if (wasVisible && !w->visible) {
         if (capture_ == hwnd) capture_ = nullptr;
+        if (penTarget_ == hwnd) penTarget_ = nullptr;
         if (foreground_ == hwnd) ActivateNextAfterLoss(hwnd);
     }
     if ((flags & SWP_SHOWWINDOW) && !(flags & SWP_NOACTIVATE) && Activatable(*w)) Activate(hwnd, WA_ACTIVE);
@@ -486,6 +510,8 @@ void Device::ReleaseCapture(std::uint32_t connection) {
 
 bool Device::Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (hwnd == nullptr) return false;
+    // The sender learns at once that this message may not cross.
+    if (!ce::MayCrossBetweenPrograms(message, wParam, lParam)) return false;
     // Child windows are known only to their program: the handle names it.
     return Deliver(ce::ConnectionOf(hwnd), {hwnd, message, wParam, lParam, {}});
 }
@@ -513,8 +539,17 @@ void Device::SendStylus(HWND target, UINT message, int x, int y, WPARAM keys) {
     Deliver(w->connection, {target, message, keys, PointParam(x - w->rect.left, y - w->rect.top), {}});
 }
 
+HWND Device::StylusTarget(int x, int y) const {
+    if (capture_ != nullptr) return capture_;
+    // A move can reach the device before the program that got the press has
+    // asked for the capture; the grab keeps it from landing in another window.
+    if (penDown_) return penTarget_;
+    return WindowAt(x, y);
+}
+
 void Device::StylusDown(int x, int y) {
     HWND target = capture_ != nullptr ? capture_ : WindowAt(x, y);
+    penDown_ = true;
     if (capture_ == nullptr) {
         const Window* w = Find(target);
         if (w == nullptr) {
@@ -530,12 +565,12 @@ void Device::StylusDown(int x, int y) {
 }
 
 void Device::StylusMove(int x, int y) {
-    HWND target = capture_ != nullptr ? capture_ : WindowAt(x, y);
-    SendStylus(target, WM_MOUSEMOVE, x, y, penTarget_ != nullptr ? MK_LBUTTON : 0);
+    SendStylus(StylusTarget(x, y), WM_MOUSEMOVE, x, y, penDown_ ? MK_LBUTTON : 0);
 }
 
 void Device::StylusUp(int x, int y) {
-    HWND target = capture_ != nullptr ? capture_ : WindowAt(x, y);
+    HWND target = StylusTarget(x, y);
+    penDown_ = false;
     penTarget_ = nullptr;
     SendStylus(target, WM_LBUTTONUP, x, y, 0);
 }

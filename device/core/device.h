@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -37,6 +38,20 @@ class ConnectionSink {
 public:
     virtual ~ConnectionSink() = default;
     virtual bool Deliver(const ce::Event& event) = 0;
+};
+
+// The handheld's shell, when the device has one: it lives beside the core
+// (device/server) and offers programs its notification area, the navigation
+// bar's ok button, menu bars and the input panel through this.
+class ShellService {
+public:
+    virtual ~ShellService() = default;
+    virtual bool NotifyIcon(std::uint32_t connection, ce::NotifyIconAction action,
+                            const ce::NotifyIconData& icon) = 0;
+    virtual void DoneButton(std::uint32_t connection, HWND target, HWND topLevel, bool show) = 0;
+    virtual void SetMenuBar(std::uint32_t connection, const ce::MenuBarData& bar) = 0;
+    virtual void RemoveMenuBar(std::uint32_t connection, HWND menuBar) = 0;
+    virtual void LowerInputPanel() = 0;
 };
 
 struct DeviceOptions {
@@ -84,12 +99,23 @@ public:
     void SetCapture(std::uint32_t connection, HWND hwnd);
     void ReleaseCapture(std::uint32_t connection);
     HWND Capture() const { return capture_; }
+    // A message from a program (or the shell) to a window; false when that
+    // program cannot take it or no program may send it another.
     bool Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     void SetClipboardText(std::u16string_view text) { clipboard_ = std::u16string(text); }
     std::optional<std::u16string> ClipboardText() const { return clipboard_; }
     void Watch(std::uint32_t connection, HWND hwnd, bool watch);
+    // Named objects (a named mutex): a connection opens and closes a name as
+    // often as it likes; the name is taken while any connection holds it open
+    // and free again once the last has closed it or gone. Open says whether the
+    // name was free.
+    bool OpenNamedObject(std::uint32_t connection, std::u16string_view name);
+    void CloseNamedObject(std::uint32_t connection, std::u16string_view name);
     const std::u16string& Root() const { return options_.root; }
     SIZE ScreenSize() const { return {options_.width, options_.height}; }
+    // The shell registers itself here while it lives; null when there is none.
+    void SetShellService(ShellService* shell) { shell_ = shell; }
+    ShellService* Shell() const { return shell_; }
 
     // Input from the presenter or automation, in screen pixels.
     void StylusDown(int x, int y);
@@ -152,6 +178,7 @@ private:
     void Restack();
     bool OwnedBy(const Window& w, HWND owner) const;
     void SendStylus(HWND target, UINT message, int x, int y, WPARAM keys);
+    HWND StylusTarget(int x, int y) const;
     void NotifyWatchers(const Window& w, UINT flags);
     void RemoveWindow(HWND hwnd);
     bool Covers(const Window& w, const RECT& area) const;
@@ -171,8 +198,15 @@ private:
     std::vector<HWND> stack_; // bottom first
     HWND foreground_ = nullptr;
     HWND capture_ = nullptr;
+    // The implicit grab: the window the pen went down on hears every move and
+    // the up, wherever the pen goes, unless a capture says otherwise. Null
+    // while down when that was the desktop or the window has gone.
     HWND penTarget_ = nullptr;
+    bool penDown_ = false;
     std::optional<std::u16string> clipboard_;
+    ShellService* shell_ = nullptr;
+    // Per name, how often each connection holds it open.
+    std::map<std::u16string, std::map<std::uint32_t, int>, std::less<>> namedObjects_;
 };
 
 // Rectangle helpers shared by the device and its tests.

@@ -44,6 +44,30 @@ bool InProcessLink::Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
 void InProcessLink::SetClipboardText(std::u16string_view text) { device_->SetClipboardText(text); }
 std::optional<std::u16string> InProcessLink::GetClipboardText() { return device_->ClipboardText(); }
 void InProcessLink::Watch(HWND hwnd, bool watch) { device_->Watch(id_, hwnd, watch); }
+// The shell's parts go to the device's shell when it has one, as the socket
+// server hands them on; the ownership checks are the server's too.
+bool InProcessLink::NotifyIcon(ce::NotifyIconAction action, const ce::NotifyIconData& icon) {
+    ShellService* shell = device_->Shell();
+    return shell != nullptr && ce::ConnectionOf(icon.hwnd) == id_ && device_->HasWindow(icon.hwnd) &&
+           shell->NotifyIcon(id_, action, icon);
+}
+void InProcessLink::DoneButton(HWND target, HWND topLevel, bool show) {
+    ShellService* shell = device_->Shell();
+    if (shell != nullptr && ce::ConnectionOf(target) == id_ && ce::ConnectionOf(topLevel) == id_)
+        shell->DoneButton(id_, target, topLevel, show);
+}
+void InProcessLink::SetMenuBar(const ce::MenuBarData& bar) {
+    ShellService* shell = device_->Shell();
+    if (shell != nullptr && ce::ConnectionOf(bar.menuBar) == id_ && ce::ConnectionOf(bar.owner) == id_ &&
+        ce::ConnectionOf(bar.topLevel) == id_)
+        shell->SetMenuBar(id_, bar);
+}
+void InProcessLink::RemoveMenuBar(HWND menuBar) {
+    if (ShellService* shell = device_->Shell()) shell->RemoveMenuBar(id_, menuBar);
+}
+void InProcessLink::LowerInputPanel() {
+    if (ShellService* shell = device_->Shell()) shell->LowerInputPanel();
+}
 std::u16string InProcessLink::DeviceRoot() { return device_->Root(); }
 SIZE InProcessLink::ScreenSize() { return device_->ScreenSize(); }
 

@@ -58,10 +58,23 @@ public:
     void SetClipboardText(std::u16string_view text) override;
     std::optional<std::u16string> GetClipboardText() override;
     void Watch(HWND hwnd, bool watch) override;
+    bool NotifyIcon(ce::NotifyIconAction action, const ce::NotifyIconData& icon) override;
+    void DoneButton(HWND target, HWND topLevel, bool show) override;
+    void SetMenuBar(const ce::MenuBarData& bar) override;
+    void RemoveMenuBar(HWND menuBar) override;
+    void LowerInputPanel() override;
+    std::optional<bool> OpenNamedObject(std::u16string_view name) override {
+        return device_->OpenNamedObject(id_, name);
+    }
+    void CloseNamedObject(std::u16string_view name) override { device_->CloseNamedObject(id_, name); }
     std::u16string DeviceRoot() override;
     SIZE ScreenSize() override;
     std::vector<ce::Event> WaitForEvents(int timeoutMs) override;
     void Wake() override {}
+
+    // An event as the device would send it, past the device's own checks (a
+    // test of what the program's layer checks on its own).
+    bool Inject(const ce::Event& event) { return Deliver(event); }
 
 private:
     bool Deliver(const ce::Event& event) override;

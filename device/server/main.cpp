@@ -18,7 +18,8 @@
 
 namespace {
 
-// SIGINT and SIGTERM end the device the orderly way (the socket file goes).
+// SIGINT and SIGTERM end the device the orderly way: the programs are asked to
+// close, and the socket file goes.
 int QuitSignals() {
     sigset_t set;
     sigemptyset(&set);
@@ -32,6 +33,15 @@ int QuitSignals() {
 
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
+    // Blocked before any thread starts (the fonts', the window's), so that
+    // every thread leaves these signals to the loop's descriptor below.
+    {
+        sigset_t quit;
+        sigemptyset(&quit);
+        sigaddset(&quit, SIGINT);
+        sigaddset(&quit, SIGTERM);
+        sigprocmask(SIG_BLOCK, &quit, nullptr);
+    }
     // Every window's surface is a descriptor the device keeps: allow as many as
     // the system lets this user have.
     rlimit files{};
@@ -79,12 +89,20 @@ int main(int argc, char** argv) {
     device::ServerConfig config;
     config.root = ce::PathFromHost(root);
     config.firstFrameWaitMs = static_cast<std::uint64_t>(a.firstFrameMs);
+    config.automation = a.automation;
     device::Server server(config);
     if (auto error = server.Listen(socketPath)) {
         std::fprintf(stderr, "ce-device: %s\n", error->c_str());
         return 1;
     }
-    server.AddFd(QuitSignals(), [&server] { server.RequestQuit(); });
+    // A signal is the handheld switched off: the programs close first. (Read
+    // it, or it would wake the loop again and again.)
+    const int signals = QuitSignals();
+    server.AddFd(signals, [&server, signals] {
+        signalfd_siginfo info;
+        [[maybe_unused]] auto n = ::read(signals, &info, sizeof info);
+        server.Shutdown();
+    });
     if (fontsReady >= 0) {
         server.AddFd(fontsReady, [&server, fontsReady] {
             std::uint64_t n;

@@ -51,6 +51,8 @@ ParsedArgs ParseServerArgs(const std::vector<std::string>& argv) {
             a.help = true;
         } else if (arg == "--headless") {
             a.headless = true;
+        } else if (arg == "--no-automation") {
+            a.automation = false;
         } else if (arg == "--scale" || arg.rfind("--scale=", 0) == 0) {
             auto v = value("--scale");
             auto n = v ? ParseScale(*v) : std::nullopt;
@@ -88,7 +90,7 @@ ParsedArgs ParseServerArgs(const std::vector<std::string>& argv) {
 
 std::string ServerUsage() {
     return "usage: ce-device [--headless] [--scale N] [--root DIR] [--socket PATH]\n"
-           "                 [--first-frame-ms MS] [--ready-fd FD]\n"
+           "                 [--first-frame-ms MS] [--no-automation] [--ready-fd FD]\n"
            "\n"
            "The emulated 240 x 320 handheld. Programs connect to its socket and share\n"
            "its screen; ce-ctl drives it like a person would.\n"
@@ -105,12 +107,24 @@ std::string ServerUsage() {
            "  --first-frame-ms MS\n"
            "                 a window a program shows appears with its first painted\n"
            "                 frame, or after MS milliseconds without one (default 250)\n"
+           "  --no-automation  refuse the automation role (ce-ctl, test drivers)\n"
            "  --ready-fd FD  write one byte to descriptor FD and close it once programs\n"
            "                 can connect (how a program that starts the device waits)\n"
            "  --help         this text\n"
            "\n"
            "In the window the left mouse button is the stylus and the keyboard types\n"
-           "into the foreground window; the clipboard is shared with the desktop.\n";
+           "into the foreground window; the clipboard is shared with the desktop.\n"
+           "\n"
+           "Switching off: closing the window, Ctrl+C (SIGINT) or SIGTERM is the\n"
+           "handheld being switched off. Every program's windows are sent WM_CLOSE, so\n"
+           "that each saves what it holds (the calculator writes its settings file) and\n"
+           "ends; the device quits once they have, or after 3 seconds whatever they do.\n"
+           "A second Ctrl+C quits at once.\n"
+           "\n"
+           "Who may automate: any process of yours that can reach the socket may take\n"
+           "the automation role: tap, type, read the screen and the clipboard, and quit\n"
+           "the device. The socket's folder is yours alone (mode 0700), so that is you\n"
+           "and your programs only; --no-automation refuses the role to everyone.\n";
 }
 
 std::string DefaultDeviceRoot() {

@@ -13,6 +13,7 @@ struct ServerArgs {
     int scale = 0; // 0: the largest that fits the desktop, at least 2
     std::string root;
     std::string socket;
+    bool automation = true; // --no-automation: no client may drive the device
     // A descriptor to write one byte to (and close) once programs can connect.
     int readyFd = -1;
     // How long a shown window waits for its first frame before it shows.

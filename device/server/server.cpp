@@ -6,11 +6,15 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
+#include <algorithm>
 #include <functional>
+#include <set>
 #include <sys/epoll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/timerfd.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -60,17 +64,55 @@ struct Server::Client final : ConnectionSink {
         bool posted = false;
         bool move = false; // a stylus move, which a later one may replace
         std::uint64_t target = 0;
+        std::size_t cost = 0; // bytes held while it waits
     };
 
     Server* server = nullptr;
     std::uint64_t serial = 0;
     UniqueFd socket;
     bool greeted = false;
+    std::chrono::steady_clock::time_point helloDeadline;
     Role role = Role::Program;
     std::uint32_t id = 0; // the device connection of a program
     int pid = 0;
     std::deque<Pending> pending;
     std::size_t pendingPosted = 0;
+    std::size_t pendingBytes = 0;
+    std::size_t pendingFds = 0;
+    std::size_t peakBytes = 0;
+    bool cutOff = false; // over its budget: nothing more is read or queued
+
+    // Whether one more of this cost fits the budget.
+    bool Fits(std::size_t cost, bool withFd) const {
+        const EventQueueLimits& limits = server->config_.limits;
+        return pendingBytes + cost <= limits.queuedBytes &&
+               (!withFd || pendingFds < limits.queuedDescriptors);
+    }
+    void Push(Pending p) {
+        p.cost += p.bytes.size();
+        pendingBytes += p.cost;
+        peakBytes = std::max(peakBytes, pendingBytes);
+        pendingFds += p.fd.valid() ? 1 : 0;
+        pendingPosted += p.posted ? 1 : 0;
+        pending.push_back(std::move(p));
+    }
+    void Forget(const Pending& p) {
+        pendingBytes -= p.cost;
+        pendingFds -= p.fd.valid() ? 1 : 0;
+        pendingPosted -= p.posted ? 1 : 0;
+    }
+    void PopFront() {
+        Forget(pending.front());
+        pending.pop_front();
+    }
+    void PopBack() {
+        Forget(pending.back());
+        pending.pop_back();
+    }
+    void Clear() {
+        pending.clear();
+        pendingPosted = pendingBytes = pendingFds = 0;
+    }
     bool writable = true;
     std::unordered_map<std::uint64_t, std::size_t> surfaceBytes;
     std::size_t totalSurfaceBytes = 0;
@@ -82,9 +124,11 @@ struct Server::Client final : ConnectionSink {
             return false;
         // A move that has not left yet is replaced by a newer one to the same window.
         const bool move = e.message == WM_MOUSEMOVE && !posted;
+        if (cutOff)
+            return false;
         if (move && !pending.empty() && pending.back().move &&
             pending.back().target == WireHandle(e.hwnd)) {
-            pending.pop_back();
+            PopBack();
         } else if (pending.size() >= limits.total && !posted) {
             return false;
         }
@@ -100,9 +144,13 @@ struct Server::Client final : ConnectionSink {
         f.posCx = e.pos.cx;
         f.posCy = e.pos.cy;
         Pending p{Encode<Kind::Event>(0, f), {}, posted, move, WireHandle(e.hwnd)};
-        if (posted)
-            ++pendingPosted;
-        pending.push_back(std::move(p));
+        if (!Fits(p.bytes.size(), false)) {
+            // Refused, as a full queue refuses; the connection is over its
+            // budget and goes once this batch is done.
+            server->CutOff(*this);
+            return false;
+        }
+        Push(std::move(p));
         server->Flush(*this);
         return true;
     }
@@ -111,6 +159,13 @@ struct Server::Client final : ConnectionSink {
 Server::Server(ServerConfig config) : config_(std::move(config)) {
     epoll_.reset(::epoll_create1(EPOLL_CLOEXEC));
     spare_.reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    helloTimer_.reset(::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK));
+    if (helloTimer_.valid()) {
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.fd = helloTimer_.get();
+        ::epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, helloTimer_.get(), &ev);
+    }
     DeviceOptions options;
     options.root = config_.root;
     options.firstFrameWaitMs = config_.firstFrameWaitMs;
@@ -199,20 +254,32 @@ void Server::AddFd(int fd, std::function<void()> onReadable) {
 void Server::Accept() {
     for (;;) {
         int fd = ::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0 && (errno == EMFILE || errno == ENFILE) && spare_.valid()) {
-            // Out of descriptors: take the caller off the queue (with the one
-            // kept for this) and hang up, rather than see it again and again.
+        if (fd < 0 && (errno == EMFILE || errno == ENFILE)) {
+            if (!spare_.valid()) {
+                // Nothing to refuse the caller with: stop listening until a
+                // descriptor comes free, rather than be woken for it again and again.
+                PauseListening();
+                return;
+            }
+            // Out of descriptors (which accept says whether or not anyone
+            // waits): take a caller off the queue with the one kept for this and
+            // hang up on it, then keep the freed one again.
             spare_.reset();
-            UniqueFd refused(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+            const int refused = ::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC);
+            if (refused >= 0)
+                ::close(refused);
             spare_.reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+            if (refused < 0)
+                return; // nobody was waiting
             std::fprintf(stderr, "ce-device: out of file descriptors, a connection was refused\n");
             continue;
         }
         if (fd < 0)
             return;
-        if (clients_.size() >= config_.maxConnections) {
-            std::fprintf(stderr, "ce-device: %zu connections already, one more was refused\n",
-                         clients_.size());
+        ucred cred{};
+        socklen_t len = sizeof cred;
+        const int pid = ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 ? cred.pid : 0;
+        if (!MakeRoomFor(pid)) {
             ::close(fd);
             continue;
         }
@@ -220,15 +287,93 @@ void Server::Accept() {
         c->server = this;
         c->serial = nextSerial_++;
         c->socket.reset(fd);
-        ucred cred{};
-        socklen_t len = sizeof cred;
-        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0)
-            c->pid = cred.pid;
+        c->pid = pid;
+        c->helloDeadline = std::chrono::steady_clock::now() + config_.helloTimeout;
         epoll_event ev{};
         ev.events = EPOLLIN;
         ev.data.fd = fd;
         ::epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, fd, &ev);
         clients_[fd] = std::move(c);
+        ArmHelloTimer();
+    }
+}
+
+bool Server::MakeRoomFor(int pid) {
+    if (pid > 0) {
+        std::size_t ofPid = 0;
+        for (const auto& [fd, c] : clients_)
+            ofPid += c->pid == pid;
+        if (ofPid >= config_.connectionsPerProcess) {
+            std::fprintf(stderr, "ce-device: pid %d has %zu connections already, one more was refused\n",
+                         pid, ofPid);
+            return false;
+        }
+    }
+    if (clients_.size() < config_.maxConnections)
+        return true;
+    // Full: a connection that has not even said hello gives way to the newcomer.
+    Client* oldest = nullptr;
+    for (const auto& [fd, c] : clients_)
+        if (!c->greeted && (!oldest || c->helloDeadline < oldest->helloDeadline))
+            oldest = c.get();
+    if (!oldest) {
+        std::fprintf(stderr, "ce-device: %zu connections already, one more was refused\n",
+                     clients_.size());
+        return false;
+    }
+    Close(oldest->socket.get(), "it said nothing, and a newcomer needed its place");
+    return true;
+}
+
+void Server::ArmHelloTimer() {
+    if (!helloTimer_.valid())
+        return;
+    std::optional<std::chrono::steady_clock::time_point> next;
+    for (const auto& [fd, c] : clients_)
+        if (!c->greeted && (!next || c->helloDeadline < *next))
+            next = c->helloDeadline;
+    itimerspec spec{};
+    if (next) {
+        auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(*next - std::chrono::steady_clock::now());
+        if (wait.count() < 1)
+            wait = std::chrono::nanoseconds(1); // zero would disarm it
+        spec.it_value.tv_sec = static_cast<time_t>(wait.count() / 1000000000);
+        spec.it_value.tv_nsec = static_cast<long>(wait.count() % 1000000000);
+    }
+    ::timerfd_settime(helloTimer_.get(), 0, &spec, nullptr);
+}
+
+void Server::CloseSilent() {
+    std::uint64_t expirations;
+    [[maybe_unused]] auto r = ::read(helloTimer_.get(), &expirations, sizeof expirations);
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<int> silent;
+    for (const auto& [fd, c] : clients_)
+        if (!c->greeted && c->helloDeadline <= now)
+            silent.push_back(fd);
+    for (int fd : silent)
+        Close(fd, "it said nothing for too long");
+    ArmHelloTimer();
+}
+
+void Server::PauseListening() {
+    if (listening_) {
+        listening_ = false;
+        epoll_event ev{};
+        ev.data.fd = listener_.get();
+        ::epoll_ctl(epoll_.get(), EPOLL_CTL_MOD, listener_.get(), &ev);
+    }
+}
+
+void Server::RegainSpare() {
+    if (!spare_.valid())
+        spare_.reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    if (spare_.valid() && !listening_ && listener_.valid()) {
+        listening_ = true;
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.fd = listener_.get();
+        ::epoll_ctl(epoll_.get(), EPOLL_CTL_MOD, listener_.get(), &ev);
     }
 }
 
@@ -242,7 +387,12 @@ void Server::Close(int fd, const char* why) {
     ::epoll_ctl(epoll_.get(), EPOLL_CTL_DEL, fd, nullptr);
     if (c.role == Role::Program && c.id != 0)
         device_->Disconnect(c.id);
+    const bool heldMuch = c.peakBytes > (1u << 20);
     clients_.erase(it);
+    // What a connection that let much pile up held goes back to the system,
+    // not only to the allocator.
+    if (heldMuch)
+        ::malloc_trim(0);
 }
 
 void Server::Flush(Client& c) {
@@ -261,18 +411,20 @@ void Server::Flush(Client& c) {
                 ::epoll_ctl(epoll_.get(), EPOLL_CTL_MOD, c.socket.get(), &ev);
             }
             if (c.pending.size() > config_.limits.cutOff)
-                closing_.emplace_back(c.socket.get(), c.serial);
+                CutOff(c);
             return;
         }
-        if (n < 0) {
+        if (n < 0 && errno == EMSGSIZE) {
+            // A datagram this socket cannot carry is a fault of that one
+            // message, never a sign that the peer has gone.
+            std::fprintf(stderr, "ce-device: a %zu-byte message to pid %d was too large to send\n",
+                         p.bytes.size(), c.pid);
+        } else if (n < 0) {
             // The peer is gone; the read side will see it and close.
-            c.pending.clear();
-            c.pendingPosted = 0;
+            c.Clear();
             return;
         }
-        if (p.posted)
-            --c.pendingPosted;
-        c.pending.pop_front();
+        c.PopFront();
     }
     if (!c.writable) {
         c.writable = true;
@@ -283,13 +435,27 @@ void Server::Flush(Client& c) {
     }
 }
 
-void Server::Reply(Client& c, Bytes bytes, int fd) {
+void Server::Reply(Client& c, Bytes bytes, int fd, std::size_t memory) {
+    if (c.cutOff)
+        return;
+    if (!c.Fits(bytes.size() + memory, fd >= 0)) {
+        CutOff(c);
+        return;
+    }
     Client::Pending p;
     p.bytes = std::move(bytes);
+    p.cost = memory;
     if (fd >= 0)
         p.fd.reset(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
-    c.pending.push_back(std::move(p));
+    c.Push(std::move(p));
     Flush(c);
+}
+
+void Server::CutOff(Client& c) {
+    if (c.cutOff)
+        return;
+    c.cutOff = true;
+    closing_.emplace_back(c.socket.get(), c.serial);
 }
 
 void Server::Read(Client& c) {
@@ -315,7 +481,7 @@ void Server::Read(Client& c) {
             Close(fd, "message out of place");
             return;
         }
-        if (quit_)
+        if (quit_ || c.cutOff)
             return;
     }
 }
@@ -326,6 +492,10 @@ bool Server::Handle(Client& c, Message& m) {
         if (f.kind != Kind::Hello)
             return false;
         auto hello = f.As<HelloFields>();
+        if (hello.role == Role::Automation && !config_.automation) {
+            std::fprintf(stderr, "ce-device: automation is off; pid %d was refused\n", c.pid);
+            return false;
+        }
         c.greeted = true;
         c.role = hello.role;
         if (c.pid == 0)
@@ -476,6 +646,45 @@ bool Server::HandleProgram(Client& c, Message& m) {
         Reply(c, Encode<Kind::Status>(f.sequence, StatusFields{ok ? 1 : 0, 0}));
         return true;
     }
+    case Kind::DoneButton: {
+        auto d = f.As<DoneButtonFields>();
+        if (shell_ && own(d.hwnd) && own(d.topLevel))
+            shell_->DoneButton(c.id, HandleFromWire(d.hwnd), HandleFromWire(d.topLevel), d.show != 0);
+        return true;
+    }
+    case Kind::MenuBar: {
+        auto mb = f.As<MenuBarFields>();
+        if (!shell_ || !own(mb.menuBar))
+            return true;
+        if (!mb.show) {
+            shell_->RemoveMenuBar(c.id, HandleFromWire(mb.menuBar));
+            return true;
+        }
+        if (!own(mb.owner) || !own(mb.topLevel))
+            return true;
+        ce::MenuBarData bar;
+        bar.menuBar = HandleFromWire(mb.menuBar);
+        bar.owner = HandleFromWire(mb.owner);
+        bar.topLevel = HandleFromWire(mb.topLevel);
+        for (std::size_t i = 0; i < f.tailCount; ++i) {
+            auto b = f.TailAt<MenuBarButtonRecord>(i);
+            bar.buttons.push_back({b.command, b.enabled != 0, std::u16string(b.label.view())});
+        }
+        shell_->SetMenuBar(c.id, bar);
+        return true;
+    }
+    case Kind::LowerInputPanel:
+        if (shell_)
+            shell_->LowerInputPanel();
+        return true;
+    case Kind::OpenNamedObject: {
+        const bool free = device_->OpenNamedObject(c.id, f.As<NamedObjectFields>().name.view());
+        Reply(c, Encode<Kind::Status>(f.sequence, StatusFields{free ? 1 : 0, 0}));
+        return true;
+    }
+    case Kind::CloseNamedObject:
+        device_->CloseNamedObject(c.id, f.As<NamedObjectFields>().name.view());
+        return true;
     case Kind::SetCapture: {
         HandleFields prev{WireHandle(device_->Capture())};
         device_->SetCapture(c.id, HandleFromWire(f.As<HwndFields>().hwnd));
@@ -520,13 +729,11 @@ bool Server::HandleShared(Client& c, Message& m, bool& handled) {
     }
     case Kind::ListWindows: {
         std::vector<WindowRecord> list;
-        for (const ce::WindowInfo& w : device_->ListWindows()) {
-            if (list.size() >= 256)
-                break;
+        for (const ce::WindowInfo& w : device_->ListWindows())
             list.push_back(RecordOf(w, device_->Foreground()));
-        }
-        Reply(c, Encode<Kind::WindowList>(f.sequence, NoFields{},
-                                          std::span<const WindowRecord>(list)));
+        EncodedWindowList reply = EncodeWindowList(f.sequence, list);
+        const std::size_t memory = reply.fd.valid() ? list.size() * sizeof(WindowRecord) : 0;
+        Reply(c, std::move(reply.bytes), reply.fd.get(), memory);
         return true;
     }
     case Kind::GetForeground:
@@ -634,7 +841,8 @@ bool Server::HandleAutomation(Client& c, Message& m) {
             s.width = shot->width();
             s.height = shot->height();
         }
-        Reply(c, Encode<Kind::ScreenshotReply>(f.sequence, s), shot ? shot->fd() : -1);
+        Reply(c, Encode<Kind::ScreenshotReply>(f.sequence, s), shot ? shot->fd() : -1,
+              shot ? SurfaceBytes(shot->width(), shot->height()) : 0);
         return true;
     }
     case Kind::ReadPixel: {
@@ -655,6 +863,26 @@ bool Server::HandleAutomation(Client& c, Message& m) {
         if (shell_)
             shell_->ShowSip(s.show != 0);
         Reply(c, Encode<Kind::Status>(f.sequence, StatusFields{shell_ ? 1 : 0, 0}));
+        return true;
+    }
+    case Kind::ShellParts: {
+        std::vector<ShellPartRecord> parts;
+        if (shell_) {
+            shell_->Refresh();
+            for (const Shell::Part& p : shell_->Parts()) {
+                ShellPartRecord r;
+                r.kind = p.kind;
+                r.id = p.id;
+                r.hwnd = WireHandle(p.hwnd);
+                r.rect = ToWire(p.rect);
+                r.enabled = p.enabled ? 1 : 0;
+                r.label.assign(p.label);
+                if (parts.size() < 128)
+                    parts.push_back(r);
+            }
+        }
+        Reply(c, Encode<Kind::ShellPartList>(f.sequence, NoFields{},
+                                             std::span<const ShellPartRecord>(parts)));
         return true;
     }
     case Kind::Quit:
@@ -678,6 +906,10 @@ void Server::Process(int timeoutMs) {
             Accept();
             continue;
         }
+        if (fd == helloTimer_.get()) {
+            CloseSilent();
+            continue;
+        }
         if (auto extra = extraFds_.find(fd); extra != extraFds_.end()) {
             extra->second.second();
             continue;
@@ -696,9 +928,13 @@ void Server::Process(int timeoutMs) {
     for (auto [fd, serial] : closing_) {
         auto it = clients_.find(fd);
         if (it != clients_.end() && it->second->serial == serial)
-            Close(fd, "it does not read what the device sends");
+            Close(fd, "it does not read what the device sends (over its budget)");
     }
     closing_.clear();
+    // Descriptors may have come free in this batch (a connection or a window
+    // gone): the spare first, then the callers waiting.
+    if (!spare_.valid() || !listening_)
+        RegainSpare();
     if (shell_)
         shell_->Refresh();
     NotifyWindowChanges();
@@ -706,12 +942,51 @@ void Server::Process(int timeoutMs) {
 
 int Server::NextTimeoutMs() const {
     int ms = shell_ ? shell_->MsUntilNextMinute() : -1;
+    auto sooner = [&ms](int other) { ms = ms < 0 ? other : std::min(ms, other); };
     // A window waiting for its first frame is shown at its deadline anyway.
-    if (auto frame = device_->NextFirstFrameDeadlineMs()) {
-        int f = static_cast<int>(std::min<std::uint64_t>(*frame, 60000));
-        ms = ms < 0 ? f : std::min(ms, f);
+    if (auto frame = device_->NextFirstFrameDeadlineMs())
+        sooner(static_cast<int>(std::min<std::uint64_t>(*frame, 60000)));
+    if (shutdownDeadline_) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              *shutdownDeadline_ - std::chrono::steady_clock::now())
+                              .count();
+        sooner(static_cast<int>(std::clamp<long long>(left + 1, 0, 60000)));
     }
     return ms;
+}
+
+bool Server::QuitRequested() const {
+    if (quit_)
+        return true;
+    if (!shutdownDeadline_)
+        return false;
+    if (std::chrono::steady_clock::now() >= *shutdownDeadline_)
+        return true;
+    for (const auto& [fd, c] : clients_)
+        if (c->greeted && c->role == Role::Program)
+            return false;
+    return true;
+}
+
+void Server::Shutdown() {
+    if (shutdownDeadline_) {
+        quit_ = true;
+        return;
+    }
+    shutdownDeadline_ = std::chrono::steady_clock::now() + config_.shutdownGrace;
+    std::set<std::uint32_t> programs;
+    for (const auto& [fd, c] : clients_)
+        if (c->greeted && c->role == Role::Program && c->id != 0)
+            programs.insert(c->id);
+    // As a program closing itself would: the windows on top (its dialogs) first.
+    std::fprintf(stderr, "ce-device: shutting down, asking %zu programs to close\n", programs.size());
+    for (const ce::WindowInfo& w : device_->ListWindows()) {
+        if (!programs.count(ce::ConnectionOf(w.hwnd)))
+            continue;
+        posting_ = true;
+        device_->Post(w.hwnd, WM_CLOSE, 0, 0);
+        posting_ = false;
+    }
 }
 
 RECT Server::Compose() {
@@ -738,11 +1013,8 @@ void Server::NotifyWindowChanges() {
         return;
     windowsSignature_ = sig;
     for (auto& [fd, c] : clients_) {
-        if (c->greeted && c->role == Role::Automation) {
-            c->pending.push_back(
-                {Encode<Kind::WindowsChanged>(0, NoFields{}), {}, false, false, 0});
-            Flush(*c);
-        }
+        if (c->greeted && c->role == Role::Automation)
+            Reply(*c, Encode<Kind::WindowsChanged>(0, NoFields{}));
     }
 }
 

@@ -14,6 +14,7 @@
 #include "device/server/shell.h"
 #include "platform/link/device_socket.h"
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -32,6 +33,11 @@ struct EventQueueLimits {
     std::size_t total = 4096;
     // A connection that lets this much pile up without reading is cut off.
     std::size_t cutOff = 16384;
+    // So is one whose waiting replies and events come to more than this many
+    // bytes (memory made for a reply, a screenshot or a long window list,
+    // counted in), or more than this many descriptors.
+    std::size_t queuedBytes = 16u << 20;
+    std::size_t queuedDescriptors = 64;
 };
 
 struct ServerConfig {
@@ -41,9 +47,18 @@ struct ServerConfig {
     std::size_t surfaceBytesPerProgram = 64u << 20;
     std::size_t windowsPerProgram = 512;
     std::size_t maxConnections = 256;
+    // Connections of one process, well below the total so that no one program
+    // can take them all.
+    std::size_t connectionsPerProcess = 32;
+    // A connection that has not said who it is by then is closed; one that
+    // would pass the total makes room by closing the oldest such connection.
+    std::chrono::milliseconds helloTimeout{1000};
+    // How long a shutdown waits for the programs to end by themselves.
+    std::chrono::milliseconds shutdownGrace{3000};
     bool shell = true; // the navigation bar, menu bar and input-panel button
     // How long a shown window waits for its program's first frame.
     std::uint64_t firstFrameWaitMs = 250;
+    bool automation = true; // false: a hello in the automation role is refused
 };
 
 // What the server needs from whoever shows the screen.
@@ -79,8 +94,16 @@ public:
     // Composes what changed; the changed area, empty when nothing did.
     RECT Compose();
 
-    bool QuitRequested() const { return quit_; }
+    // Whether the loop should end: a quit, or a shutdown whose programs have
+    // all gone or whose grace time is over.
+    bool QuitRequested() const;
+    // Ends the loop at once (automation's quit).
     void RequestQuit() { quit_ = true; }
+    // The handheld switched off (the desktop window closed, SIGINT, SIGTERM):
+    // every program's top-level windows are posted WM_CLOSE so that the
+    // programs can save what they hold and end; the device quits once they
+    // have, or after the grace time whatever they do. Asked again, it quits at once.
+    void Shutdown();
 
     Device& device() { return *device_; }
     Shell* shell() { return shell_.get(); }
@@ -95,6 +118,11 @@ private:
     friend struct Client;
 
     void Accept();
+    void PauseListening();
+    bool MakeRoomFor(int pid);
+    void ArmHelloTimer();
+    void CloseSilent();
+    void RegainSpare();
     void Read(Client& c);
     void Flush(Client& c);
     void Close(int fd, const char* why);
@@ -102,7 +130,10 @@ private:
     bool HandleProgram(Client& c, ce::wire::Message& m);
     bool HandleAutomation(Client& c, ce::wire::Message& m);
     bool HandleShared(Client& c, ce::wire::Message& m, bool& handled);
-    void Reply(Client& c, std::vector<std::byte> bytes, int fd = -1);
+    // Queues a reply; `memory` is what its descriptor holds that was made for
+    // it alone. Past the connection's budget the connection is cut off instead.
+    void Reply(Client& c, std::vector<std::byte> bytes, int fd = -1, std::size_t memory = 0);
+    void CutOff(Client& c);
     void SendSurfaceReply(Client& c, std::uint32_t seq, bool ok, HWND hwnd);
     void NotifyWindowChanges();
     std::unique_ptr<SurfaceBuffer> Allocate(int width, int height);
@@ -112,6 +143,7 @@ private:
     ce::wire::UniqueFd listener_;
     ce::wire::UniqueFd lock_;  // <socket>.lock, held while the device runs
     ce::wire::UniqueFd spare_; // given up to refuse a caller when out of descriptors
+    ce::wire::UniqueFd helloTimer_; // fires when the oldest silent connection's time is up
     std::string socketPath_;
     std::unique_ptr<Device> device_;
     std::unique_ptr<Shell> shell_;
@@ -123,6 +155,8 @@ private:
     std::unordered_map<int, std::pair<ce::wire::UniqueFd, std::function<void()>>> extraFds_;
     Presentation* presentation_ = nullptr;
     bool quit_ = false;
+    bool listening_ = true;
+    std::optional<std::chrono::steady_clock::time_point> shutdownDeadline_;
     bool posting_ = false;
     int lastAllocatedFd_ = -1;
     std::uint64_t frames_ = 0;

@@ -33,11 +33,18 @@ RECT Local(const RECT& r) {
 
 } // namespace
 
-Shell::Shell(Device& device, std::function<std::time_t()> now)
-    : device_(device), now_(std::move(now)), bold_("Tahoma", 12, true),
+Shell::Shell(Device& device, std::function<std::time_t()> now,
+             std::function<std::uint64_t()> nowMs)
+    : device_(device), now_(std::move(now)), nowMs_(std::move(nowMs)), bold_("Tahoma", 12, true),
       regular_("Tahoma", 11, false) {
     if (!now_)
         now_ = [] { return std::time(nullptr); };
+    if (!nowMs_)
+        nowMs_ = [] {
+            using namespace std::chrono;
+            return static_cast<std::uint64_t>(
+                duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+        };
     connection_ = device_.Connect(this, static_cast<int>(::getpid()));
     auto make = [&](std::uint32_t index, const char16_t* cls, const RECT& rect,
                     bool visible = true) {
@@ -61,9 +68,12 @@ Shell::Shell(Device& device, std::function<std::time_t()> now)
     PaintSipButton();
     PaintInputPanel();
     Refresh();
+    device_.SetShellService(this);
 }
 
 Shell::~Shell() {
+    if (device_.Shell() == this)
+        device_.SetShellService(nullptr);
     device_.Disconnect(connection_);
 }
 
@@ -80,20 +90,53 @@ bool Shell::Deliver(const ce::Event& e) {
         PanelStylus(e);
         return true;
     }
-    if (e.hwnd != navBar_)
+    if (e.hwnd == menuBar_) {
+        MenuBarStylus(e);
         return true;
+    }
+    if (e.hwnd == navBar_)
+        NavigationStylus(e);
+    return true;
+}
+
+void Shell::NavigationStylus(const ce::Event& e) {
+    const int x = GET_X_LPARAM(e.lParam), y = GET_Y_LPARAM(e.lParam);
+    auto onOk = [&] {
+        return x >= kDoneButtonRect.left && x < kDoneButtonRect.right && y >= kDoneButtonRect.top &&
+               y < kDoneButtonRect.bottom;
+    };
     if (e.message == WM_LBUTTONDOWN) {
-        const int x = GET_X_LPARAM(e.lParam), y = GET_Y_LPARAM(e.lParam);
+        if (shownDone_ != nullptr && onOk()) {
+            donePressed_ = true;
+            PaintNavigationBar();
+            return;
+        }
         pressedIcon_.reset();
         for (std::size_t i = 0; i < icons_.size(); ++i) {
             const int left = IconLeft(i);
             if (left >= 0 && x >= left && x < left + ce::NotifyIconSize && y >= 0 &&
                 y < kNavigationBarRect.bottom) {
                 pressedIcon_ = i;
-                if (icons_[i].callback)
-                    device_.Post(icons_[i].hwnd, icons_[i].callback, icons_[i].id, WM_LBUTTONDOWN);
+                TrayIcon& icon = icons_[i];
+                const std::uint64_t now = nowMs_();
+                const bool second = lastTapHwnd_ == icon.hwnd && lastTapId_ == icon.id &&
+                                    now - lastTapMs_ <= kDoubleTapMs;
+                // A third tap starts a new pair.
+                lastTapHwnd_ = second ? nullptr : icon.hwnd;
+                lastTapId_ = icon.id;
+                lastTapMs_ = now;
+                if (icon.callback)
+                    device_.Post(icon.hwnd, icon.callback, icon.id,
+                                 second ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN);
             }
         }
+    } else if (e.message == WM_LBUTTONUP && donePressed_) {
+        donePressed_ = false;
+        PaintNavigationBar();
+        // One tap, one IDOK: only a pen that went down and comes up on the ok
+        // of the dialog still in front.
+        if (shownDone_ != nullptr && onOk())
+            device_.Post(shownDone_, WM_COMMAND, IDOK, 0);
     } else if (e.message == WM_LBUTTONUP && pressedIcon_) {
         // The pen comes up on the icon it went down on, wherever it is now.
         if (*pressedIcon_ < icons_.size() && icons_[*pressedIcon_].callback)
@@ -101,7 +144,150 @@ bool Shell::Deliver(const ce::Event& e) {
                          icons_[*pressedIcon_].id, WM_LBUTTONUP);
         pressedIcon_.reset();
     }
-    return true;
+}
+
+void Shell::DoneButton(std::uint32_t connection, HWND target, HWND topLevel, bool show) {
+    std::erase_if(doneButtons_, [&](const DoneEntry& d) {
+        return d.connection == connection && d.topLevel == topLevel;
+    });
+    const auto mine = std::count_if(doneButtons_.begin(), doneButtons_.end(),
+                                    [&](const DoneEntry& d) { return d.connection == connection; });
+    if (show && device_.HasWindow(topLevel) && static_cast<std::size_t>(mine) < kMenuBarsPerProgram)
+        doneButtons_.push_back({connection, target, topLevel});
+    RefreshBars();
+}
+
+void Shell::SetMenuBar(std::uint32_t connection, const ce::MenuBarData& bar) {
+    std::erase_if(menuBars_, [&](const MenuBarEntry& m) {
+        return m.connection == connection && m.bar.menuBar == bar.menuBar;
+    });
+    const auto mine = std::count_if(menuBars_.begin(), menuBars_.end(),
+                                    [&](const MenuBarEntry& m) { return m.connection == connection; });
+    if (device_.HasWindow(bar.topLevel) && static_cast<std::size_t>(mine) < kMenuBarsPerProgram) {
+        MenuBarEntry entry{connection, bar};
+        if (entry.bar.buttons.size() > ce::MaxMenuBarButtons)
+            entry.bar.buttons.resize(ce::MaxMenuBarButtons);
+        menuBars_.push_back(std::move(entry));
+    }
+    shownMenuBar_ = nullptr; // its buttons may have changed: paint it again
+    RefreshBars();
+}
+
+void Shell::RemoveMenuBar(std::uint32_t connection, HWND menuBar) {
+    std::erase_if(menuBars_, [&](const MenuBarEntry& m) {
+        return m.connection == connection && m.bar.menuBar == menuBar;
+    });
+    RefreshBars();
+}
+
+const Shell::MenuBarEntry* Shell::ShownMenuBar() const {
+    const HWND front = device_.Foreground();
+    if (front == nullptr)
+        return nullptr;
+    for (auto it = menuBars_.rbegin(); it != menuBars_.rend(); ++it)
+        if (it->bar.topLevel == front)
+            return &*it;
+    return nullptr;
+}
+
+// Buttons sit side by side from the left, each as wide as its label and a
+// margin, up to the input-panel button.
+std::vector<RECT> Shell::ButtonRects(const ce::MenuBarData& bar) const {
+    std::vector<RECT> rects;
+    const LONG room = kSipButtonRect.left - kMenuBarRect.left;
+    LONG left = 0;
+    for (const ce::MenuBarButton& b : bar.buttons) {
+        const LONG width = std::max<LONG>(regular_.Width(b.label) + 16, 24);
+        if (left + width > room)
+            break;
+        rects.push_back({left, 2, left + width, kMenuBarRect.bottom - kMenuBarRect.top});
+        left += width;
+    }
+    return rects;
+}
+
+std::vector<RECT> Shell::MenuBarButtonRects() const {
+    std::vector<RECT> out;
+    if (const MenuBarEntry* m = ShownMenuBar())
+        for (RECT r : ButtonRects(m->bar))
+            out.push_back({r.left + kMenuBarRect.left, r.top + kMenuBarRect.top,
+                           r.right + kMenuBarRect.left, r.bottom + kMenuBarRect.top});
+    return out;
+}
+
+std::vector<Shell::Part> Shell::Parts() const {
+    std::vector<Part> parts;
+    const int iconTop = (kNavigationBarRect.bottom - ce::NotifyIconSize) / 2;
+    for (std::size_t i = 0; i < icons_.size(); ++i) {
+        const int left = IconLeft(i);
+        if (left < 0)
+            break;
+        parts.push_back({ce::wire::ShellPartKind::NotifyIcon, icons_[i].hwnd, icons_[i].id,
+                         {left, iconTop, left + ce::NotifyIconSize, iconTop + ce::NotifyIconSize},
+                         true, {}});
+    }
+    if (shownDone_ != nullptr)
+        parts.push_back({ce::wire::ShellPartKind::DoneButton, shownDone_, IDOK, kDoneButtonRect, true,
+                         u"ok"});
+    if (const MenuBarEntry* m = ShownMenuBar()) {
+        const std::vector<RECT> rects = MenuBarButtonRects();
+        for (std::size_t i = 0; i < rects.size(); ++i)
+            parts.push_back({ce::wire::ShellPartKind::MenuBarButton, m->bar.owner,
+                             m->bar.buttons[i].command, rects[i], m->bar.buttons[i].enabled,
+                             m->bar.buttons[i].label});
+    }
+    return parts;
+}
+
+void Shell::MenuBarStylus(const ce::Event& e) {
+    const MenuBarEntry* shown = ShownMenuBar();
+    auto at = [&]() -> int {
+        if (shown == nullptr)
+            return -1;
+        const int x = GET_X_LPARAM(e.lParam), y = GET_Y_LPARAM(e.lParam);
+        const std::vector<RECT> rects = ButtonRects(shown->bar);
+        for (std::size_t i = 0; i < rects.size(); ++i)
+            if (x >= rects[i].left && x < rects[i].right && y >= 0 &&
+                y < kMenuBarRect.bottom - kMenuBarRect.top)
+                return shown->bar.buttons[i].enabled ? static_cast<int>(i) : -1;
+        return -1;
+    };
+    if (e.message == WM_LBUTTONDOWN) {
+        pressedButton_ = at();
+        PaintMenuBar();
+    } else if (e.message == WM_LBUTTONUP && pressedButton_ >= 0) {
+        const int pressed = pressedButton_;
+        pressedButton_ = -1;
+        PaintMenuBar();
+        if (shown != nullptr && pressed == at()) {
+            const ce::MenuBarButton& b = shown->bar.buttons[static_cast<std::size_t>(pressed)];
+            device_.Post(shown->bar.owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(b.command), 0), 0);
+        }
+    }
+}
+
+// What the foreground window asked of the bars: its ok and its menu bar.
+void Shell::RefreshBars() {
+    std::erase_if(doneButtons_, [&](const DoneEntry& d) { return !device_.HasWindow(d.topLevel); });
+    std::erase_if(menuBars_,
+                  [&](const MenuBarEntry& m) { return !device_.HasWindow(m.bar.topLevel); });
+    const HWND front = device_.Foreground();
+    HWND done = nullptr;
+    for (const DoneEntry& d : doneButtons_)
+        if (d.topLevel == front)
+            done = d.target;
+    if (done != shownDone_) {
+        shownDone_ = done;
+        donePressed_ = false;
+        PaintNavigationBar();
+    }
+    const MenuBarEntry* m = ShownMenuBar();
+    const HWND bar = m != nullptr ? m->bar.menuBar : nullptr;
+    if (bar != shownMenuBar_ || (bar == nullptr && pressedButton_ >= 0)) {
+        shownMenuBar_ = bar;
+        pressedButton_ = -1;
+        PaintMenuBar();
+    }
 }
 
 int Shell::IconLeft(std::size_t index) const {
@@ -292,6 +478,7 @@ void Shell::Refresh() {
         pressedIcon_.reset();
         PaintNavigationBar();
     }
+    RefreshBars();
     std::u16string title;
     if (auto info = device_.GetWindowInfo(device_.Foreground()))
         title = info->title;
@@ -332,7 +519,20 @@ void Shell::PaintNavigationBar() {
     Fill(v, {0, all.bottom - 1, all.right, all.bottom}, kBlack);
     const int textTop = (all.bottom - bold_.Height()) / 2;
     const int clockWidth = regular_.Width(shownClock_);
-    const int clockLeft = all.right - 6 - clockWidth;
+    const int right = shownDone_ != nullptr ? kDoneButtonRect.left : all.right;
+    const int clockLeft = right - 6 - clockWidth;
+    if (shownDone_ != nullptr) {
+        // A round-cornered frame around "ok"; pressed, it fills.
+        const RECT ok{kDoneButtonRect.left + 2, 4, kDoneButtonRect.right - 3, all.bottom - 5};
+        Fill(v, {ok.left + 1, ok.top, ok.right - 1, ok.bottom}, kWhite);
+        Fill(v, {ok.left, ok.top + 1, ok.right, ok.bottom - 1}, kWhite);
+        if (!donePressed_)
+            Fill(v, {ok.left + 1, ok.top + 1, ok.right - 1, ok.bottom - 1}, kNavBlue);
+        const std::u16string_view label = u"ok";
+        bold_.Draw(v, ok.left + (ok.right - ok.left - bold_.Width(label)) / 2,
+                   ok.top + (ok.bottom - ok.top - bold_.Height()) / 2, label,
+                   donePressed_ ? kNavBlue : kWhite, ok);
+    }
     clockLeft_ = clockLeft;
     regular_.Draw(v, clockLeft, (all.bottom - regular_.Height()) / 2, shownClock_, kWhite, all);
     int titleRight = clockLeft - 6;
@@ -365,6 +565,20 @@ void Shell::PaintMenuBar() {
     Fill(v, all, kMenuGrey);
     Fill(v, {0, 0, all.right, 1}, kEdgeDark);
     Fill(v, {0, 1, all.right, 2}, kWhite);
+    if (const MenuBarEntry* m = ShownMenuBar()) {
+        const std::vector<RECT> rects = ButtonRects(m->bar);
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            const RECT& r = rects[i];
+            const ce::MenuBarButton& b = m->bar.buttons[i];
+            const bool pressed = pressedButton_ == static_cast<int>(i);
+            if (pressed)
+                Fill(v, r, kBlack);
+            Fill(v, {r.right - 1, r.top + 3, r.right, r.bottom - 3}, kEdgeDark);
+            const std::uint32_t ink = pressed ? kWhite : b.enabled ? kBlack : kEdgeDark;
+            regular_.Draw(v, r.left + (r.right - r.left - regular_.Width(b.label)) / 2,
+                          r.top + (r.bottom - r.top - regular_.Height()) / 2, b.label, ink, r);
+        }
+    }
     device_.Damage(menuBar_, all);
 }
 

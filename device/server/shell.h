@@ -7,6 +7,7 @@
 
 #include "device/core/device.h"
 #include "device/server/shell_text.h"
+#include "platform/link/device_protocol.h"
 
 #include <array>
 #include <ctime>
@@ -26,11 +27,17 @@ inline constexpr char16_t kMenuBarClass[] = u"DeviceMenuBar";
 // The input panel, a small keyboard above the menu bar that the button opens.
 inline constexpr RECT kInputPanelRect{0, 214, 240, 294};
 inline constexpr char16_t kInputPanelClass[] = u"DeviceInputPanel";
+// The navigation bar's "ok" for the foreground dialog that asked for one.
+inline constexpr RECT kDoneButtonRect{210, 0, 240, 26};
+// Two taps on one notification icon this close together are a double tap.
+inline constexpr std::uint64_t kDoubleTapMs = 500;
 
-class Shell final : public ConnectionSink {
+class Shell final : public ConnectionSink, public ShellService {
 public:
-    // `now` gives the wall-clock time for the clock (tests fix it).
-    explicit Shell(Device& device, std::function<std::time_t()> now = nullptr);
+    // `now` gives the wall-clock time for the clock (tests fix it), `nowMs` a
+    // steady clock in milliseconds for telling a double tap.
+    explicit Shell(Device& device, std::function<std::time_t()> now = nullptr,
+                   std::function<std::uint64_t()> nowMs = nullptr);
     ~Shell() override;
 
     void ShowSip(bool show);
@@ -40,8 +47,34 @@ public:
     // the clock. False when the icon is not there to change or take away, or a
     // program would have too many.
     bool NotifyIcon(std::uint32_t connection, ce::NotifyIconAction action,
-                    const ce::NotifyIconData& icon);
+                    const ce::NotifyIconData& icon) override;
     static constexpr std::size_t kIconsPerProgram = 16;
+
+    // A dialog's ok button and a window's menu bar show while their top-level
+    // window is the foreground one; they go with it, or with their program.
+    void DoneButton(std::uint32_t connection, HWND target, HWND topLevel, bool show) override;
+    void SetMenuBar(std::uint32_t connection, const ce::MenuBarData& bar) override;
+    void RemoveMenuBar(std::uint32_t connection, HWND menuBar) override;
+    void LowerInputPanel() override { ShowInputPanel(false); }
+    // Bounds on what one program may ask for: menu bars, and dialogs with an ok.
+    static constexpr std::size_t kMenuBarsPerProgram = 64;
+
+    // What the bars show now (after the last Refresh).
+    bool DoneButtonShown() const { return shownDone_ != nullptr; }
+    bool InputPanelShown() const { return panelVisible_; }
+    // The shown menu bar's buttons, in screen pixels; empty when none shows.
+    std::vector<RECT> MenuBarButtonRects() const;
+    // Everything the bars offer to tap now (for automation): icons, the ok
+    // and the shown menu bar's buttons, in screen pixels.
+    struct Part {
+        ce::wire::ShellPartKind kind;
+        HWND hwnd;
+        UINT id;
+        RECT rect;
+        bool enabled;
+        std::u16string label;
+    };
+    std::vector<Part> Parts() const;
 
     // Milliseconds until the clock shows another minute.
     int MsUntilNextMinute() const;
@@ -71,9 +104,36 @@ private:
     int clockLeft_ = 240;
     std::vector<TrayIcon> icons_;
     std::optional<std::size_t> pressedIcon_;
+    // The last pen down on an icon, for the double tap.
+    HWND lastTapHwnd_ = nullptr;
+    UINT lastTapId_ = 0;
+    std::uint64_t lastTapMs_ = 0;
+
+    struct DoneEntry {
+        std::uint32_t connection = 0;
+        HWND target = nullptr;
+        HWND topLevel = nullptr;
+    };
+    std::vector<DoneEntry> doneButtons_;
+    HWND shownDone_ = nullptr; // the target of the ok shown now
+    bool donePressed_ = false;
+    void NavigationStylus(const ce::Event& e);
+
+    struct MenuBarEntry {
+        std::uint32_t connection = 0;
+        ce::MenuBarData bar;
+    };
+    std::vector<MenuBarEntry> menuBars_; // the newest last
+    const MenuBarEntry* ShownMenuBar() const;
+    HWND shownMenuBar_ = nullptr;
+    int pressedButton_ = -1;
+    std::vector<RECT> ButtonRects(const ce::MenuBarData& bar) const; // menu bar coordinates
+    void MenuBarStylus(const ce::Event& e);
+    void RefreshBars();
 
     Device& device_;
     std::function<std::time_t()> now_;
+    std::function<std::uint64_t()> nowMs_;
     std::uint32_t connection_ = 0;
     HWND navBar_ = nullptr;
     HWND menuBar_ = nullptr;

@@ -4,6 +4,7 @@
 #include "platform/kernel/host_path.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cctype>
 #include <climits>
 #include <spawn.h>
@@ -43,6 +44,10 @@ std::u16string& ModulePathOverride() {
 } // namespace
 
 void ce::SetModulePathForTesting(std::u16string path) { ModulePathOverride() = std::move(path); }
+
+void Sleep(DWORD milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
 
 HMODULE GetModuleHandle(LPCWSTR moduleName) {
     if (moduleName != nullptr) {

@@ -22,6 +22,9 @@ using LPPROCESS_INFORMATION = PROCESS_INFORMATION*;
 
 constexpr DWORD CREATE_NEW_CONSOLE = 0x00000010;
 
+// Suspends the calling thread for about this many milliseconds.
+void Sleep(DWORD milliseconds);
+
 // The program's own module; NULL names the program too.
 HMODULE GetModuleHandle(LPCWSTR moduleName);
 inline HMODULE GetModuleHandleW(LPCWSTR moduleName) { return GetModuleHandle(moduleName); }

@@ -95,6 +95,23 @@ struct NotifyIconData {
     std::vector<std::uint32_t> pixels;
 };
 
+// A menu bar on the device's bottom bar: text buttons that post their command
+// to the owner. It shows while `topLevel` (the owner's top-level window) is in
+// front; `menuBar` names it.
+struct MenuBarButton {
+    UINT command = 0;
+    bool enabled = true;
+    std::u16string label;
+};
+struct MenuBarData {
+    HWND menuBar = nullptr;
+    HWND owner = nullptr;
+    HWND topLevel = nullptr;
+    std::vector<MenuBarButton> buttons;
+};
+constexpr std::size_t MaxMenuBarButtons = 16;
+constexpr std::size_t MaxMenuBarLabel = 32;
+
 class DeviceLink {
 public:
     virtual ~DeviceLink() = default;
@@ -146,6 +163,22 @@ public:
     // False when the icon cannot be added or found (or there is no such area).
     virtual bool NotifyIcon(NotifyIconAction, const NotifyIconData&) { return false; }
 
+    // The rest of the handheld's shell; a device without one shows none of it.
+    // The navigation bar's "ok" for a dialog: shown while `topLevel` is the
+    // foreground window, a tap posts `target` WM_COMMAND IDOK.
+    virtual void DoneButton(HWND /*target*/, HWND /*topLevel*/, bool /*show*/) {}
+    // Puts up (or replaces) a menu bar, or takes it away.
+    virtual void SetMenuBar(const MenuBarData&) {}
+    virtual void RemoveMenuBar(HWND /*menuBar*/) {}
+    // Lowers the input panel.
+    virtual void LowerInputPanel() {}
+    // Named kernel objects (a named mutex) shared by the device's programs:
+    // Open says whether the name was free (empty when the device cannot be
+    // asked); the name stays taken until every holder closed it or went.
+    // Without a device to ask, the names are this program's own.
+    virtual std::optional<bool> OpenNamedObject(std::u16string_view name);
+    virtual void CloseNamedObject(std::u16string_view name);
+
     // The device's root folder (its Startup folder is <root>/Windows/StartUp).
     virtual std::u16string DeviceRoot() = 0;
     virtual SIZE ScreenSize() = 0;
@@ -165,8 +198,12 @@ DeviceLink& Link();
 // Whether a device (rather than the screenless stand-in) is connected.
 bool HasDevice();
 
-// Opens the socket to the ce-device program; nullptr when there is none. Lives
-// with the socket transport.
+// Opens the socket to the ce-device program; nullptr when there is none (it
+// says why on stderr). Lives with the socket transport. A program whose
+// device cannot be reached or started ends there with exit code 1, unless
+// CE_DEVICE=none asked for no device (DeviceWanted false): it then runs with
+// no screen.
 std::shared_ptr<DeviceLink> ConnectToDevice();
+bool DeviceWanted();
 
 } // namespace ce

@@ -202,6 +202,62 @@ struct NotifyIconFields {
     bool Valid() const { return action <= 2 && hwnd != 0 && (hwnd & 1) == 0 && hasPixels <= 1; }
 };
 
+// The navigation bar's ok button for a dialog, shown or taken away. The
+// program names the dialog's top-level window too: the device knows no child.
+struct DoneButtonFields {
+    std::uint64_t hwnd = 0;     // gets WM_COMMAND IDOK
+    std::uint64_t topLevel = 0; // the button shows while this is in front
+    std::uint32_t show = 0;
+    std::uint32_t reserved = 0;
+    bool Valid() const {
+        return hwnd != 0 && topLevel != 0 && ((hwnd | topLevel) & 1) == 0 && show <= 1 &&
+               reserved == 0;
+    }
+};
+
+// A menu bar put up (the buttons in the tail) or taken away (show 0).
+struct MenuBarFields {
+    std::uint64_t menuBar = 0;
+    std::uint64_t owner = 0;    // gets the buttons' WM_COMMAND
+    std::uint64_t topLevel = 0; // the bar shows while this is in front
+    std::uint32_t show = 0;
+    std::uint32_t reserved = 0;
+    bool Valid() const {
+        return menuBar != 0 && ((menuBar | owner | topLevel) & 1) == 0 && show <= 1 &&
+               (show == 0 || (owner != 0 && topLevel != 0)) && reserved == 0;
+    }
+};
+struct MenuBarButtonRecord {
+    std::uint32_t command = 0;
+    std::uint32_t enabled = 0;
+    Text<32> label;
+    bool Valid() const { return command <= 0xFFFF && enabled <= 1 && label.Valid(); }
+};
+
+// What the shell's bars offer to tap now, for automation: the notification
+// icons, the ok button and the shown menu bar's buttons, in screen pixels.
+enum class ShellPartKind : std::uint32_t { NotifyIcon = 1, DoneButton = 2, MenuBarButton = 3 };
+struct ShellPartRecord {
+    ShellPartKind kind = ShellPartKind::NotifyIcon;
+    std::uint32_t id = 0; // the icon's identifier, the button's command
+    std::uint64_t hwnd = 0; // the window a tap tells
+    WireRect rect;
+    std::uint32_t enabled = 1;
+    std::uint32_t reserved = 0;
+    Text<32> label;
+    bool Valid() const {
+        return kind >= ShellPartKind::NotifyIcon && kind <= ShellPartKind::MenuBarButton &&
+               rect.Valid() && enabled <= 1 && reserved == 0 && label.Valid();
+    }
+};
+
+// A named object of the device's programs (a named mutex): its name.
+using ObjectName = Text<260>;
+struct NamedObjectFields {
+    ObjectName name;
+    bool Valid() const { return name.Valid() && name.length > 0; }
+};
+
 // What an event to a program carries. For WM_WINDOWPOSCHANGED the position is
 // in `pos` (the receiving layer builds the WINDOWPOS record from it).
 struct EventFields {
@@ -281,6 +337,19 @@ struct WindowRecord {
     WindowTitle title;
     bool Valid() const { return className.Valid() && title.Valid() && rect.Valid(); }
 };
+// A window list: up to kInlineWindowRecords come as the tail; a longer one
+// would not fit a datagram and comes as a sealed memfd of `count` records
+// (`inMemory`), with no tail.
+inline constexpr std::size_t kInlineWindowRecords = 64;
+inline constexpr std::uint32_t kMaxListedWindows = 1u << 20;
+struct WindowListFields {
+    std::uint32_t count = 0;
+    std::uint32_t inMemory = 0;
+    bool Valid() const {
+        return inMemory <= 1 && count <= kMaxListedWindows &&
+               (inMemory || count <= kInlineWindowRecords);
+    }
+};
 struct WindowInfoFields {
     std::uint32_t exists = 0;
     std::uint32_t reserved = 0;
@@ -330,6 +399,13 @@ struct NoTail {};
     X(Damage, Program, DamageFields, NoTail, 0, None, None)                                        \
     X(Watch, Program, WatchFields, NoTail, 0, None, Status)                                        \
     X(NotifyIcon, Program, NotifyIconFields, NoTail, 0, None, Status)                              \
+    X(DoneButton, Program, DoneButtonFields, NoTail, 0, None, None)                                \
+    X(MenuBar, Program, MenuBarFields, MenuBarButtonRecord, 16, None, None)                        \
+    X(LowerInputPanel, Program, NoFields, NoTail, 0, None, None)                                   \
+    /* Named objects, held until closed or until the program goes: ok says the */                  \
+    /* name was free. */                                                                           \
+    X(OpenNamedObject, Program, NamedObjectFields, NoTail, 0, None, Status)                        \
+    X(CloseNamedObject, Program, NamedObjectFields, NoTail, 0, None, None)                         \
     /* Questions about any window on the device. */                                                \
     X(FindWindow, AnyClient, FindWindowFields, NoTail, 0, None, Handle)                            \
     X(GetWindowInfo, AnyClient, HwndFields, NoTail, 0, None, WindowInfo)                           \
@@ -349,6 +425,7 @@ struct NoTail {};
     X(Screenshot, Automation, ScreenshotRequestFields, NoTail, 0, None, ScreenshotReply)           \
     X(ReadPixel, Automation, PointFields, NoTail, 0, None, Pixel)                                  \
     X(Sip, Automation, SipFields, NoTail, 0, None, Status)                                         \
+    X(ShellParts, Automation, NoFields, NoTail, 0, None, ShellPartList)                            \
     X(Quit, Automation, NoFields, NoTail, 0, None, Status)                                         \
     /* From the device. */                                                                         \
     X(Status, Device, StatusFields, NoTail, 0, None, None)                                         \
@@ -358,7 +435,8 @@ struct NoTail {};
     X(ClipboardText, Device, StatusFields, char16_t, 60000, None, None)                            \
     X(ScreenshotReply, Device, ScreenshotFields, NoTail, 0, Optional, None)                        \
     X(Pixel, Device, PixelFields, NoTail, 0, None, None)                                           \
-    X(WindowList, Device, NoFields, WindowRecord, 256, None, None)                                 \
+    X(WindowList, Device, WindowListFields, WindowRecord, kInlineWindowRecords, Optional, None)    \
+    X(ShellPartList, Device, NoFields, ShellPartRecord, 128, None, None)                           \
     X(Event, Device, EventFields, NoTail, 0, None, None)                                           \
     X(WindowsChanged, Device, NoFields, NoTail, 0, None, None)
 

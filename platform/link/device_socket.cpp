@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/eventfd.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -123,6 +124,76 @@ Received ReceiveDatagram(int socket, Sender from, bool nonBlocking) {
     return r;
 }
 
+// ---- Window lists ----------------------------------------------------------
+
+EncodedWindowList EncodeWindowList(std::uint32_t sequence, std::span<const WindowRecord> records) {
+    EncodedWindowList out;
+    WindowListFields f;
+    f.count = static_cast<std::uint32_t>(std::min<std::size_t>(records.size(), kMaxListedWindows));
+    records = records.first(f.count);
+    if (records.size() <= kInlineWindowRecords) {
+        out.bytes = Encode<Kind::WindowList>(sequence, f, records);
+        return out;
+    }
+    UniqueFd fd(::memfd_create("ce-window-list", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+    const std::size_t bytes = records.size_bytes();
+    bool written = fd.valid();
+    for (std::size_t done = 0; written && done < bytes;) {
+        ssize_t n = ::write(fd.get(), reinterpret_cast<const char*>(records.data()) + done, bytes - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        written = n > 0;
+        if (written)
+            done += static_cast<std::size_t>(n);
+    }
+    if (!written) {
+        // No memory to spare: the reply says so by being empty.
+        out.bytes = Encode<Kind::WindowList>(sequence, WindowListFields{});
+        return out;
+    }
+    ::fcntl(fd.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
+    f.inMemory = 1;
+    out.bytes = Encode<Kind::WindowList>(sequence, f);
+    out.fd = std::move(fd);
+    return out;
+}
+
+std::optional<std::vector<WindowRecord>> DecodeWindowList(const Message& reply) {
+    if (reply.frame.kind != Kind::WindowList)
+        return std::nullopt;
+    const auto f = reply.frame.As<WindowListFields>();
+    std::vector<WindowRecord> records;
+    if (!f.inMemory) {
+        if (reply.frame.tailCount != f.count || reply.fd.valid())
+            return std::nullopt;
+        records.reserve(f.count);
+        for (std::size_t i = 0; i < f.count; ++i)
+            records.push_back(reply.frame.TailAt<WindowRecord>(i));
+        return records;
+    }
+    if (!reply.fd.valid() || reply.frame.tailCount != 0)
+        return std::nullopt;
+    const std::size_t bytes = static_cast<std::size_t>(f.count) * sizeof(WindowRecord);
+    struct stat st {};
+    if (::fstat(reply.fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<std::uint64_t>(st.st_size) != bytes)
+        return std::nullopt;
+    records.resize(f.count);
+    for (std::size_t done = 0; done < bytes;) {
+        ssize_t n = ::pread(reply.fd.get(), reinterpret_cast<char*>(records.data()) + done, bytes - done,
+                            static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return std::nullopt;
+        done += static_cast<std::size_t>(n);
+    }
+    for (const WindowRecord& r : records)
+        if (!r.Valid())
+            return std::nullopt;
+    return records;
+}
+
 // ---- Surfaces --------------------------------------------------------------
 
 SharedSurface& SharedSurface::operator=(SharedSurface&& o) noexcept {
@@ -219,6 +290,12 @@ std::optional<std::string> CheckPrivateDirectory(const std::string& dir, bool cr
     return std::nullopt;
 }
 
+std::optional<std::string> CheckDefaultSocketDirectory(bool create) {
+    if (const char* p = std::getenv("CE_DEVICE"); p && *p)
+        return std::nullopt;
+    return CheckPrivateDirectory(DefaultSocketDirectory(), create);
+}
+
 std::string ExecutableDirectory() {
     char buf[PATH_MAX];
     ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
@@ -310,6 +387,19 @@ UniqueFd StartDevice(const std::string& socketPath, std::string* error) {
     return readEnd;
 }
 
+// Whether a device runs or is starting at this socket: it holds the lock
+// beside it from before it binds until it ends.
+bool DeviceHoldsLock(const std::string& socketPath) {
+    UniqueFd lock(::open((socketPath + ".lock").c_str(), O_RDONLY | O_CLOEXEC));
+    if (!lock.valid())
+        return false;
+    if (::flock(lock.get(), LOCK_SH | LOCK_NB) == 0) {
+        ::flock(lock.get(), LOCK_UN);
+        return false;
+    }
+    return errno == EWOULDBLOCK;
+}
+
 // Waits for the started device's byte; false when it ended without one or
 // did not send it in time.
 bool WaitUntilReady(int readyFd, std::chrono::milliseconds timeout) {
@@ -336,7 +426,8 @@ bool WaitUntilReady(int readyFd, std::chrono::milliseconds timeout) {
 DeviceConnection::~DeviceConnection() = default;
 
 std::unique_ptr<DeviceConnection> DeviceConnection::Connect(const std::string& path, Role role,
-                                                            std::string* error) {
+                                                            std::string* error,
+                                                            std::chrono::milliseconds answerTimeout) {
     UniqueFd s = ConnectSocket(path, error);
     if (!s.valid())
         return nullptr;
@@ -347,7 +438,9 @@ std::unique_ptr<DeviceConnection> DeviceConnection::Connect(const std::string& p
     HelloFields hello;
     hello.role = role;
     hello.pid = static_cast<std::int32_t>(::getpid());
+    c->replyTimeout_ = answerTimeout;
     auto welcome = c->Request<Kind::Hello>(hello);
+    c->replyTimeout_ = std::chrono::milliseconds(10000);
     if (!welcome) {
         if (error)
             *error = "the device at " + path + " did not answer";
@@ -364,27 +457,48 @@ std::unique_ptr<DeviceConnection>
 DeviceConnection::ConnectOrStart(Role role, std::string* error,
                                  std::chrono::milliseconds startTimeout) {
     const std::string path = SocketPath();
-    if (!std::getenv("CE_DEVICE") || !*std::getenv("CE_DEVICE")) {
-        const std::string dir = DefaultSocketDirectory();
-        if (auto problem = CheckPrivateDirectory(dir, true)) {
-            if (error)
-                *error = *problem;
+    if (auto problem = CheckDefaultSocketDirectory(true)) {
+        if (error)
+            *error = *problem;
+        return nullptr;
+    }
+    // Everything here, a device that takes the call and never answers included,
+    // ends within the start timeout.
+    const auto deadline = std::chrono::steady_clock::now() + startTimeout;
+    auto left = [&] {
+        return std::max(std::chrono::milliseconds(1),
+                        std::chrono::duration_cast<std::chrono::milliseconds>(
+                            deadline - std::chrono::steady_clock::now()));
+    };
+    std::string last;
+    if (auto c = Connect(path, role, &last, left()))
+        return c;
+    // Somebody there who hung up or did not answer is a device that is busy:
+    // starting another would not help, asking again may.
+    if (!ConnectSocket(path).valid()) {
+        UniqueFd ready = StartDevice(path, error);
+        if (!ready.valid())
             return nullptr;
+        // A device that ends without its byte may have lost the race to one
+        // that another program started at the same moment: that one may answer.
+        // With no device holding the socket's lock there is none to wait for.
+        if (!WaitUntilReady(ready.get(), left())) {
+            last = "it did not say it was ready";
+            if (!DeviceHoldsLock(path)) {
+                if (error)
+                    *error = "started ce-device but it ended without listening at " + path +
+                             " (its log is beside the socket)";
+                return nullptr;
+            }
         }
     }
-    if (auto c = Connect(path, role, nullptr))
-        return c;
-    UniqueFd ready = StartDevice(path, error);
-    if (!ready.valid())
-        return nullptr;
-    // A device that ends without its byte may have lost the race to one that
-    // another program started at the same moment: that one may answer.
-    std::string last = "it did not say it was ready";
-    WaitUntilReady(ready.get(), startTimeout);
-    if (auto c = Connect(path, role, &last))
-        return c;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (auto c = Connect(path, role, &last, left()))
+            return c;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     if (error)
-        *error = "started ce-device but its socket " + path + " did not answer within " +
+        *error = "no device answered at " + path + " within " +
                  std::to_string(startTimeout.count()) + " ms (" + last + ")";
     return nullptr;
 }
@@ -426,7 +540,7 @@ bool DeviceConnection::Pump(int timeoutMs, std::optional<Message>* reply, std::u
 std::optional<Message> DeviceConnection::AwaitReply(std::uint32_t sequence, Kind replyKind) {
     // A device that stops answering is treated as gone rather than hanging the
     // program forever.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + replyTimeout_;
     std::optional<Message> reply;
     while (alive_ && !reply) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -604,8 +718,9 @@ public:
         auto reply = c_->Request<Kind::ListWindows>(NoFields{});
         if (!reply)
             return out;
-        for (std::size_t i = 0; i < reply->frame.tailCount; ++i)
-            out.push_back(FromRecord(reply->frame.TailAt<WindowRecord>(i)));
+        if (auto records = DecodeWindowList(*reply))
+            for (const WindowRecord& r : *records)
+                out.push_back(FromRecord(r));
         return out;
     }
 
@@ -672,6 +787,60 @@ public:
         }
         auto reply = c_->Request<Kind::NotifyIcon>(f);
         return reply && reply->frame.As<StatusFields>().ok;
+    }
+
+    void DoneButton(HWND target, HWND topLevel, bool show) override {
+        DoneButtonFields f;
+        f.hwnd = WireHandle(PlainHandle(target));
+        f.topLevel = WireHandle(PlainHandle(topLevel));
+        f.show = show ? 1 : 0;
+        if (f.hwnd != 0 && f.topLevel != 0)
+            c_->Send<Kind::DoneButton>(f);
+    }
+
+    void SetMenuBar(const MenuBarData& bar) override {
+        MenuBarFields f;
+        f.menuBar = WireHandle(PlainHandle(bar.menuBar));
+        f.owner = WireHandle(PlainHandle(bar.owner));
+        f.topLevel = WireHandle(PlainHandle(bar.topLevel));
+        f.show = 1;
+        if (f.menuBar == 0 || f.owner == 0 || f.topLevel == 0)
+            return;
+        std::vector<MenuBarButtonRecord> buttons;
+        for (const MenuBarButton& b : bar.buttons) {
+            if (buttons.size() == MaxMenuBarButtons)
+                break;
+            MenuBarButtonRecord r;
+            r.command = b.command & 0xFFFFu;
+            r.enabled = b.enabled ? 1 : 0;
+            r.label.assign(b.label);
+            buttons.push_back(r);
+        }
+        c_->Send<Kind::MenuBar>(f, std::span<const MenuBarButtonRecord>(buttons));
+    }
+    void RemoveMenuBar(HWND menuBar) override {
+        MenuBarFields f;
+        f.menuBar = WireHandle(PlainHandle(menuBar));
+        if (f.menuBar != 0)
+            c_->Send<Kind::MenuBar>(f);
+    }
+    void LowerInputPanel() override { c_->Send<Kind::LowerInputPanel>(NoFields{}); }
+    std::optional<bool> OpenNamedObject(std::u16string_view name) override {
+        if (!ObjectName::Fits(name))
+            return std::nullopt;
+        NamedObjectFields f;
+        f.name.assign(name);
+        auto reply = c_->Request<Kind::OpenNamedObject>(f);
+        if (!reply)
+            return std::nullopt;
+        return reply->frame.As<StatusFields>().ok != 0;
+    }
+    void CloseNamedObject(std::u16string_view name) override {
+        if (!ObjectName::Fits(name))
+            return;
+        NamedObjectFields f;
+        f.name.assign(name);
+        c_->Send<Kind::CloseNamedObject>(f);
     }
 
     std::u16string DeviceRoot() override { return c_->deviceRoot(); }
@@ -753,15 +922,21 @@ std::shared_ptr<DeviceLink> MakeSocketLink(std::unique_ptr<wire::DeviceConnectio
     return std::make_shared<SocketLink>(std::move(connection));
 }
 
-std::shared_ptr<DeviceLink> ConnectToDevice() {
+bool DeviceWanted() {
     // CE_DEVICE=none: run with no screen and start no device (tests of the
     // layer that want nothing but themselves).
-    if (const char* d = std::getenv("CE_DEVICE"); d && std::string_view(d) == "none")
+    const char* d = std::getenv("CE_DEVICE");
+    return !(d && std::string_view(d) == "none");
+}
+
+std::shared_ptr<DeviceLink> ConnectToDevice() {
+    if (!DeviceWanted())
         return nullptr;
     std::string error;
     auto c = wire::DeviceConnection::ConnectOrStart(wire::Role::Program, &error);
     if (!c) {
-        std::fprintf(stderr, "no device: %s\n", error.c_str());
+        std::fprintf(stderr, "%s: cannot reach or start its device: %s\n",
+                     program_invocation_short_name, error.c_str());
         return nullptr;
     }
     return MakeSocketLink(std::move(c));

@@ -79,6 +79,17 @@ ssize_t SendDatagramOnce(int socket, std::span<const std::byte> bytes, int passF
 // A datagram cut short, more than one descriptor or a failed check is Malformed.
 Received ReceiveDatagram(int socket, Sender from, bool nonBlocking);
 
+// A window list reply: the records in the datagram when they fit, else in a
+// sealed memfd that goes along (see WindowListFields).
+struct EncodedWindowList {
+    Bytes bytes;
+    UniqueFd fd;
+};
+EncodedWindowList EncodeWindowList(std::uint32_t sequence, std::span<const WindowRecord> records);
+// The records of a received WindowList, each checked; empty when the reply and
+// its memory disagree or a record is out of range.
+std::optional<std::vector<WindowRecord>> DecodeWindowList(const Message& reply);
+
 // A window surface in shared memory: XRGB rows of `width` pixels.
 class SharedSurface {
 public:
@@ -119,6 +130,9 @@ std::string SocketPath();
 // Makes sure `dir` exists as a directory of this user's that no one else can
 // enter (creating it with mode 0700 when `create`). An error text otherwise.
 std::optional<std::string> CheckPrivateDirectory(const std::string& dir, bool create);
+// When the socket is the default one (no $CE_DEVICE), CheckPrivateDirectory of
+// its directory: programs and tools refuse a folder that others could enter.
+std::optional<std::string> CheckDefaultSocketDirectory(bool create);
 // The directory of the running executable (from /proc/self/exe).
 std::string ExecutableDirectory();
 // A socket connected to `path` on which nothing has been said yet; invalid, with
@@ -135,8 +149,9 @@ public:
 
     // Connects to the socket at `path` and says hello. Empty with `error` set
     // when there is no device there or it does not answer.
-    static std::unique_ptr<DeviceConnection> Connect(const std::string& path, Role role,
-                                                     std::string* error = nullptr);
+    static std::unique_ptr<DeviceConnection> Connect(
+        const std::string& path, Role role, std::string* error = nullptr,
+        std::chrono::milliseconds answerTimeout = std::chrono::milliseconds(10000));
     // Connects to the device at SocketPath(); when nobody listens there, starts
     // the ce-device that sits beside this executable (never one from PATH) and
     // waits for its socket, at most `startTimeout`.
@@ -198,6 +213,8 @@ private:
     std::uint32_t connectionId_ = 0;
     std::u16string deviceRoot_;
     SIZE screen_{kScreenWidth, kScreenHeight};
+    // A device that stops answering is taken for gone after this long.
+    std::chrono::milliseconds replyTimeout_{10000};
     bool alive_ = false;
     std::deque<Message> events_;
 };

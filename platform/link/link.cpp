@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <map>
 #include <mutex>
 
 namespace ce {
@@ -23,7 +24,30 @@ LinkSlot& Slot() {
     return slot;
 }
 
+// The named objects of a program with no device to share them with.
+struct OwnNames {
+    std::mutex lock;
+    std::map<std::u16string, int> held;
+};
+OwnNames& Own() {
+    static OwnNames own;
+    return own;
+}
+
 } // namespace
+
+std::optional<bool> DeviceLink::OpenNamedObject(std::u16string_view name) {
+    OwnNames& own = Own();
+    std::lock_guard guard(own.lock);
+    return ++own.held[std::u16string(name)] == 1;
+}
+
+void DeviceLink::CloseNamedObject(std::u16string_view name) {
+    OwnNames& own = Own();
+    std::lock_guard guard(own.lock);
+    if (auto it = own.held.find(std::u16string(name)); it != own.held.end() && --it->second == 0)
+        own.held.erase(it);
+}
 
 void SetDeviceLink(std::shared_ptr<DeviceLink> link) {
     LinkSlot& slot = Slot();
@@ -40,6 +64,10 @@ DeviceLink& Link() {
     if (!slot.link) {
         if (auto link = ConnectToDevice()) {
             SetDeviceLink(std::move(link));
+        } else if (DeviceWanted()) {
+            // Running on with no screen would look to the person who started
+            // the program as if nothing had happened; ConnectToDevice said why.
+            std::exit(1);
         } else {
             slot.link = detail::MakeScreenlessLink();
             slot.device = false;

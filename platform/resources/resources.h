@@ -74,6 +74,7 @@ enum class ResourceKind : int {
     Dialog = 5,
     StringTable = 6, // the whole table as one entry, identifier 0
     Data = 10,
+    MenuBar = 16, // a menu bar's buttons (see platform/shell/shell_ui.h)
 };
 
 struct ResourceEntry {

@@ -107,6 +107,48 @@ void SetHot(Tracking& t, int row) {
     if (t.hot >= 0) InvalidateRect(t.window, &t.rows[static_cast<std::size_t>(t.hot)], FALSE);
 }
 
+// The next item that can be chosen after (or before) the highlighted one,
+// going round; -1 when none can.
+int NextChoosable(const Tracking& t, int step) {
+    int count = static_cast<int>(t.rows.size());
+    int row = t.hot >= 0 ? t.hot : (step > 0 ? -1 : count);
+    for (int i = 0; i < count; ++i) {
+        row = (row + step + count) % count;
+        if (t.menu->items[static_cast<std::size_t>(row)].enabled()) return row;
+    }
+    return -1;
+}
+
+// The keys of an open menu: the arrows move the highlight, Enter chooses the
+// highlighted item, Esc closes the menu with no choice.
+void MenuKey(Tracking& t, WPARAM key) {
+    switch (key) {
+    case VK_ESCAPE:
+        t.done = true;
+        break;
+    case VK_DOWN:
+    case VK_UP:
+        SetHot(t, NextChoosable(t, key == VK_DOWN ? 1 : -1));
+        break;
+    case VK_RETURN:
+        if (t.hot >= 0 && t.menu->items[static_cast<std::size_t>(t.hot)].enabled()) {
+            t.chosen = t.menu->items[static_cast<std::size_t>(t.hot)].id;
+            t.done = true;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// While a menu is open the keys are its own, whichever window of the program
+// they were meant for (the menu never takes the focus).
+bool TakeKey(Tracking& t, const MSG& m) {
+    if (m.message != WM_KEYDOWN && m.message != WM_KEYUP && m.message != WM_CHAR) return false;
+    if (m.message == WM_KEYDOWN) MenuKey(t, m.wParam);
+    return true;
+}
+
 void PaintMenu(HWND hwnd, Tracking& t) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
@@ -183,7 +225,7 @@ LRESULT CALLBACK MenuProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (reinterpret_cast<HWND>(lParam) != hwnd) t->done = true;
         return 0;
     case WM_KEYDOWN:
-        if (wParam == VK_ESCAPE) t->done = true;
+        MenuKey(*t, wParam);
         return 0;
     default:
         return DefWindowProc(hwnd, msg, wParam, lParam);
@@ -321,10 +363,14 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
                               WS_POPUP | WS_BORDER, left, top, outerW, outerH, topOwner, nullptr, nullptr, nullptr);
     if (t.window == nullptr) return FALSE;
     current = &t;
+    // The stylus is the menu's before anyone can see it: a pen that comes up
+    // the moment the menu shows (the one of a long press) must reach the menu,
+    // not the window beneath.
+    SetCapture(t.window);
     ShowWindow(t.window, SW_SHOWNA);
     UpdateWindow(t.window);
-    SetCapture(t.window);
-    ce::RunModalLoop([&] { return t.done || !IsWindow(t.window) || (owner != nullptr && !IsWindow(owner)); });
+    ce::RunModalLoop([&] { return t.done || !IsWindow(t.window) || (owner != nullptr && !IsWindow(owner)); },
+                     [&](const MSG& m) { return TakeKey(t, m); });
     current = nullptr;
     if (GetCapture() == t.window) ReleaseCapture();
     if (IsWindow(t.window)) DestroyWindow(t.window);

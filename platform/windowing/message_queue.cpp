@@ -3,6 +3,7 @@
 // device's events join the queue in the order they came.
 
 #include "platform/gdi/gdi.h"
+#include "platform/windowing/foreign_messages.h"
 #include "platform/windowing/window_internal.h"
 
 #include <algorithm>
@@ -28,6 +29,14 @@ LPARAM PointParam(LONG x, LONG y) {
     return MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(x)), static_cast<WORD>(static_cast<SHORT>(y)));
 }
 
+// A child that lets the pen through to the windows beneath it (a group box
+// over the controls it holds) answers WM_NCHITTEST with HTTRANSPARENT.
+bool TransparentToPen(const WindowRecord& parent, const WindowRecord& child, POINT point) {
+    POINT origin = ClientOriginOnScreen(parent);
+    LPARAM screen = PointParam(origin.x + point.x, origin.y + point.y);
+    return SendMessage(child.hwnd, WM_NCHITTEST, 0, screen) == HTTRANSPARENT;
+}
+
 // The deepest shown, enabled child under a point of w's client area.
 WindowRecord* TargetAt(WindowRecord* w, POINT& point) {
     for (int depth = 0; depth < 64; ++depth) {
@@ -35,15 +44,14 @@ WindowRecord* TargetAt(WindowRecord* w, POINT& point) {
         for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
             WindowRecord* c = Find(*it);
             if (c != nullptr && (c->style & WS_VISIBLE) && point.x >= c->rect.left && point.x < c->rect.right &&
-                point.y >= c->rect.top && point.y < c->rect.bottom) {
+                point.y >= c->rect.top && point.y < c->rect.bottom && !TransparentToPen(*w, *c, point)) {
                 hit = c;
                 break;
             }
         }
         if (hit == nullptr) return w;
-        int b = BorderOf(*hit);
-        point.x -= hit->rect.left + b;
-        point.y -= hit->rect.top + b;
+        point.x -= hit->rect.left + BorderOf(*hit);
+        point.y -= hit->rect.top + TopInsetOf(*hit);
         w = hit;
     }
     return w;
@@ -82,9 +90,8 @@ void TakeStylus(const Event& e) {
         p.y -= o.y;
         target = capture;
     } else {
-        int b = BorderOf(*top);
-        p.x -= b;
-        p.y -= b;
+        p.x -= BorderOf(*top);
+        p.y -= TopInsetOf(*top);
         target = TargetAt(top, p);
         if (Disabled(target)) return;
     }
@@ -122,10 +129,28 @@ void TakeEvent(const Event& e) {
         CallProc(w->hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
         return;
     }
-    default:
-        // A message another program posted. One for a window that has gone is lost.
-        if (e.hwnd == nullptr || Find(e.hwnd) != nullptr) PostLocal(PlainHandle(e.hwnd), e.message, e.wParam, e.lParam);
+    case WM_QUIT:
+        // The link's own word that the device has gone (no program can post a
+        // message to no window, nor this one at all).
+        if (e.hwnd == nullptr) PostLocal(nullptr, WM_QUIT, e.wParam, 0);
         return;
+    default: {
+        // A message another program posted. One for a window that has gone is
+        // lost; one that no program may send another is refused, as is one for a
+        // child window, which only its own program knows of. The exception is
+        // a command by its number: the shell's menu bar gives its owner (a page
+        // of a dialog, say) the command of a tapped button, and a number is
+        // all it carries.
+        if (!MayCrossBetweenPrograms(e.message, e.wParam, e.lParam)) return;
+        if (e.hwnd == nullptr) {
+            PostLocal(nullptr, e.message, e.wParam, e.lParam);
+            return;
+        }
+        WindowRecord* w = Find(e.hwnd);
+        if (w != nullptr && (!(w->style & WS_CHILD) || e.message == WM_COMMAND))
+            PostLocal(w->hwnd, e.message, e.wParam, e.lParam);
+        return;
+    }
     }
 }
 
@@ -185,13 +210,18 @@ void TakeEvents(int timeoutMs) {
     for (const Event& e : Link().WaitForEvents(timeoutMs)) TakeEvent(e);
 }
 
-bool ModalStep(bool& quit) {
-    MSG m;
+bool ModalGet(MSG& m, bool& quit) {
     if (!GetMessage(&m, nullptr, 0, 0)) {
         quit = true;
         PostQuitMessage(static_cast<int>(m.wParam));
         return false;
     }
+    return true;
+}
+
+bool ModalStep(bool& quit) {
+    MSG m;
+    if (!ModalGet(m, quit)) return false;
     TranslateMessage(&m);
     DispatchMessage(&m);
     return true;
@@ -234,8 +264,11 @@ BOOL TranslateMessage(const MSG*) {
 LRESULT DispatchMessage(const MSG* msg) {
     if (msg == nullptr) return 0;
     if (msg->message == WM_TIMER && msg->lParam != 0) {
+        // Only a callback this program gave SetTimer is ever called: anything
+        // else in lParam is an address somebody chose.
         auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
-        proc(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
+        HWND owner = msg->hwnd != nullptr ? PlainHandle(msg->hwnd) : nullptr;
+        if (IsTimerCallback(owner, msg->wParam, proc)) proc(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
         return 0;
     }
     if (msg->hwnd == nullptr || Find(msg->hwnd) == nullptr) return 0;
@@ -276,6 +309,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_NCCREATE:
         return TRUE;
+    case WM_NCHITTEST:
+        return HTCLIENT;
     case WM_CLOSE:
         DestroyWindow(hwnd);
         return 0;

@@ -19,10 +19,9 @@ void InvalidateChildren(WindowRecord& w, const RECT& area, bool erase) {
         if (child == nullptr || !(child->style & WS_VISIBLE)) continue;
         RECT over = Intersect(area, child->rect);
         if (RectIsEmpty(over)) continue;
-        int b = BorderOf(*child);
-        RECT inChild = Shift(over, -(child->rect.left + b), -(child->rect.top + b));
+        RECT inChild = Shift(over, -(child->rect.left + BorderOf(*child)), -(child->rect.top + TopInsetOf(*child)));
         RECT clientPart = Intersect(inChild, ClientRectOf(*child));
-        if (b != 0) child->frameDirty = true;
+        if (HasFrame(*child)) child->frameDirty = true;
         if (!RectIsEmpty(clientPart)) {
             child->update = Union(child->update, clientPart);
             child->erase = child->erase || erase;
@@ -89,7 +88,9 @@ namespace ce::detail {
 void DrawFrameIfDirty(WindowRecord& w) {
     if (!w.frameDirty) return;
     w.frameDirty = false;
-    if (BorderOf(w) != 0 && ShownOnScreen(w)) PutFrame(w);
+    if (!ShownOnScreen(w)) return;
+    if (BorderOf(w) != 0) PutFrame(w);
+    if (w.captionHeight > 0) SendMessage(w.hwnd, WM_NCPAINT, 0, 0);
 }
 
 // Parents before their children, so a child's pixels end up on top.
@@ -121,7 +122,7 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
     if (w == nullptr) return FALSE;
     RECT client = ClientRectOf(*w);
     RECT r = rect != nullptr ? Intersect(*rect, client) : client;
-    if (rect == nullptr && BorderOf(*w) != 0) w->frameDirty = true;
+    if (rect == nullptr && HasFrame(*w)) w->frameDirty = true;
     if (RectIsEmpty(r)) return TRUE;
     w->update = Union(w->update, r);
     w->erase = w->erase || erase;
@@ -197,12 +198,21 @@ WindowCanvas GetWindowCanvas(HWND hwnd) {
     canvas.origin = ClientOriginInSurface(*w);
     RECT clip{0, 0, top->surface.width, top->surface.height};
     if ((w->style & WS_CHILD) && !ShownOnScreen(*w)) clip = {0, 0, 0, 0};
-    for (WindowRecord* cur = w; cur != nullptr && !RectIsEmpty(clip);
+    WindowRecord* first = w;
+    if (w->framePaint) {
+        // The frame lies outside the client area: the window's own rectangle
+        // and its parents' client areas bound it.
+        canvas.origin = WindowOriginInSurface(*w);
+        clip = Intersect(clip, {canvas.origin.x, canvas.origin.y, canvas.origin.x + (w->rect.right - w->rect.left),
+                                canvas.origin.y + (w->rect.bottom - w->rect.top)});
+        first = (w->style & WS_CHILD) ? Find(w->parent) : nullptr;
+    }
+    for (WindowRecord* cur = first; cur != nullptr && !RectIsEmpty(clip);
          cur = (cur->style & WS_CHILD) ? Find(cur->parent) : nullptr) {
         POINT o = ClientOriginInSurface(*cur);
         clip = Intersect(clip, Shift(ClientRectOf(*cur), o.x, o.y));
     }
-    if (w->paintClip) clip = Intersect(clip, Shift(*w->paintClip, canvas.origin.x, canvas.origin.y));
+    if (w->paintClip && !w->framePaint) clip = Intersect(clip, Shift(*w->paintClip, canvas.origin.x, canvas.origin.y));
     canvas.clip = clip;
     return canvas;
 }

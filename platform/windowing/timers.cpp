@@ -68,6 +68,11 @@ std::optional<std::uint64_t> NextTimerDue() {
     return next;
 }
 
+bool IsTimerCallback(HWND hwnd, UINT_PTR id, TIMERPROC proc) {
+    const Timer* t = FindTimer(hwnd, id);
+    return t != nullptr && proc != nullptr && t->proc == proc;
+}
+
 void KillTimersOf(HWND hwnd) {
     std::erase_if(State().timers, [hwnd](const Timer& t) { return t.hwnd == hwnd; });
 }

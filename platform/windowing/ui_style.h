@@ -12,6 +12,9 @@ inline constexpr int MenuTextMargin = 10;
 inline constexpr int MenuMinWidth = 60;
 inline constexpr const char16_t* FaceName = u"Tahoma";
 inline constexpr int TextHeight = 12; // pixels
+inline constexpr int CaptionHeight = 20;       // the title bar of a message box or a dialog
+inline constexpr int NavigationBarHeight = 26; // the shell's bar along the top of the screen
+inline constexpr int MenuBarHeight = 26;       // and its menu bar along the bottom
 
 // A new font for the layer's windows; the caller deletes it.
 HFONT CreateUiFont(bool bold = false);

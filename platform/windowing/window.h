@@ -196,6 +196,10 @@ public:
 // messages, timers included, until `done` says so. A WM_QUIT met on the way ends
 // the loop and is posted again for the outer loop; the result is false then.
 template <typename Done> bool RunModalLoop(Done done);
+// The same, with each message offered first to `take`, which returns true when
+// it has handled the message itself (a dialog's keys); the others are
+// dispatched as usual.
+template <typename Done, typename Take> bool RunModalLoop(Done done, Take take);
 
 // How many modal loops are running now, nested in one another.
 int ModalDepth();
@@ -217,6 +221,7 @@ void ResetWindowing();
 // --- implementation of the template above ---
 namespace ce::detail {
 bool ModalStep(bool& quit); // one message; false when it was WM_QUIT
+bool ModalGet(MSG& msg, bool& quit); // the next message; false (posted again) when it was WM_QUIT
 void EnterModal();
 void LeaveModal();
 } // namespace ce::detail
@@ -231,6 +236,24 @@ template <typename Done> bool ce::RunModalLoop(Done done) {
     bool quit = false;
     while (!done()) {
         if (!detail::ModalStep(quit)) break;
+    }
+    return !quit;
+}
+
+template <typename Done, typename Take> bool ce::RunModalLoop(Done done, Take take) {
+    struct Depth {
+        Depth() { detail::EnterModal(); }
+        ~Depth() { detail::LeaveModal(); }
+        Depth(const Depth&) = delete;
+        Depth& operator=(const Depth&) = delete;
+    } depth;
+    bool quit = false;
+    while (!done()) {
+        MSG m;
+        if (!detail::ModalGet(m, quit)) break;
+        if (take(m)) continue;
+        TranslateMessage(&m);
+        DispatchMessage(&m);
     }
     return !quit;
 }

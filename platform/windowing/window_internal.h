@@ -46,6 +46,10 @@ struct WindowRecord {
     bool erase = false;
     bool frameDirty = false;
     bool destroying = false;
+    // A caption bar above the client area, inside the border (dialogs draw it
+    // when they get WM_NCPAINT).
+    int captionHeight = 0;
+    bool framePaint = false; // a window DC draws on the whole window, frame included (WM_NCPAINT)
     std::optional<RECT> paintClip; // client coordinates, while painting
 };
 
@@ -79,6 +83,8 @@ WindowRecord* FindAny(HWND hwnd);    // also foreign windows with a replaced pro
 WindowRecord* TopLevelOf(WindowRecord* w);
 bool IsOwnHandle(HWND hwnd);         // carries this program's connection id
 int BorderOf(const WindowRecord& w); // pixels of frame on each side
+int TopInsetOf(const WindowRecord& w); // the frame above the client area: border and caption
+bool HasFrame(const WindowRecord& w);  // a border or a caption to draw
 // The window's top-left and its client area's top-left in its top-level
 // surface's coordinates.
 POINT WindowOriginInSurface(const WindowRecord& w);
@@ -96,6 +102,8 @@ const Timer* DueTimer(std::uint64_t now, HWND filter);
 void RescheduleTimer(HWND hwnd, UINT_PTR id, std::uint64_t now);
 std::optional<std::uint64_t> NextTimerDue();
 void KillTimersOf(HWND hwnd);
+// Whether this program gave SetTimer this callback for this timer.
+bool IsTimerCallback(HWND hwnd, UINT_PTR id, TIMERPROC proc);
 
 // The device's events become messages (stylus, keys) or run at once
 // (activation, watched windows' changes).

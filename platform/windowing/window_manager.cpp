@@ -39,6 +39,8 @@ WindowRecord* TopLevelOf(WindowRecord* w) {
 }
 
 int BorderOf(const WindowRecord& w) { return (w.style & WS_BORDER) ? 1 : 0; }
+int TopInsetOf(const WindowRecord& w) { return BorderOf(w) + w.captionHeight; }
+bool HasFrame(const WindowRecord& w) { return BorderOf(w) != 0 || w.captionHeight > 0; }
 
 POINT WindowOriginInSurface(const WindowRecord& w) {
     if (!(w.style & WS_CHILD)) return {0, 0};
@@ -51,7 +53,7 @@ POINT WindowOriginInSurface(const WindowRecord& w) {
 POINT ClientOriginInSurface(const WindowRecord& w) {
     POINT p = WindowOriginInSurface(w);
     int b = BorderOf(w);
-    return {p.x + b, p.y + b};
+    return {p.x + b, p.y + TopInsetOf(w)};
 }
 
 POINT ClientOriginOnScreen(const WindowRecord& w) {
@@ -67,7 +69,7 @@ POINT ClientOriginOnScreen(const WindowRecord& w) {
 RECT ClientRectOf(const WindowRecord& w) {
     int b = BorderOf(w);
     LONG width = std::max<LONG>(w.rect.right - w.rect.left - 2 * b, 0);
-    LONG height = std::max<LONG>(w.rect.bottom - w.rect.top - 2 * b, 0);
+    LONG height = std::max<LONG>(w.rect.bottom - w.rect.top - 2 * b - w.captionHeight, 0);
     return {0, 0, width, height};
 }
 
@@ -605,7 +607,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         if (c.ok) w->surface = c.surface;
         if (sized || (!wasVisible && nowVisible) || (flags & SWP_FRAMECHANGED)) {
             if (!(flags & SWP_NOREDRAW) || sized) InvalidateRect(hwnd, nullptr, TRUE);
-            w->frameDirty = BorderOf(*w) != 0;
+            w->frameDirty = HasFrame(*w);
         }
     } else {
         if (!(flags & SWP_NOZORDER)) {
@@ -635,7 +637,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
             InvalidateRect(hwnd, nullptr, TRUE);
         }
         if ((w = Find(hwnd)) == nullptr) return FALSE;
-        w->frameDirty = BorderOf(*w) != 0;
+        w->frameDirty = HasFrame(*w);
     }
     if (!nowVisible) {
         auto& st = State();

@@ -1,6 +1,7 @@
-# The calculator's resources: the skins and the program icon, painted at build
-# time by skin-painter, and the string table. Compiled into Velmo, and into the
-# tests that run its main window in their own process.
+# The calculator's resources: the skins, the program icon and the tax page's
+# coins, painted at build time by skin-painter, the string table, and the
+# settings page's menu bar and its menu. Compiled into Velmo, and into the tests
+# that run its main window in their own process.
 function(velmo_calculator_resources target)
   set(artwork ${PROJECT_BINARY_DIR}/artwork)
   velmo_resources(${target}
@@ -11,6 +12,11 @@ function(velmo_calculator_resources target)
     BITMAP 142 ${artwork}/142.bmp
     BITMAP 149 ${artwork}/149.bmp
     ICON 101 ${artwork}/101-32.bmp
+    BITMAP 169 ${artwork}/169.bmp
+    BITMAP 170 ${artwork}/170.bmp
     STRINGS ${PROJECT_SOURCE_DIR}/resources/velmo/strings.txt
+    DIALOG 165 ${PROJECT_SOURCE_DIR}/resources/velmo/dialog_165_currency_picker.txt
+    MENU 102 ${PROJECT_SOURCE_DIR}/resources/velmo/settings_menu.txt
+    MENUBAR 102 ${PROJECT_SOURCE_DIR}/resources/velmo/settings_menu_bar.txt
     DEPENDS skin-artwork)
 endfunction()

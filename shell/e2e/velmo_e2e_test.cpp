@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <signal.h>
 #include <chrono>
 #include <vector>
 
@@ -263,7 +264,6 @@ TEST_F(Velmo, ThePressOnTheExchangerDisplayNeverDragsAndATapOnASymbolSelectsItsL
 
     // Pressed on line 1, moved off it and lifted early: neither a drag nor a tap.
     session.Press(100, 50);
-    session.Sleep(30);
     session.Move(60, 120);
     session.Sleep(200);
     session.Release(60, 120);
@@ -352,9 +352,9 @@ TEST_F(Velmo, CopyOfANegativeResultHasItsMinusSign)
 POINT DragBy(VelmoSession& s, int x, int y, int dx, int dy, bool moves = true)
 {
     RECT r = s.CalculatorRect();
+    // A move at once: the window of the press hears it whether or not the
+    // program has taken the stylus yet.
     s.device().Press(r.left + x, r.top + y);
-    // A hand takes a moment to move: the program has taken the stylus by then.
-    s.Sleep(30);
     s.device().Move(r.left + x + dx, r.top + y + dy);
     s.Sleep(250);
     for (int i = 0; moves && i < 100; ++i) {
@@ -452,7 +452,6 @@ TEST_F(Velmo, APressShowsTheKeyPressedExactlyWhereItsShapeIs)
         session.ScreenWhen(count);
         EXPECT_EQ(wrong, 0) << (p.hits ? "not drawn pressed" : "drawn pressed");
         session.Release(p.x, p.y);
-        session.Sleep(30);
     }
     // None of the misses dragged the window.
     RECT r = session.CalculatorRect();
@@ -466,9 +465,7 @@ TEST_F(Velmo, AKeyReleasedOffItGivesNoKey)
     session.TapKey(Key7);
     const SkinTableEntry& five = LargeSkinDefinition.buttons[Key5];
     session.Press(five.x + 15, five.y + 10);
-    session.Sleep(30);
     session.Move(five.x + 15, five.y + 40);
-    session.Sleep(30);
     session.Release(five.x + 15, five.y + 40);
     // The window stayed, and the display still shows the 7 alone.
     RECT r = session.CalculatorRect();
@@ -580,6 +577,14 @@ TEST_F(Velmo, AMissingLauncherLeavesTheIconOptionOffAfterClose)
     SavedState after;
     ASSERT_TRUE(session.ReadSettings(after));
     EXPECT_EQ(after.settings.ShowIcon, 0);
+}
+
+// A program outlives no device: when its device dies it is told once and ends.
+TEST_F(Velmo, ItEndsWhenItsDeviceDies)
+{
+    StartWith(1, 0);
+    ASSERT_EQ(::kill(session.devicePid(), SIGKILL), 0);
+    EXPECT_EQ(session.WaitExit(session.pid(), milliseconds(5000)), 0);
 }
 
 TEST_F(Velmo, ASecondCopyBringsTheFirstToTheFrontAndEnds)

@@ -70,6 +70,13 @@ bool VelmoSession::Open(std::string* error, const automation::DeviceStartOptions
     return true;
 }
 
+bool VelmoSession::CopyProgram(const std::string& from, const std::string& name)
+{
+    std::error_code failed;
+    fs::copy_file(from, programDir_ + "/" + name, fs::copy_options::overwrite_existing, failed);
+    return !failed;
+}
+
 VelmoSession::~VelmoSession()
 {
     if (pid_ > 0) {
@@ -108,6 +115,11 @@ bool VelmoSession::SettingsFileExists() const
 pid_t VelmoSession::Spawn()
 {
     return device_->Spawn(programDir_ + "/Velmo");
+}
+
+pid_t VelmoSession::SpawnProgram(const std::string& name)
+{
+    return device_->Spawn(programDir_ + "/" + name);
 }
 
 bool VelmoSession::Start()
@@ -248,10 +260,9 @@ bool VelmoSession::LongPressMenu(int x, int y, int item)
         Release(x, y);
         return false;
     }
-    // The pen that opened the menu comes up first; that is no choice.
-    Sleep(30);
+    // The pen that opened the menu comes up first; that is no choice. The menu
+    // holds the stylus from before it shows, so the up reaches it.
     Release(x, y);
-    Sleep(30);
     // Two rows of equal height inside a one-pixel frame.
     const RECT& m = menu->rect;
     int rowHeight = (m.bottom - m.top - 2) / 2;

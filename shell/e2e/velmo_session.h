@@ -45,8 +45,12 @@ public:
     ~VelmoSession();
 
     const std::string& programDir() const { return programDir_; }
+    // Puts another program beside Velmo (the launcher, say) under that name.
+    bool CopyProgram(const std::string& from, const std::string& name);
     std::string settingsPath() const { return programDir_ + "/calcSettings.dat"; }
     automation::Session& device() { return device_->session(); }
+    pid_t devicePid() const { return device_->pid(); }
+    automation::TestDevice& testDevice() { return *device_; }
 
     bool WriteSettings(SavedState& state);
     bool ReadSettings(SavedState& state);
@@ -55,6 +59,8 @@ public:
     // Starts a copy of Velmo; true once its window is shown.
     bool Start();
     pid_t Spawn();
+    // Starts another program of the folder (see CopyProgram); its pid.
+    pid_t SpawnProgram(const std::string& name);
     // The exit code of a started copy, waiting at most the timeout; -1 if it
     // did not end.
     int WaitExit(pid_t pid, std::chrono::milliseconds timeout);

@@ -195,6 +195,25 @@ TEST_F(MainWindowTest, ARunningLauncherIsGreetedAndItsAnswerShowsTheSavedView)
     EXPECT_TRUE(exchanger);
 }
 
+// A hidden calculator is reached only through its launcher: one whose
+// launcher went away without answering shows itself rather than run on
+// where nobody can reach it, and one whose launcher is there waits.
+TEST_F(MainWindowTest, AHiddenCalculatorWhoseLauncherWentShowsItself)
+{
+    HWND launcher = dev.AddForeignWindow(u"VELMO_RESIDENT", u"", RECT{204, 278, 220, 294});
+    WriteSettings(1, 2, 30, 40, true);
+    Start();
+    ASSERT_FALSE(IsWindowVisible(hwnd));
+    dev.Step(LauncherWatchTimerMs * 3);
+    EXPECT_FALSE(IsWindowVisible(hwnd)) << "the launcher is there to answer";
+
+    dev.device().DestroyTopLevel(dev.ForeignConnection(), launcher);
+    dev.Step(LauncherWatchTimerMs);
+    EXPECT_TRUE(IsWindowVisible(hwnd));
+    EXPECT_EQ(GetForegroundWindow(), hwnd);
+    EXPECT_EQ(Rect().left, 30);
+}
+
 TEST_F(MainWindowTest, WithTheIconOptionOffTheLaunchersHandshakeIsAnsweredWithClose)
 {
     HWND launcher = dev.AddForeignWindow(u"VELMO_RESIDENT", u"", RECT{204, 278, 220, 294});

@@ -28,6 +28,7 @@ constexpr VerbName kVerbs[] = {
     {"key", Verb::Key},
     {"screenshot", Verb::Screenshot},
     {"windows", Verb::Windows},
+    {"shell", Verb::Shell},
     {"wait-window", Verb::WaitWindow},
     {"clipboard", Verb::ClipboardGet},
     {"sip", Verb::SipShow},
@@ -137,6 +138,7 @@ Parsed Parse(const std::vector<std::string>& argv) {
         c.text = words[1];
         break;
     case Verb::Windows:
+    case Verb::Shell:
     case Verb::Quit:
     case Verb::Help:
         if (auto e = need(0, verb.c_str()))
@@ -187,6 +189,8 @@ std::string Usage() {
            "  screenshot FILE.png [--window]\n"
            "                             the screen (--window: as the desktop window shows it)\n"
            "  windows                    every top-level window, top first, as JSON lines\n"
+           "  shell                      the notification icons, the ok and the menu bar's\n"
+           "                             buttons on the bars now, as JSON lines\n"
            "  wait-window CLASS [TITLE] --visible|--hidden|--gone [--timeout MS]\n"
            "                             exit 0 once a window is so, 1 after MS (default 5000)\n"
            "  clipboard get | clipboard set TEXT\n"
@@ -239,6 +243,13 @@ int Run(const Command& c, automation::Session& s, std::FILE* out, std::FILE* err
         for (const auto& w : s.Windows())
             std::fprintf(out, "%s\n", automation::ToJson(w).c_str());
         return s.alive() ? 0 : done(false, "windows");
+    }
+    case Verb::Shell: {
+        if (!s.alive())
+            return done(false, "shell");
+        for (const auto& p : s.ShellParts())
+            std::fprintf(out, "%s\n", automation::ToJson(p).c_str());
+        return s.alive() ? 0 : done(false, "shell");
     }
     case Verb::WaitWindow: {
         std::optional<std::u16string> title;

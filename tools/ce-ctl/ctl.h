@@ -21,6 +21,7 @@ enum class Verb {
     Key,
     Screenshot,
     Windows,
+    Shell,
     WaitWindow,
     ClipboardGet,
     ClipboardSet,

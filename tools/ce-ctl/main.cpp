@@ -10,6 +10,13 @@ int main(int argc, char** argv) {
         std::fputs(ctl::Usage().c_str(), stdout);
         return 0;
     }
+    if (p.command->socket.empty()) {
+        // The default socket only in a folder nobody else can enter, as for programs.
+        if (auto problem = ce::wire::CheckDefaultSocketDirectory(false)) {
+            std::fprintf(stderr, "ce-ctl: %s\n", problem->c_str());
+            return 1;
+        }
+    }
     const std::string socket =
         p.command->socket.empty() ? ce::wire::SocketPath() : p.command->socket;
     std::string error;

@@ -1,10 +1,11 @@
 // Paints the calculator's artwork into bitmap files: for each skin the face,
-// the face with every key pressed and the glyph strip, and the program icon.
+// the face with every key pressed and the glyph strip, the program icon, and
+// the tax page's two coin pictures, and the launcher's icon-window bitmap.
 //
 //   skin-painter OUTPUT_DIR [--png]
 //
 // Files are named by resource identifier (104.bmp, 141.bmp, ..., 101-16.bmp,
-// 101-32.bmp). With --png a four-times enlarged PNG of each is written beside
+// 101-32.bmp, 169.bmp, 170.bmp). With --png a four-times enlarged PNG of each is written beside
 // it for looking at.
 
 #include <fontconfig/fontconfig.h>
@@ -15,6 +16,7 @@
 
 #include "display/skin_tables.h"
 #include "tools/skin-painter/canvas.h"
+#include "tools/skin-painter/coin_painter.h"
 #include "tools/skin-painter/face_painter.h"
 #include "tools/skin-painter/strip_painter.h"
 
@@ -57,6 +59,30 @@ bool PaintProgramIcon(int size, const std::string& dir, bool png)
     return Save(icon, dir, "101-" + std::to_string(size), 32, png);
 }
 
+// The tax page's coin pictures, 25 x 15 and 19 x 15 dialog units in its
+// template, painted at the pixel size the template's font gives them.
+constexpr int CoinsOneWidth = 38;
+constexpr int CoinsTwoWidth = 29;
+constexpr int CoinsHeight = 24;
+
+bool PaintCoins(int id, int width, int frontNumber, std::uint32_t arrow, const std::string& dir, bool png)
+{
+    Canvas coins(width, CoinsHeight, false);
+    PaintCoinPair(coins, frontNumber, arrow);
+    return Save(coins, dir, std::to_string(id), 24, png);
+}
+
+// The launcher's icon window: the program's emblem on the menu bar's grey,
+// which is also the colour its top-left pixel gives as transparent.
+bool PaintLauncherBitmap(const std::string& dir, bool png)
+{
+    Canvas bitmap(16, 16, false);
+    bitmap.FillExact(0, 0, 16, 16, 0xD6D3CE);
+    cairo_set_antialias(bitmap.cr(), CAIRO_ANTIALIAS_GRAY);
+    DrawCalculatorEmblem(bitmap.cr(), 0, 0, 16, false);
+    return Save(bitmap, dir, "103", 24, png);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -69,7 +95,10 @@ int main(int argc, char** argv)
     const bool png = argc == 3;
     bool ok = PaintSkin(LargeSkinDefinition, true, dir, png) &&
               PaintSkin(SmallSkinDefinition, false, dir, png) && PaintProgramIcon(16, dir, png) &&
-              PaintProgramIcon(32, dir, png);
+              PaintProgramIcon(32, dir, png) &&
+              PaintCoins(169, CoinsOneWidth, 1, CoinArrowRed, dir, png) &&
+              PaintCoins(170, CoinsTwoWidth, 2, CoinArrowBlue, dir, png) &&
+              PaintLauncherBitmap(dir, png);
     // Hand back the font caches, so that a build with the leak checker on
     // does not take them for leaks and fail.
     cairo_debug_reset_static_data();

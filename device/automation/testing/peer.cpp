@@ -18,6 +18,9 @@ HWND gStatus = nullptr;
 int gPings = 0;
 std::u16string gTyped;
 bool gWatchSip = false; // its status then tells of the button only
+bool gNotifyIcon = false;
+std::u16string gIconTaps;
+bool gIgnoreClose = false; // a program that will not be closed
 
 void Status(const std::u16string& text) {
     std::u16string t = gName + u": " + text;
@@ -92,6 +95,17 @@ LRESULT CALLBACK PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         Status(u"tapped at " + ce::Utf8ToUtf16(std::to_string(GET_X_LPARAM(lParam))) + u"," +
                ce::Utf8ToUtf16(std::to_string(GET_Y_LPARAM(lParam))));
         return 0;
+    case peers::kIconTap:
+        // The icon's identifier and what the pen did, as the shell says it.
+        gIconTaps += ce::Utf8ToUtf16(std::to_string(wParam) + ":" + std::to_string(lParam) + " ");
+        Status(u"icon " + gIconTaps);
+        return 0;
+    case WM_CLOSE:
+        if (gIgnoreClose) {
+            Status(u"ignored close");
+            return 0;
+        }
+        break;
     case WM_DESTROY:
         PostQuitMessage(0);
         return 0;
@@ -115,7 +129,7 @@ LRESULT CALLBACK SipWatch(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 } // namespace
 
-// ce-test-peer NAME OTHER X Y W H [RRGGBB] [--watch-sip]
+// ce-test-peer NAME OTHER X Y W H [RRGGBB] [--watch-sip] [--notify-icon] [--ignore-close]
 // With no arguments (started from a shortcut) it is "Startup", alone.
 int main(int argc, char** argv) {
     const char* defaults[] = {argv[0], "Startup", "none", "0", "30", "60", "60"};
@@ -125,8 +139,11 @@ int main(int argc, char** argv) {
     }
     if (argc < 7)
         return 2;
-    for (int i = 7; i < argc; ++i)
+    for (int i = 7; i < argc; ++i) {
         gWatchSip |= std::string(argv[i]) == "--watch-sip";
+        gNotifyIcon |= std::string(argv[i]) == "--notify-icon";
+        gIgnoreClose |= std::string(argv[i]) == "--ignore-close";
+    }
     gName = ce::Utf8ToUtf16(argv[1]);
     gOther = ce::Utf8ToUtf16(argv[2]);
     const int x = std::atoi(argv[3]), y = std::atoi(argv[4]), w = std::atoi(argv[5]),
@@ -161,6 +178,11 @@ int main(int argc, char** argv) {
                          SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
         }
         Status(sip ? u"watching sip" : u"no sip");
+    }
+    if (gNotifyIcon) {
+        NOTIFYICONDATA icon{sizeof(NOTIFYICONDATA), hwnd, peers::kIconId, NIF_MESSAGE,
+                            peers::kIconTap, nullptr, {}};
+        Status(Shell_NotifyIcon(NIM_ADD, &icon) ? u"icon added" : u"no icon");
     }
     MSG m;
     while (GetMessage(&m, nullptr, 0, 0)) {

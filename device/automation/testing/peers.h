@@ -20,6 +20,9 @@ inline constexpr UINT kPong = 0x0400 + 3;
 inline constexpr UINT kGiveForeground = 0x0400 + 4; // make the other peer the foreground window
 inline constexpr UINT kAlive = 0x0400 + 5;
 inline constexpr UINT kRepaint = 0x0400 + 6; // wParam: the new colour (0x00RRGGBB)
+// The callback of the notification icon a peer started with --notify-icon adds.
+inline constexpr UINT kIconTap = 0x0400 + 7;
+inline constexpr UINT kIconId = 77;
 
 // The scene: three topmost windows, later ones above earlier ones; the first
 // covers the whole screen, the second runs off its left edge.

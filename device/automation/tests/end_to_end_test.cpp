@@ -656,6 +656,132 @@ TEST_F(EndToEnd, NotificationIconShowsInTheBarAndTellsItsWindowOfTaps) {
     EXPECT_FALSE(FindInBar(*s().Screenshot(), 0x0000FF00u));
 }
 
+std::vector<automation::ShellPart> IconsOf(Session& s, std::uint64_t hwnd) {
+    std::vector<automation::ShellPart> out;
+    for (const auto& p : s.ShellParts())
+        if (p.kind == automation::ShellPartKind::NotifyIcon && p.hwnd == hwnd)
+            out.push_back(p);
+    return out;
+}
+
+TEST_F(EndToEnd, AProgramsNotificationIconAnswersTapsAndGoesWhenTheProgramIsKilled) {
+    std::vector<std::string> args = {"I", "none", "20", "60", "100", "100", "C8C8C8", "--notify-icon"};
+    const pid_t p = device_->Spawn(Program("ce-test-peer"), args);
+    children_.push_back(p);
+    auto window = Peer("I");
+    ASSERT_TRUE(window);
+    // The program adds its icon once its window is up; its status may tell of
+    // the activation after that, so the bar is what is watched.
+    auto icons = IconsOf(s(), window->hwnd);
+    for (int i = 0; i < 500 && icons.empty(); ++i) {
+        std::this_thread::sleep_for(10ms);
+        icons = IconsOf(s(), window->hwnd);
+    }
+    ASSERT_EQ(icons.size(), 1u) << "the icon is in the notification area; " << StatusOf("I");
+    EXPECT_EQ(icons[0].id, peers::kIconId);
+    EXPECT_LE(icons[0].rect.bottom, 26) << "on the navigation bar";
+
+    const RECT& r = icons[0].rect;
+    ASSERT_TRUE(s().Tap((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    EXPECT_TRUE(WaitStatus("I: icon 77:513 77:514 ")) << StatusOf("I");
+
+    ::kill(p, SIGKILL);
+    ::waitpid(p, nullptr, 0);
+    children_.pop_back();
+    ASSERT_TRUE(s().WaitWindow(peers::kPeerClass, u"I", WindowState::Gone, 5000ms));
+    EXPECT_TRUE(IconsOf(s(), window->hwnd).empty()) << "the icon went with its program";
+}
+
+// Waits for a message to reach the program on this link.
+std::optional<ce::Event> Await(ce::DeviceLink& link, UINT message) {
+    for (int i = 0; i < 50; ++i)
+        for (const ce::Event& e : link.WaitForEvents(100))
+            if (e.message == message)
+                return e;
+    return std::nullopt;
+}
+
+std::vector<automation::ShellPart> PartsOf(Session& s, automation::ShellPartKind kind) {
+    std::vector<automation::ShellPart> out;
+    for (const auto& p : s.ShellParts())
+        if (p.kind == kind)
+            out.push_back(p);
+    return out;
+}
+
+TEST_F(EndToEnd, TheOkAndTheMenuBarOfTheForegroundWindowAnswerTapsWithItsCommands) {
+    auto link = ce::MakeSocketLink(
+        ce::wire::DeviceConnection::Connect(device_->socketPath(), ce::wire::Role::Program));
+    auto stranger = ce::MakeSocketLink(
+        ce::wire::DeviceConnection::Connect(device_->socketPath(), ce::wire::Role::Program));
+    ASSERT_TRUE(link && stranger);
+    HWND dialog = ce::MakeWindowHandle(link->ConnectionId(), 1);
+    HWND page = ce::MakeWindowHandle(link->ConnectionId(), 2); // a child, known only to its program
+    ce::TopLevelAttributes a;
+    a.className = u"Dialog";
+    a.title = u"Velmo";
+    a.rect = {0, 26, 240, 294};
+    a.style = WS_POPUP | WS_VISIBLE;
+    ASSERT_FALSE(link->CreateTopLevel(dialog, a).empty());
+    ASSERT_TRUE(link->SetForeground(dialog));
+
+    // Another program cannot put up an ok or a menu bar for this window.
+    stranger->DoneButton(dialog, dialog, true);
+    stranger->SetMenuBar({dialog, dialog, dialog, {{40009, true, u"Not mine"}}});
+    // These go without an answer; a question on the same link comes back only
+    // after the device has handled them.
+    stranger->GetForeground();
+    EXPECT_TRUE(PartsOf(s(), automation::ShellPartKind::DoneButton).empty());
+    EXPECT_TRUE(PartsOf(s(), automation::ShellPartKind::MenuBarButton).empty());
+
+    link->DoneButton(page, dialog, true);
+    link->SetMenuBar({page, page, dialog, {{40001, true, u"New"}, {40002, false, u"Off"}}});
+    link->GetForeground();
+    auto ok = PartsOf(s(), automation::ShellPartKind::DoneButton);
+    ASSERT_EQ(ok.size(), 1u);
+    EXPECT_EQ(ok[0].hwnd, ce::wire::WireHandle(page));
+    EXPECT_LT(ok[0].rect.bottom, 27);
+    auto buttons = PartsOf(s(), automation::ShellPartKind::MenuBarButton);
+    ASSERT_EQ(buttons.size(), 2u);
+    EXPECT_EQ(buttons[0].label, u"New");
+    EXPECT_EQ(buttons[0].id, 40001u);
+    EXPECT_FALSE(buttons[1].enabled);
+    EXPECT_GE(buttons[0].rect.top, 294);
+
+    auto centre = [](const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; };
+    ASSERT_TRUE(s().Tap(centre(ok[0].rect).x, centre(ok[0].rect).y));
+    auto idok = Await(*link, WM_COMMAND);
+    ASSERT_TRUE(idok);
+    EXPECT_EQ(idok->hwnd, page);
+    EXPECT_EQ(idok->wParam, WPARAM{IDOK});
+    ASSERT_TRUE(s().Tap(centre(buttons[0].rect).x, centre(buttons[0].rect).y));
+    auto command = Await(*link, WM_COMMAND);
+    ASSERT_TRUE(command);
+    EXPECT_EQ(command->hwnd, page);
+    EXPECT_EQ(LOWORD(command->wParam), 40001);
+
+    // Gone once taken away.
+    link->RemoveMenuBar(page);
+    link->DoneButton(page, dialog, false);
+    link->GetForeground();
+    EXPECT_TRUE(PartsOf(s(), automation::ShellPartKind::DoneButton).empty());
+    EXPECT_TRUE(PartsOf(s(), automation::ShellPartKind::MenuBarButton).empty());
+}
+
+TEST_F(EndToEnd, AFastDragStaysWithTheWindowThatGotThePress) {
+    StartPeer("A", "B", {20, 60, 120, 160});
+    StartPeer("B", "A", {120, 60, 220, 160});
+    ASSERT_TRUE(Peer("A"));
+    ASSERT_TRUE(Peer("B"));
+    // Down on A and at once over B and up there: no program has asked for
+    // the stylus, and no time passes for one to. A hears the up, in its own
+    // coordinates (B would have told of a tap at 50,50).
+    ASSERT_TRUE(s().Press(70, 110));
+    ASSERT_TRUE(s().Move(170, 110));
+    ASSERT_TRUE(s().Release(170, 110));
+    EXPECT_TRUE(WaitStatus("A: tapped at 150,50")) << StatusOf("A");
+}
+
 TEST_F(EndToEnd, TwoProgramsStartedTogetherWithNoDeviceShareTheOneThatStarts) {
     char tmpl[] = "/tmp/ce-autostart-XXXXXX";
     ASSERT_TRUE(::mkdtemp(tmpl));
@@ -751,6 +877,29 @@ TEST_F(EndToEnd, CeCtlDrivesTheDeviceFromTheCommandLine) {
     EXPECT_EQ(Ctl(sock, "quit").status, 0);
     EXPECT_TRUE(s().WaitWindow(u"MS_SIPBUTTON", std::nullopt, WindowState::Gone, 2000ms) ||
                 !s().alive());
+}
+
+TEST_F(EndToEnd, CeCtlListsWhatTheShellsBarsOffer) {
+    auto link = ce::MakeSocketLink(
+        ce::wire::DeviceConnection::Connect(device_->socketPath(), ce::wire::Role::Program));
+    ASSERT_TRUE(link);
+    HWND dialog = ce::MakeWindowHandle(link->ConnectionId(), 1);
+    ce::TopLevelAttributes a;
+    a.className = u"Dialog";
+    a.rect = {0, 26, 240, 294};
+    a.style = WS_POPUP | WS_VISIBLE;
+    ASSERT_FALSE(link->CreateTopLevel(dialog, a).empty());
+    ASSERT_TRUE(link->SetForeground(dialog));
+    link->SetMenuBar({dialog, dialog, dialog, {{40001, true, u" "}}});
+    link->DoneButton(dialog, dialog, true);
+    link->GetForeground(); // the device has handled both
+
+    CtlRun shell = Ctl(device_->socketPath(), "shell");
+    EXPECT_EQ(shell.status, 0);
+    EXPECT_NE(shell.out.find("{\"kind\":\"ok\",\"id\":1,"), std::string::npos) << shell.out;
+    EXPECT_NE(shell.out.find("{\"kind\":\"menu-bar-button\",\"id\":40001,"), std::string::npos)
+        << shell.out;
+    EXPECT_NE(shell.out.find("\"label\":\" \"}"), std::string::npos) << shell.out;
 }
 
 } // namespace

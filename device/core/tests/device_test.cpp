@@ -162,6 +162,72 @@ TEST_F(DeviceTest, CaptureSendsThePenToTheWindowInSigned16BitCoordinates) {
     EXPECT_EQ(dev.Capture(), nullptr);
 }
 
+// The pen down at (50, 50) on A; then something happens, then a fast move to
+// (150, 50) over B and the up there. Who hears the move and the up.
+struct GrabCase {
+    const char* name;
+    enum Between { Nothing, CaptureOther, CaptureAndRelease, DestroyTarget, HideTarget } between;
+    enum Hears { A, OtherOfA, Nobody } hears;
+};
+
+TEST_F(DeviceTest, ThePenDownGivesItsWindowEveryMoveAndTheUpUntilTheUp) {
+    const GrabCase cases[] = {
+        {"a fast drag stays with the window of the press", GrabCase::Nothing, GrabCase::A},
+        {"a capture says otherwise", GrabCase::CaptureOther, GrabCase::OtherOfA},
+        {"a capture given back returns the pen to the press's window", GrabCase::CaptureAndRelease,
+         GrabCase::A},
+        {"a window that goes takes the rest of the stroke with it", GrabCase::DestroyTarget,
+         GrabCase::Nobody},
+        {"so does a window that hides", GrabCase::HideTarget, GrabCase::Nobody},
+    };
+    for (const GrabCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND wa = Make(a, 1, {0, 0, 100, 100}, Red);
+        HWND other = Make(a, 2, {0, 200, 50, 250}, Green);
+        HWND wb = Make(b, 1, {100, 0, 200, 100}, Blue);
+        dev.StylusDown(50, 50);
+        switch (c.between) {
+        case GrabCase::Nothing: break;
+        case GrabCase::CaptureOther: dev.SetCapture(a, other); break;
+        case GrabCase::CaptureAndRelease:
+            dev.SetCapture(a, other);
+            dev.ReleaseCapture(a);
+            break;
+        case GrabCase::DestroyTarget: dev.DestroyTopLevel(a, wa); break;
+        case GrabCase::HideTarget:
+            dev.ConfigureTopLevel(a, wa, {}, nullptr, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_HIDEWINDOW);
+            break;
+        }
+        sinkA.events.clear();
+        sinkB.events.clear();
+        dev.StylusMove(150, 50);
+        dev.StylusUp(150, 50);
+        EXPECT_TRUE(sinkB.Of(WM_MOUSEMOVE).empty() && sinkB.Of(WM_LBUTTONUP).empty())
+            << "the window under the pen never had the press";
+        const auto moves = sinkA.Of(WM_MOUSEMOVE), ups = sinkA.Of(WM_LBUTTONUP);
+        if (c.hears == GrabCase::Nobody) {
+            EXPECT_TRUE(moves.empty());
+            EXPECT_TRUE(ups.empty());
+        } else {
+            HWND want = c.hears == GrabCase::A ? wa : other;
+            ASSERT_EQ(moves.size(), 1u);
+            ASSERT_EQ(ups.size(), 1u);
+            EXPECT_EQ(moves[0].hwnd, want);
+            EXPECT_EQ(moves[0].wParam, WPARAM{MK_LBUTTON});
+            EXPECT_EQ(ups[0].hwnd, want);
+            const RECT r = dev.GetWindowInfo(want)->rect;
+            EXPECT_EQ(GET_X_LPARAM(ups[0].lParam), 150 - r.left) << "in the window's own coordinates";
+        }
+        // Once the pen is up, a move goes to the window under it again.
+        dev.ReleaseCapture(a);
+        sinkB.events.clear();
+        dev.StylusMove(150, 50);
+        EXPECT_EQ(sinkB.Of(WM_MOUSEMOVE).size(), 1u);
+        for (HWND h : {wa, other}) dev.DestroyTopLevel(a, h);
+        dev.DestroyTopLevel(b, wb);
+    }
+}
+
 TEST_F(DeviceTest, AProgramThatGoesTakesItsWindowsAndNothingElse) {
     HWND wa = Make(a, 1, {0, 0, 100, 100}, Red);
     HWND wb = Make(b, 1, {0, 0, 100, 100}, Blue);

@@ -42,6 +42,41 @@ TEST(ServerArgs, OptionsParse) {
     EXPECT_EQ(p.args->socket, "/s");
     EXPECT_EQ(ParseServerArgs({}).args->scale, 0) << "no --scale: fit the desktop";
     EXPECT_TRUE(ParseServerArgs(Words({"--help"})).args->help);
+    EXPECT_TRUE(ParseServerArgs({}).args->automation);
+    EXPECT_FALSE(ParseServerArgs(Words({"--no-automation"})).args->automation);
+}
+
+TEST(ServerArgs, HelpSaysWhoMayAutomateAndWhatSwitchingOffDoes) {
+    const std::string usage = ServerUsage();
+    for (const char* words : {"--no-automation", "Who may automate", "WM_CLOSE", "SIGTERM",
+                              "settings file"})
+        EXPECT_NE(usage.find(words), std::string::npos) << words;
+}
+
+TEST(ServerSocket, WithAutomationOffOnlyProgramsAreGreeted) {
+    using namespace ce::wire;
+    TempDir tmp;
+    const std::string path = (tmp.path / "s").string();
+    ServerConfig config;
+    config.shell = false;
+    config.automation = false;
+    Server server(config);
+    ASSERT_EQ(server.Listen(path), std::nullopt);
+    struct Case {
+        Role role;
+        bool greeted;
+    };
+    for (const Case& c : {Case{Role::Automation, false}, Case{Role::Program, true}}) {
+        UniqueFd client = ConnectSocket(path);
+        server.Process(0);
+        HelloFields hello;
+        hello.role = c.role;
+        ASSERT_TRUE(SendDatagram(client.get(), Encode<Kind::Hello>(1, hello)));
+        server.Process(100);
+        Received r = ReceiveDatagram(client.get(), Sender::Device, true);
+        EXPECT_EQ(r.status == ReceiveStatus::Ok && r.message.frame.kind == Kind::Welcome, c.greeted)
+            << static_cast<int>(c.role);
+    }
 }
 
 TEST(ServerArgs, MistakesAreRefused) {
@@ -249,6 +284,7 @@ TEST(Startup, ProgramsComeInTheOrderOfTheirFileNames) {
 namespace {
 
 TEST(ServerSocket, ConnectionsBeyondTheLimitAreHungUpOn) {
+    using namespace ce::wire;
     TempDir tmp;
     const std::string path = (tmp.path / "s").string();
     ServerConfig config;
@@ -256,26 +292,58 @@ TEST(ServerSocket, ConnectionsBeyondTheLimitAreHungUpOn) {
     config.maxConnections = 2;
     Server server(config);
     ASSERT_EQ(server.Listen(path), std::nullopt);
-    std::vector<ce::wire::UniqueFd> clients;
-    for (int i = 0; i < 3; ++i) {
-        clients.push_back(ce::wire::ConnectSocket(path));
+    auto hear = [&](int fd, Kind kind) {
+        server.Process(100);
+        Received r = ReceiveDatagram(fd, Sender::Device, false);
+        return r.status == ReceiveStatus::Ok && r.message.frame.kind == kind;
+    };
+    std::vector<UniqueFd> clients;
+    for (int i = 0; i < 2; ++i) {
+        clients.push_back(ConnectSocket(path));
         ASSERT_TRUE(clients.back().valid());
         server.Process(0);
+        ASSERT_TRUE(SendDatagram(clients.back().get(), Encode<Kind::Hello>(1, HelloFields{})));
+        ASSERT_TRUE(hear(clients.back().get(), Kind::Welcome));
     }
+    clients.push_back(ConnectSocket(path));
+    ASSERT_TRUE(clients.back().valid());
+    server.Process(0);
     EXPECT_EQ(server.ConnectionCount(), 2u);
     char byte;
     pollfd p{clients[2].get(), POLLIN, 0};
     ASSERT_EQ(::poll(&p, 1, 1000), 1);
     EXPECT_EQ(::recv(clients[2].get(), &byte, 1, MSG_DONTWAIT), 0) << "the third was hung up on";
     // The first two are still heard.
-    ce::wire::HelloFields hello;
-    ASSERT_TRUE(ce::wire::SendDatagram(clients[0].get(),
-                                       ce::wire::Encode<ce::wire::Kind::Hello>(1, hello)));
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(SendDatagram(clients[i].get(), Encode<Kind::GetForeground>(2, NoFields{})));
+        EXPECT_TRUE(hear(clients[i].get(), Kind::Handle)) << i;
+    }
+}
+
+TEST(ServerSocket, AFullDeviceMakesRoomByClosingOneThatNeverSaidHello) {
+    using namespace ce::wire;
+    TempDir tmp;
+    const std::string path = (tmp.path / "s").string();
+    ServerConfig config;
+    config.shell = false;
+    config.maxConnections = 2;
+    Server server(config);
+    ASSERT_EQ(server.Listen(path), std::nullopt);
+    std::vector<UniqueFd> silent;
+    for (int i = 0; i < 2; ++i) {
+        silent.push_back(ConnectSocket(path));
+        server.Process(0);
+    }
+    UniqueFd newcomer = ConnectSocket(path);
+    server.Process(0);
+    ASSERT_TRUE(SendDatagram(newcomer.get(), Encode<Kind::Hello>(1, HelloFields{})));
     server.Process(100);
-    ce::wire::Received r =
-        ce::wire::ReceiveDatagram(clients[0].get(), ce::wire::Sender::Device, false);
-    ASSERT_EQ(r.status, ce::wire::ReceiveStatus::Ok);
-    EXPECT_EQ(r.message.frame.kind, ce::wire::Kind::Welcome);
+    Received r = ReceiveDatagram(newcomer.get(), Sender::Device, false);
+    ASSERT_EQ(r.status, ReceiveStatus::Ok);
+    EXPECT_EQ(r.message.frame.kind, Kind::Welcome);
+    char byte;
+    EXPECT_EQ(::recv(silent[0].get(), &byte, 1, MSG_DONTWAIT), 0) << "the oldest silent one gave way";
+    EXPECT_EQ(server.ConnectionCount(), 2u);
 }
 
 } // namespace

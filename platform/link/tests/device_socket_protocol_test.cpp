@@ -219,6 +219,45 @@ TEST(DeviceProtocol, MalformedDatagramsAreRefusedWithTheirReason) {
              return Encode<Kind::NotifyIcon>(1, n);
          },
          FrameError::BadFields},
+        {"ok button for a window with its owned-windows bit", Sender::Program, 0,
+         [] {
+             DoneButtonFields d;
+             d.hwnd = 2;
+             d.topLevel = 5;
+             d.show = 1;
+             return Encode<Kind::DoneButton>(1, d);
+         },
+         FrameError::BadFields},
+        {"menu bar put up without an owner", Sender::Program, 0,
+         [] {
+             MenuBarFields m;
+             m.menuBar = 2;
+             m.topLevel = 4;
+             m.show = 1;
+             return Encode<Kind::MenuBar>(1, m);
+         },
+         FrameError::BadFields},
+        {"menu bar button label past its array", Sender::Program, 0,
+         [] {
+             MenuBarFields m;
+             m.menuBar = 2;
+             m.owner = m.topLevel = 4;
+             m.show = 1;
+             MenuBarButtonRecord b;
+             b.label.length = 40;
+             return Encode<Kind::MenuBar>(1, m, std::span<const MenuBarButtonRecord>(&b, 1));
+         },
+         FrameError::BadFields},
+        {"more menu bar buttons than a bar holds", Sender::Program, 0,
+         [] {
+             MenuBarFields m;
+             m.menuBar = 2;
+             m.owner = m.topLevel = 4;
+             m.show = 1;
+             std::vector<MenuBarButtonRecord> many(17);
+             return Encode<Kind::MenuBar>(1, m, std::span<const MenuBarButtonRecord>(many));
+         },
+         FrameError::TailTooLong},
         {"screenshot from an unknown source", Sender::Automation, 0,
          [] {
              ScreenshotRequestFields s;

@@ -72,6 +72,7 @@ TEST(CeCtlArgs, MistakesAreRefusedWithAReason) {
         {{"clipboard", "paste"}, "clipboard get"},
         {{"sip", "toggle"}, "sip show|hide"},
         {{"windows", "extra"}, "usage"},
+        {{"shell", "extra"}, "usage"},
         {{"--frobnicate", "windows"}, "unknown option"},
         {{"--socket"}, "--socket needs a path"},
     };
@@ -87,7 +88,7 @@ TEST(CeCtlArgs, HelpNamesEveryCommand) {
     EXPECT_EQ(ctl::Parse(Words({"tap", "--help"})).command->verb, Verb::Help);
     const std::string usage = ctl::Usage();
     for (const char* verb : {"tap", "press", "move", "release", "drag", "type", "key", "screenshot",
-                             "windows", "wait-window", "clipboard", "sip", "quit"})
+                             "windows", "shell", "wait-window", "clipboard", "sip", "quit"})
         EXPECT_NE(usage.find(verb), std::string::npos) << verb;
 }
 
@@ -126,6 +127,21 @@ TEST(CeCtlJson, WindowLineEscapesTextAndNamesEveryField) {
                                      "CALCULATOR\",\"title\":\"say \\\"hi\\\"\\\\\\n"
                                      "\xe2\x82\xac\",\"rect\":[1,2,3,4],\"visible\":true,"
                                      "\"topmost\":false,\"foreground\":true}");
+}
+
+TEST(CeCtlJson, ShellPartLineNamesItsKindAndEveryField) {
+    automation::ShellPart p;
+    p.kind = automation::ShellPartKind::MenuBarButton;
+    p.id = 40001;
+    p.hwnd = 0x30004;
+    p.rect = {0, 296, 24, 320};
+    p.enabled = false;
+    p.label = u" ";
+    EXPECT_EQ(automation::ToJson(p), "{\"kind\":\"menu-bar-button\",\"id\":40001,\"handle\":"
+                                     "\"0x30004\",\"rect\":[0,296,24,320],\"enabled\":false,"
+                                     "\"label\":\" \"}");
+    p.kind = automation::ShellPartKind::NotifyIcon;
+    EXPECT_EQ(automation::ToJson(p).rfind("{\"kind\":\"notify-icon\"", 0), 0u);
 }
 
 } // namespace

@@ -14,4 +14,6 @@ velmo_resources(platform_tests
   BITMAP 502 ${test_bitmaps}/strip8.bmp
   ICON 503 ${test_bitmaps}/icon32.bmp
   MENU 601 ${CMAKE_CURRENT_LIST_DIR}/menu.txt
+  MENUBAR 701 ${CMAKE_CURRENT_LIST_DIR}/menu_bar.txt
+  MENUBAR 702 ${CMAKE_CURRENT_LIST_DIR}/bad_menu_bar.txt
   STRINGS ${CMAKE_CURRENT_LIST_DIR}/strings.txt)

@@ -1,0 +1,30 @@
+#pragma once
+// The currency picker: a small popup list of every currency (dialog template
+// 165) that opens at the request's anchor (display/picker_request.h). A tap on
+// a row makes that row the chosen currency of the request's line and tells
+// the owner with UM_PICKER_CLOSED (wParam 1); the popup losing the activation
+// tells the owner too (wParam 0) and changes nothing. The owner destroys the
+// popup on either.
+
+#include "currency/app_settings.h"
+#include "display/display_panel.h"
+#include "display/list_view_holder.h"
+#include "platform/windows.h"
+
+constexpr int PickerTemplate = 165;
+constexpr int PickerListId = 1072;
+
+// Opens the popup for the request, owned by `owner`, choosing into `settings`
+// (which becomes the request's PickerSettings); the popup, or null when it
+// could not be made.
+HWND OpenCurrencyPicker(HINSTANCE instance, HWND owner, AppSettings& settings);
+
+// The popup's dialog procedure; it lists and chooses into PickerSettings.
+BOOL CALLBACK CurrencyPickerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Where a popup of this size goes for an anchor: its top-left at the anchor,
+// moved left or up to end at the screen's edge, and never off its left or top.
+POINT PickerPlacement(POINT anchor, int width, int height);
+
+// The picker's list holder (made on first use).
+ListViewHolder& PickerListHolder();

@@ -1,0 +1,63 @@
+#pragma once
+// The resident launcher's process-wide state: one window, which is both the
+// 16 x 16 icon beside the input-panel button and the owner of the
+// notification icon, and what the taps, the menu and the exit question need.
+
+#include <string>
+
+#include "platform/windows.h"
+
+extern HINSTANCE LauncherInstance;
+extern HWND LauncherWindow;
+// The launcher's own directory, with its trailing separator: the calculator
+// is started from here.
+extern std::u16string LauncherDirectory;
+extern HWND SipButtonWindow;
+extern WNDPROC SipButtonPreviousProc;
+extern NOTIFYICONDATA NotifyIcon;
+extern bool MenuOpen;
+extern bool ExitQuestionOpen;
+extern bool StartedCalculatorForPage;
+extern int PendingTab;
+
+// Where the icon window sits: on the menu bar, just left of the input-panel
+// button, and where the menu's bottom-right corner goes.
+constexpr int IconWindowLeft = 188;
+constexpr int IconWindowTop = 298;
+constexpr int IconWindowSize = 16;
+constexpr int MenuCornerX = 188;
+constexpr int MenuCornerY = 301;
+
+// Timers of the launcher window.
+constexpr UINT_PTR HoldTimer = 1;
+constexpr UINT HoldTimerMs = 250;
+constexpr UINT_PTR ExitQuestionTimer = 10;
+constexpr UINT ExitQuestionTimerMs = 10;
+
+// Menu commands.
+constexpr UINT CommandOpen = 40106;
+constexpr UINT CommandProperties = 40104;
+constexpr UINT CommandAbout = 40109;
+constexpr UINT CommandExit = 40105;
+
+// Settings tabs the menu opens.
+constexpr int PropertiesTab = 2;
+constexpr int AboutTab = 3;
+
+// Resources.
+constexpr int IconLauncherClass = 101;
+constexpr int IconNotify = 102;
+constexpr int BitmapIconWindow = 103;
+
+// The program: single copy, the window, the icon, the message loop.
+int LauncherMain(HINSTANCE instance);
+// Its parts: the entry up to the message loop (the launcher window, or null
+// when another launcher runs or the window cannot be made), and the clean-up
+// after it.
+HWND StartLauncher(HINSTANCE instance);
+void EndLauncher();
+
+// The launcher window's procedure and its parts.
+LRESULT CALLBACK LauncherWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+void HookSipButton();
+void UnhookSipButton();

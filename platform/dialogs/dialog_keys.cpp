@@ -1,0 +1,142 @@
+// The dialog's keys: the tab order over the controls, Enter for the default
+// push button, Esc for IDCANCEL.
+
+#include "platform/dialogs/dialog_internal.h"
+
+#include "platform/controls/button.h"
+#include "platform/windowing/window_internal.h"
+
+#include <algorithm>
+
+namespace ce::detail {
+namespace {
+
+constexpr UINT EM_SETSEL = 0x00B1; // an edit reached by Tab selects its whole text
+
+bool shiftDown = false; // the keys come one by one; Shift+Tab needs to know
+
+bool HoldsControls(WindowRecord& w) {
+    return FindDialog(w.hwnd) != nullptr || (w.exStyle & WS_EX_CONTROLPARENT) != 0;
+}
+
+// The controls of a dialog in creation order, going into child dialogs (pages)
+// wherever they sit: directly, or inside a control such as a tab control.
+void Collect(WindowRecord& w, std::vector<HWND>& out, int depth) {
+    if (depth > 16) return;
+    for (HWND h : std::vector<HWND>(w.children)) {
+        WindowRecord* c = Find(h);
+        if (c == nullptr) continue;
+        if (HoldsControls(*c)) {
+            if (c->style & WS_VISIBLE) Collect(*c, out, depth + 1);
+            continue;
+        }
+        out.push_back(c->hwnd);
+        for (HWND inner : std::vector<HWND>(c->children))
+            if (WindowRecord* page = Find(inner); page && HoldsControls(*page) && (page->style & WS_VISIBLE))
+                Collect(*page, out, depth + 1);
+    }
+}
+
+bool IsTabStop(HWND h) {
+    return (GetWindowLong(h, GWL_STYLE) & WS_TABSTOP) && IsWindowVisible(h) && IsWindowEnabled(h);
+}
+
+std::vector<HWND> TabStops(HWND dialog) {
+    std::vector<HWND> all = DialogControls(dialog), stops;
+    std::copy_if(all.begin(), all.end(), std::back_inserter(stops), IsTabStop);
+    return stops;
+}
+
+// The control that has the focus, or the one inside which it lies.
+HWND ControlWithFocus(HWND dialog, HWND focus) {
+    std::vector<HWND> controls = DialogControls(dialog);
+    for (HWND h = focus; h != nullptr; h = (GetWindowLong(h, GWL_STYLE) & WS_CHILD) ? GetParent(h) : nullptr)
+        if (std::find(controls.begin(), controls.end(), h) != controls.end()) return h;
+    return nullptr;
+}
+
+void MoveFocus(HWND dialog, HWND target) {
+    if (target == nullptr) return;
+    SetFocus(target);
+    if (SendMessage(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessage(target, EM_SETSEL, 0, -1);
+    if (DialogRecord* d = FindDialog(dialog)) d->lastFocus = target;
+}
+
+void Command(HWND dialog, int id) {
+    HWND control = GetDlgItem(dialog, id);
+    if (control != nullptr && !IsWindowEnabled(control)) return;
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), reinterpret_cast<LPARAM>(control));
+}
+
+// Enter: the push button that has the focus, else the default push button,
+// else IDOK.
+void PressDefault(HWND dialog, HWND focused) {
+    if (focused != nullptr && (SendMessage(focused, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) {
+        Command(dialog, GetDlgCtrlID(focused));
+        return;
+    }
+    LRESULT def = SendMessage(dialog, DM_GETDEFID, 0, 0);
+    Command(dialog, HIWORD(static_cast<DWORD_PTR>(def)) == DC_HASDEFID ? LOWORD(static_cast<DWORD_PTR>(def)) : IDOK);
+}
+
+bool IsDialogKey(WPARAM key) { return key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE; }
+
+} // namespace
+
+std::vector<HWND> DialogControls(HWND dialog) {
+    std::vector<HWND> out;
+    if (WindowRecord* w = Find(dialog)) Collect(*w, out, 0);
+    return out;
+}
+
+HWND FirstTabStop(HWND dialog) {
+    std::vector<HWND> stops = TabStops(dialog);
+    if (!stops.empty()) return stops.front();
+    // A dialog being made is not shown yet: its first tab stop is the first
+    // one that will show with it.
+    for (HWND h : DialogControls(dialog))
+        if ((GetWindowLong(h, GWL_STYLE) & (WS_TABSTOP | WS_VISIBLE | WS_DISABLED)) == (WS_TABSTOP | WS_VISIBLE)) return h;
+    return nullptr;
+}
+
+} // namespace ce::detail
+
+using namespace ce::detail;
+
+HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
+    std::vector<HWND> stops = TabStops(dialog);
+    if (stops.empty()) return nullptr;
+    auto it = std::find(stops.begin(), stops.end(), ControlWithFocus(dialog, control));
+    if (it == stops.end()) return previous ? stops.back() : stops.front();
+    std::size_t i = static_cast<std::size_t>(it - stops.begin());
+    return previous ? stops[(i + stops.size() - 1) % stops.size()] : stops[(i + 1) % stops.size()];
+}
+
+BOOL IsDialogMessage(HWND dialog, LPMSG msg) {
+    if (msg == nullptr || FindDialog(dialog) == nullptr) return FALSE;
+    if (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)) return FALSE;
+    if ((msg->message == WM_KEYDOWN || msg->message == WM_KEYUP) && msg->wParam == VK_SHIFT)
+        shiftDown = msg->message == WM_KEYDOWN;
+    bool key = msg->message == WM_KEYDOWN && IsDialogKey(msg->wParam);
+    bool character = msg->message == WM_CHAR && (msg->wParam == u'\t' || msg->wParam == u'\r' || msg->wParam == 0x1B);
+    if (key || character) {
+        LRESULT code = SendMessage(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg));
+        bool wanted = (code & DLGC_WANTALLKEYS) || (msg->wParam == VK_TAB && (code & DLGC_WANTTAB));
+        if (!wanted) {
+            if (key) {
+                HWND focused = ControlWithFocus(dialog, GetFocus());
+                if (msg->wParam == VK_TAB)
+                    MoveFocus(dialog, GetNextDlgTabItem(dialog, focused, shiftDown));
+                else if (msg->wParam == VK_RETURN)
+                    PressDefault(dialog, focused);
+                else
+                    Command(dialog, IDCANCEL);
+            }
+            // The character of a key the dialog took is nobody's.
+            return TRUE;
+        }
+    }
+    TranslateMessage(msg);
+    DispatchMessage(msg);
+    return TRUE;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The shortcut in the device's Startup folder that starts the calculator
+// with the device: one line of 8-bit characters naming the executable.
+
+#include <string>
+#include <string_view>
+
+#include "currency/app_settings.h"
+
+// `17#"` + the program directory + `Velmo.exe"`, each UTF-16 code unit as its
+// low byte; no byte-order mark, no line end, no terminating zero.
+std::string StartupShortcutBytes(std::u16string_view programDir);
+
+// Creates or replaces the file; false when it could not be written whole.
+bool WriteStartupShortcut(std::u16string_view path, std::u16string_view programDir);
+// Whether the file can be opened for reading.
+bool StartupShortcutPresent(std::u16string_view path);
+void DeleteStartupShortcut(std::u16string_view path);
+
+// Asks the device the program is connected to for its Startup folder (made
+// when missing) and keeps the shortcut's path in the settings. Run once the
+// program has its device: before that the folder would be the one of the
+// environment's default root.
+void LocateStartupShortcut(AppSettings& settings);

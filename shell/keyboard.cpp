@@ -1,0 +1,269 @@
+// The keys of a desktop calculator on the face's keys. Characters come as
+// WM_CHAR (the number pad's operators and Enter too); Delete, F9, the arrows
+// and the Ctrl combinations have no character and come as WM_KEYDOWN.
+
+#include "shell/keyboard.h"
+#include "shell/key_dispatch.h"
+#include "shell/velmo_app.h"
+
+#include "engine/calculator_engine.h"
+
+#include <array>
+
+namespace {
+
+
+constexpr char16_t Escape = 0x1B;
+
+// Memory keys follow the desktop calculators' Ctrl letters: Ctrl+P adds,
+// Ctrl+Q subtracts, Ctrl+R recalls; Ctrl+M, their "store", adds as well,
+// which on this keypad is how a value goes into a memory (cleared by a
+// second recall first).
+constexpr std::array KeyboardTable = {
+    KeyBinding{KeyInput::Character, u'0', KeyboardAction::Keypad, '0'},
+    KeyBinding{KeyInput::Character, u'1', KeyboardAction::Keypad, '1'},
+    KeyBinding{KeyInput::Character, u'2', KeyboardAction::Keypad, '2'},
+    KeyBinding{KeyInput::Character, u'3', KeyboardAction::Keypad, '3'},
+    KeyBinding{KeyInput::Character, u'4', KeyboardAction::Keypad, '4'},
+    KeyBinding{KeyInput::Character, u'5', KeyboardAction::Keypad, '5'},
+    KeyBinding{KeyInput::Character, u'6', KeyboardAction::Keypad, '6'},
+    KeyBinding{KeyInput::Character, u'7', KeyboardAction::Keypad, '7'},
+    KeyBinding{KeyInput::Character, u'8', KeyboardAction::Keypad, '8'},
+    KeyBinding{KeyInput::Character, u'9', KeyboardAction::Keypad, '9'},
+    KeyBinding{KeyInput::Character, u'.', KeyboardAction::Keypad, '.'},
+    KeyBinding{KeyInput::Character, u',', KeyboardAction::Keypad, '.'},
+    KeyBinding{KeyInput::Character, u'+', KeyboardAction::Keypad, '+'},
+    KeyBinding{KeyInput::Character, u'-', KeyboardAction::Keypad, '-'},
+    KeyBinding{KeyInput::Character, u'*', KeyboardAction::Keypad, '*'},
+    KeyBinding{KeyInput::Character, u'/', KeyboardAction::Keypad, '/'},
+    KeyBinding{KeyInput::Character, u'%', KeyboardAction::Keypad, '%'},
+    KeyBinding{KeyInput::Character, u'=', KeyboardAction::Keypad, '='},
+    KeyBinding{KeyInput::Character, u'\r', KeyboardAction::Keypad, '='},
+    KeyBinding{KeyInput::Character, u'\b', KeyboardAction::Keypad, KeyBackspace},
+    KeyBinding{KeyInput::Character, Escape, KeyboardAction::Keypad, KeyClear},
+    KeyBinding{KeyInput::Character, u'@', KeyboardAction::Keypad, KeySqrt},
+    KeyBinding{KeyInput::Character, u'r', KeyboardAction::Keypad, KeySqrt},
+    KeyBinding{KeyInput::Character, u'R', KeyboardAction::Keypad, KeySqrt},
+    KeyBinding{KeyInput::Character, u'x', KeyboardAction::Keypad, KeyExchanger},
+    KeyBinding{KeyInput::Character, u'X', KeyboardAction::Keypad, KeyExchanger},
+    KeyBinding{KeyInput::VirtualKey, char16_t(VK_DELETE), KeyboardAction::ClearEntry, KeyClear},
+    KeyBinding{KeyInput::VirtualKey, char16_t(VK_F9), KeyboardAction::Keypad, KeySign},
+    KeyBinding{KeyInput::VirtualKey, char16_t(VK_UP), KeyboardAction::SourceLine, 0},
+    KeyBinding{KeyInput::VirtualKey, char16_t(VK_DOWN), KeyboardAction::SourceLine, 1},
+    KeyBinding{KeyInput::ControlKey, u'M', KeyboardAction::Keypad, KeyMemoryAdd},
+    KeyBinding{KeyInput::ControlKey, u'P', KeyboardAction::Keypad, KeyMemoryAdd},
+    KeyBinding{KeyInput::ControlKey, u'Q', KeyboardAction::Keypad, KeyMemorySubtract},
+    KeyBinding{KeyInput::ControlKey, u'R', KeyboardAction::Keypad, KeyMemoryRecall},
+    KeyBinding{KeyInput::ControlKey, u'C', KeyboardAction::Copy, 0},
+    KeyBinding{KeyInput::ControlKey, u'V', KeyboardAction::Paste, 0},
+};
+
+// The keyboard as this window has seen it: Ctrl, and the key whose press is
+// being typed (the character of a WM_CHAR belongs to it).
+bool ControlHeld = false;
+UINT HeldKey = 0;
+
+// The face key shown pressed for the keyboard, on the skin it was pressed on;
+// it comes up when its moment is over and the key that pressed it is up.
+int LookEntry = -1;
+SkinLayout* LookSkin = nullptr;
+UINT LookKey = 0;
+bool LookMomentOver = false;
+
+int EntryForCode(const SkinLayout& skin, std::int32_t code)
+{
+    for (int i = FirstKeyEntry; i <= LastKeyEntry; ++i)
+        if (skin.buttons[i].code == code)
+            return i;
+    return -1;
+}
+
+bool PenHolds(int entry)
+{
+    return Panel.keyTracking && Panel.trackedKey == entry;
+}
+
+void RedrawKey(HWND hwnd, SkinButton& key)
+{
+    if (DrawButtonFace(key, Panel.backDC, Panel.faceDC, Panel.pressedFaceDC)) {
+        RECT r{key.left, key.top, key.right + 1, key.bottom + 1};
+        InvalidateRect(hwnd, &r, FALSE);
+    }
+}
+
+void ReleaseLook(HWND hwnd)
+{
+    KillTimer(hwnd, KeyLookTimer);
+    if (LookEntry >= 0 && LookSkin == Panel.skin && Panel.attached && !PenHolds(LookEntry)) {
+        // EXC's look is the mode's: it stays down while the exchanger shows.
+        SkinButton& key = Panel.skin->buttons[LookEntry];
+        SetButtonPressed(key, LookEntry == ExcKeyEntry && Panel.exchangerMode);
+        RedrawKey(hwnd, key);
+    }
+    LookEntry = -1;
+    LookSkin = nullptr;
+    LookKey = 0;
+}
+
+void ShowPressed(HWND hwnd, std::int32_t code, UINT byKey)
+{
+    ReleaseLook(hwnd);
+    if (!Panel.attached || Panel.skin == nullptr)
+        return;
+    int entry = EntryForCode(*Panel.skin, code);
+    if (entry < 0 || PenHolds(entry))
+        return;
+    SkinButton& key = Panel.skin->buttons[entry];
+    SetButtonPressed(key, true);
+    RedrawKey(hwnd, key);
+    LookEntry = entry;
+    LookSkin = Panel.skin;
+    LookKey = byKey;
+    LookMomentOver = false;
+    SetTimer(hwnd, KeyLookTimer, KeyLookTimerMs, nullptr);
+}
+
+void ClearTheEntry(HWND hwnd)
+{
+    if (Panel.exchangerMode) {
+        Exchange.PressKey(KeyClear);
+    } else {
+        // As a CE/C that follows another key: the entry only.
+        Engine.PressKey(KeyClear, KeyNone);
+        Engine.LastKey = KeyClear;
+    }
+    Panel.Present(hwnd);
+}
+
+void ChooseSourceLine(HWND hwnd, int line)
+{
+    if (!Panel.exchangerMode)
+        return;
+    Exchange.FromIndex = line;
+    Panel.PrepareExchangerDisplay();
+    Panel.Present(hwnd);
+}
+
+void CopyDisplay()
+{
+    if (Panel.exchangerMode)
+        PutClipboardText(Exchange.SourceText());
+    else
+        OnCopyCommand();
+}
+
+void PasteIntoDisplay(HWND hwnd)
+{
+    if (!Panel.exchangerMode) {
+        OnPasteCommand(hwnd);
+        return;
+    }
+    std::u16string text;
+    if (!GetClipboardText(text))
+        return;
+    DisplayNumber pasted;
+    pasted.Parse(text);
+    Exchange.SetSource(pasted);
+    Panel.Present(hwnd);
+}
+
+void Act(HWND hwnd, const KeyBinding& binding, UINT byKey)
+{
+    switch (binding.action) {
+    case KeyboardAction::Keypad:
+        ShowPressed(hwnd, binding.code, byKey);
+        DispatchKey(binding.code);
+        break;
+    case KeyboardAction::ClearEntry:
+        ShowPressed(hwnd, binding.code, byKey);
+        ClearTheEntry(hwnd);
+        break;
+    case KeyboardAction::SourceLine:
+        ChooseSourceLine(hwnd, binding.code);
+        break;
+    case KeyboardAction::Copy:
+        CopyDisplay();
+        break;
+    case KeyboardAction::Paste:
+        PasteIntoDisplay(hwnd);
+        break;
+    }
+}
+
+void KeyDown(HWND hwnd, UINT key)
+{
+    if (key == VK_CONTROL) {
+        ControlHeld = true;
+        return;
+    }
+    if (key == VK_SHIFT || key == VK_MENU)
+        return;
+    HeldKey = key;
+    if (key > 0xFFFF)
+        return;
+    const KeyBinding* binding = FindKeyBinding(ControlHeld ? KeyInput::ControlKey : KeyInput::VirtualKey, char16_t(key));
+    if (binding != nullptr)
+        Act(hwnd, *binding, key);
+}
+
+void KeyUp(HWND hwnd, UINT key)
+{
+    if (key == VK_CONTROL)
+        ControlHeld = false;
+    if (key == HeldKey)
+        HeldKey = 0;
+    if (LookKey != 0 && key == LookKey) {
+        LookKey = 0;
+        if (LookMomentOver)
+            ReleaseLook(hwnd);
+    }
+}
+
+void TypedCharacter(HWND hwnd, WPARAM character)
+{
+    // A Ctrl combination is a command, never also its letter.
+    if (ControlHeld || character > 0xFFFF)
+        return;
+    if (const KeyBinding* binding = FindKeyBinding(KeyInput::Character, char16_t(character)))
+        Act(hwnd, *binding, HeldKey);
+}
+
+} // namespace
+
+const KeyBinding* FindKeyBinding(KeyInput input, char16_t value)
+{
+    for (const KeyBinding& b : KeyboardTable)
+        if (b.input == input && b.value == value)
+            return &b;
+    return nullptr;
+}
+
+void OnKeyboard(HWND hwnd, UINT message, WPARAM wParam)
+{
+    switch (message) {
+    case WM_KEYDOWN:
+        KeyDown(hwnd, UINT(wParam));
+        break;
+    case WM_KEYUP:
+        KeyUp(hwnd, UINT(wParam));
+        break;
+    case WM_CHAR:
+        TypedCharacter(hwnd, wParam);
+        break;
+    }
+}
+
+void OnKeyLookTimer(HWND hwnd)
+{
+    KillTimer(hwnd, KeyLookTimer);
+    LookMomentOver = true;
+    if (LookKey == 0)
+        ReleaseLook(hwnd);
+}
+
+void ForgetHeldKeys(HWND hwnd)
+{
+    ControlHeld = false;
+    HeldKey = 0;
+    ReleaseLook(hwnd);
+}
