@@ -137,6 +137,8 @@ std::unique_ptr<Presenter> Presenter::OpenDetached(Server& server, int scale, st
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Ctrl+C and SIGTERM are the device's to handle (they switch it off).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (!InitVideo(error))
         return nullptr;
     std::unique_ptr<Presenter> p(new Presenter(server));

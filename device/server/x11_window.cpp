@@ -489,7 +489,7 @@ void X11Window::Handle(XEvent& e) {
     case ClientMessage:
         if (static_cast<Atom>(e.xclient.message_type) == protocolsAtom_ &&
             static_cast<Atom>(e.xclient.data.l[0]) == deleteAtom_)
-            server_.RequestQuit();
+            server_.Shutdown(); // the window closed: the handheld is switched off
         break;
     case ButtonPress: {
         POINT at = WindowToScreen(view_, e.xbutton.x, e.xbutton.y);
