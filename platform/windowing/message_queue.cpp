@@ -67,14 +67,26 @@ bool Disabled(WindowRecord* w) {
     return false;
 }
 
-void PostLocal(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+void PostLocal(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool keyInput = false) {
     MSG m;
     m.hwnd = hwnd;
     m.message = message;
     m.wParam = wParam;
     m.lParam = lParam;
     m.time = GetTickCount();
-    State().posted.push_back(m);
+    State().posted.push_back({m, keyInput});
+}
+
+// The window a key for this top-level window goes to now.
+HWND KeyTarget(HWND topLevel) {
+    auto& st = State();
+    WindowRecord* top = Find(topLevel);
+    if (top == nullptr) return nullptr;
+    // While a popup menu is open the keyboard is the menu's, as the stylus
+    // is: the window beneath must not act on keys typed at the menu.
+    if (HWND menu = ce::OpenMenuWindow(); menu != nullptr) return menu;
+    if (WindowRecord* f = Find(st.focus); f != nullptr && TopLevelOf(f) == top) return f->hwnd;
+    return top->hwnd;
 }
 
 void TakeStylus(const Event& e) {
@@ -100,7 +112,6 @@ void TakeStylus(const Event& e) {
 }
 
 void TakeEvent(const Event& e) {
-    auto& st = State();
     switch (e.message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
@@ -111,17 +122,15 @@ void TakeEvent(const Event& e) {
     case WM_KEYDOWN:
     case WM_KEYUP:
     case WM_CHAR: {
-        WindowRecord* top = Find(e.hwnd);
-        if (top == nullptr) return;
-        // While a popup menu is open the keyboard is the menu's, as the stylus
-        // is: the window beneath must not act on keys typed at the menu.
+        if (Find(e.hwnd) == nullptr) return;
+        // A key that comes while a popup menu is open is the menu's all
+        // through, its character and its release too, even when its press
+        // closes the menu.
         if (HWND menu = ce::OpenMenuWindow(); menu != nullptr) {
             PostLocal(menu, e.message, e.wParam, e.lParam);
             return;
         }
-        HWND target = top->hwnd;
-        if (WindowRecord* f = Find(st.focus); f != nullptr && TopLevelOf(f) == top) target = f->hwnd;
-        PostLocal(target, e.message, e.wParam, e.lParam);
+        PostLocal(e.hwnd, e.message, e.wParam, e.lParam, true);
         return;
     }
     case WM_QUIT:
@@ -166,9 +175,17 @@ bool NextMessage(MSG* msg, HWND filter, UINT low, UINT high, bool remove, bool w
     auto& st = State();
     for (;;) {
         TakeEvents(0);
-        for (auto it = st.posted.begin(); it != st.posted.end(); ++it) {
-            if (!Matches(filter, low, high, it->hwnd, it->message)) continue;
-            *msg = *it;
+        for (auto it = st.posted.begin(); it != st.posted.end();) {
+            MSG m = it->msg;
+            if (it->keyInput && (m.hwnd = KeyTarget(m.hwnd)) == nullptr) {
+                it = st.posted.erase(it); // its window has gone
+                continue;
+            }
+            if (!Matches(filter, low, high, m.hwnd, m.message)) {
+                ++it;
+                continue;
+            }
+            *msg = m;
             if (remove) st.posted.erase(it);
             return true;
         }

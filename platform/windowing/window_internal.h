@@ -61,6 +61,15 @@ struct Timer {
     TIMERPROC proc = nullptr;
 };
 
+// A message waiting in the program's queue. Keys the device sends name only
+// their top-level window: which of its windows gets one is decided as it
+// leaves the queue, so a key that moves the focus (a tab, say) sends the keys
+// after it to the window it moved to.
+struct QueuedMessage {
+    MSG msg;
+    bool keyInput = false;
+};
+
 struct WindowManager {
     std::unordered_map<std::uintptr_t, std::unique_ptr<WindowRecord>> windows;
     std::vector<HWND> topLevels; // in creation order
@@ -68,7 +77,7 @@ struct WindowManager {
     std::uint32_t nextIndex = 1;
     HWND focus = nullptr;
     HWND capture = nullptr;
-    std::deque<MSG> posted;
+    std::deque<QueuedMessage> posted;
     bool quitPending = false;
     int quitCode = 0;
     std::vector<Timer> timers;
