@@ -9,6 +9,7 @@
 #include "platform/dialogs/dialog_units.h"
 
 #include "platform/controls/button.h"
+#include "platform/controls/combo_box.h"
 #include "platform/controls/common_controls.h"
 #include "platform/controls/static.h"
 #include "platform/gdi/gdi.h"
@@ -18,6 +19,8 @@
 #include "platform/windowing/ui_style.h"
 
 #include <gtest/gtest.h>
+
+#include <string_view>
 
 #include <functional>
 #include <string>
@@ -76,6 +79,21 @@ protected:
         return p;
     }
 
+    // A control is where the template puts it. A combo box's template height
+    // is its open list's; closed, its window is only as tall as its field.
+    void ExpectPlaced(HWND page, POINT origin, int id, int x, int y, int cx, int cy) const {
+        HWND control = GetDlgItem(page, id);
+        RECT want = Expected(origin, x, y, cx, cy), got = ScreenRect(control);
+        WCHAR className[32] = {0};
+        GetClassName(control, className, 32);
+        if (std::u16string_view(className) == u"COMBOBOX")
+            want.bottom = want.top + LONG(SendMessage(control, CB_GETITEMHEIGHT, WPARAM(-1), 0));
+        EXPECT_EQ(got.left, want.left) << id;
+        EXPECT_EQ(got.top, want.top) << id;
+        EXPECT_EQ(got.right, want.right) << id;
+        EXPECT_EQ(got.bottom, want.bottom) << id;
+    }
+
     static RECT ScreenRect(HWND hwnd) {
         RECT r{};
         GetWindowRect(hwnd, &r);
@@ -124,10 +142,10 @@ protected:
     HWND host = nullptr;
 };
 
+// Template 701's controls, as its file gives them.
 struct Placed {
     int id, x, y, cx, cy;
 };
-// Template 701's controls, as its file gives them.
 constexpr Placed everyKind[] = {
     {100, 4, 4, 40, 10},  {101, 50, 4, 40, 10},  {102, 96, 4, 50, 10},  {103, 4, 18, 20, 20},
     {104, 30, 18, 20, 20}, {105, 4, 44, 40, 14}, {1, 50, 44, 40, 14},   {106, 96, 44, 50, 10},
@@ -147,13 +165,8 @@ TEST_F(DialogTest, EveryControlOfTheTemplateIsAtThePixelsTheRuleGives) {
     EXPECT_EQ(pageRect.right - pageRect.left, ce::DialogUnitsToPixelsX(150, base));
     EXPECT_EQ(pageRect.bottom - pageRect.top, ce::DialogUnitsToPixelsY(180, base));
     for (const Placed& p : everyKind) {
-        HWND control = GetDlgItem(page, p.id);
-        ASSERT_NE(control, nullptr) << p.id;
-        RECT want = Expected(origin, p.x, p.y, p.cx, p.cy), got = ScreenRect(control);
-        EXPECT_EQ(got.left, want.left) << p.id;
-        EXPECT_EQ(got.top, want.top) << p.id;
-        EXPECT_EQ(got.right, want.right) << p.id;
-        EXPECT_EQ(got.bottom, want.bottom) << p.id;
+        ASSERT_NE(GetDlgItem(page, p.id), nullptr) << p.id;
+        ExpectPlaced(page, origin, p.id, p.x, p.y, p.cx, p.cy);
     }
 
     // From the pixels: each drawn control where its rectangle is.
@@ -249,13 +262,8 @@ TEST_F(DialogTest, TheSameTemplateAsAChildPageSitsInsideItsParent) {
     EXPECT_EQ(origin.x, 12 + 8);
     EXPECT_EQ(origin.y, 30 + 6);
     RECT holderRect = ScreenRect(holder);
-    for (const Placed& p : everyKind) {
-        RECT got = ScreenRect(GetDlgItem(page, p.id)), want = Expected(origin, p.x, p.y, p.cx, p.cy);
-        EXPECT_EQ(got.left, want.left) << p.id;
-        EXPECT_EQ(got.top, want.top) << p.id;
-        EXPECT_EQ(got.right, want.right) << p.id;
-        EXPECT_EQ(got.bottom, want.bottom) << p.id;
-    }
+    for (const Placed& p : everyKind)
+        ExpectPlaced(page, origin, p.id, p.x, p.y, p.cx, p.cy);
     // Drawn there: a button's frame, the list view's left border down to the
     // holder's edge and not past it.
     EXPECT_TRUE(FramedInBlack(ScreenRect(GetDlgItem(page, 105))));
@@ -347,6 +355,27 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"ShiftTabGoesBack", {VK_SHIFT, VK_TAB, VK_SHIFT, VK_TAB, VK_RETURN}, 100},
                     KeyCase{"ShiftTabFromTheEditReachesCancel", {VK_SHIFT, VK_TAB, VK_RETURN}, IDCANCEL}),
     [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.what); });
+
+// Keys that arrive together, before the program reads any of them, go where
+// the focus is as each is read: the space after a tab ticks the box the tab
+// moved to, not the edit the focus left.
+TEST_F(DialogTest, KeysSentTogetherFollowTheFocusTheEarlierOnesMoved) {
+    HWND owner = MakeWindow({0, 30, 240, 290});
+    TheScript().handle = [](HWND hwnd, UINT msg, WPARAM wParam, LPARAM) -> BOOL {
+        if (msg == WM_COMMAND && LOWORD(wParam) == IDOK) {
+            EndDialog(hwnd, 100 + IsDlgButtonChecked(hwnd, 201));
+            return TRUE;
+        }
+        return msg == WM_INITDIALOG ? TRUE : FALSE;
+    };
+    dev.WhenIdle([this] {
+        for (UINT key : {VK_TAB, VK_SPACE, VK_RETURN}) {
+            dev.device().Key(key, true);
+            dev.device().Key(key, false);
+        }
+    });
+    EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(702), owner, ScriptProc, 0), 101);
+}
 
 TEST_F(DialogTest, InitDialogTrueFocusesTheFirstTabStopAndFalseLeavesTheProceduresChoice) {
     HWND owner = MakeWindow({0, 30, 240, 290});
