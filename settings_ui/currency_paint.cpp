@@ -109,8 +109,13 @@ void PaintCurrencyOverlays(HWND page)
         const POINT rateBox[5] = {{138, 39}, {210, 39}, {210, 57}, {138, 57}, {138, 39}};
         Polyline(dc, rateBox, 5);
         const std::u16string rate = FormatFourDecimals(Settings.DollarRate(ChosenRow(Settings, line)));
-        RECT rateArea = {140, 38, 210, 57};
-        DrawText(dc, rate.c_str(), -1, &rateArea, DT_VCENTER);
+        // A shown rate field lies exactly over the box and holds the rate
+        // itself. The handheld keeps a control's siblings out of its drawing;
+        // this layer does not, so the painted rate would show through.
+        if (!IsWindowVisible(GetDlgItem(page, line == 0 ? IdRate1 : IdRate2))) {
+            RECT rateArea = {140, 38, 210, 57};
+            DrawText(dc, rate.c_str(), -1, &rateArea, DT_VCENTER);
+        }
         SelectObject(dc, oldFont);
         ReleaseDC(group, dc);
     }

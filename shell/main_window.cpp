@@ -12,6 +12,7 @@
 #include "common/messages.h"
 #include "common/single_copy.h"
 #include "common/window_ids.h"
+#include "settings_ui/settings_window.h"
 #include "settings_ui/startup_shortcut.h"
 #include "storage/settings_file.h"
 
@@ -157,11 +158,11 @@ static void OpenSettings(HWND hwnd, int tab)
 {
     SetForegroundWindow(WithOwnedWindows(hwnd));
     SettingsInitialTab = tab;
-    // The settings window is built on the settings pages; until they exist
-    // there is nothing to run, and the displays are prepared again as they
-    // would be after it closed.
+    DialogBoxParam(Instance, MAKEINTRESOURCE(TemplateSettingsWindow), hwnd, SettingsWindowProc, 0);
+    // A new colour scheme, tax rate or currency shows at once.
     Panel.PrepareCalculatorDisplay();
     Panel.PrepareExchangerDisplay();
+    InvalidateRect(hwnd, nullptr, FALSE);
 }
 
 static void PickerClosed(HWND hwnd)

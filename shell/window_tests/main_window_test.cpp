@@ -7,6 +7,7 @@
 #include "shell/velmo_app.h"
 
 #include "common/messages.h"
+#include "common/window_ids.h"
 #include "device/core/testing/test_device.h"
 #include "platform/kernel/host_path.h"
 #include "platform/windowing/menu.h"
@@ -268,13 +269,27 @@ TEST_F(MainWindowTest, TheSettingsKeysAskForTheirTabs)
 {
     WriteSettings(0, 1, 78, 72, false);
     Start();
+    // Each opening runs the settings window; its ok, as the launcher would
+    // post it, ends it.
+    auto confirmSettings = [this] {
+        dev.WhenIdle([] {
+            HWND settings = FindWindow(DialogClass, SettingsTitle);
+            if (settings != nullptr)
+                PostMessage(settings, WM_COMMAND, IDOK, 0);
+        });
+    };
+    confirmSettings();
     Tap(25, 73);  // Set
     EXPECT_EQ(SettingsInitialTab, 0);
+    confirmSettings();
     Tap(11, 8);   // the window icon
     EXPECT_EQ(SettingsInitialTab, 2);
+    confirmSettings();
     dev.device().Post(hwnd, UM_OPEN_SETTINGS_TAB, 0, 3);
     dev.Pump();
     EXPECT_EQ(SettingsInitialTab, 3);
+    EXPECT_EQ(dev.IdleActionsLeft(), 0u);
+    EXPECT_EQ(FindWindow(DialogClass, SettingsTitle), nullptr);
 }
 
 TEST_F(MainWindowTest, ADragStepComesAtTheNextTickAndOnlyPastTheDeadZone)

@@ -1,0 +1,22 @@
+// The About tab: the program's icon, name and version, under the page title.
+
+#include "settings_ui/settings_pages.h"
+
+#include "settings_ui/page_title.h"
+#include "shell/velmo_app.h"
+
+BOOL CALLBACK AboutPageProc(HWND page, UINT message, WPARAM, LPARAM)
+{
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(page, &ps);
+        PaintPageTitle(dc, StringAboutTitle);
+        EndPaint(page, &ps);
+        return TRUE;
+    }
+    case WM_INITDIALOG:
+        return TRUE;
+    }
+    return FALSE;
+}

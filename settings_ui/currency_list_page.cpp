@@ -1,0 +1,267 @@
+// The Currencies tab: the currency table as a four-column list, with Add,
+// Edit and Delete. Every change goes into the table at once; the euro row
+// cannot be deleted and the base currency can be neither edited nor deleted.
+
+#include "settings_ui/settings_pages.h"
+
+#include "settings_ui/currency_order.h"
+#include "settings_ui/currency_rules.h"
+#include "settings_ui/page_title.h"
+#include "settings_ui/rate_text.h"
+#include "settings_ui/settings_ids.h"
+#include "shell/velmo_app.h"
+#include "display/list_view_holder.h"
+
+namespace {
+
+struct Column {
+    const char16_t* header;
+    int width;
+};
+constexpr Column Columns[] = {{u"Country", 65}, {u"Currency", 60}, {u"Symbol", 48}, {u"Rate", 55}};
+
+ListViewHolder& List()
+{
+    static ListViewHolder list(Instance);
+    return list;
+}
+
+LPARAM ItemData(const CurrencyRecord* row)
+{
+    return reinterpret_cast<LPARAM>(row);
+}
+
+int CALLBACK CompareItems(LPARAM a, LPARAM b, LPARAM column)
+{
+    return CompareCurrencyRows(reinterpret_cast<const CurrencyRecord*>(a),
+                               reinterpret_cast<const CurrencyRecord*>(b), static_cast<int>(column));
+}
+
+void SortList(int column)
+{
+    SendMessage(List().window, LVM_SORTITEMS, column, reinterpret_cast<LPARAM>(CompareItems));
+}
+
+void SetCells(int item, const CurrencyRecord& record, bool withCountry)
+{
+    ListViewHolder& list = List();
+    if (withCountry)
+        list.SetItemText(item, 0, record.Country);
+    list.SetItemText(item, 1, record.Currency);
+    list.SetItemText(item, 2, record.Symbol);
+    list.SetItemText(item, 3, FormatFourDecimals(EffectiveRate(Settings, record)).c_str());
+}
+
+int InsertItem(int at, const CurrencyRecord& row)
+{
+    LVITEM item{};
+    item.mask = LVIF_TEXT | LVIF_PARAM;
+    item.iItem = at;
+    item.pszText = const_cast<LPWSTR>(row.Country);
+    item.lParam = ItemData(&row);
+    return static_cast<int>(SendMessage(List().window, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&item)));
+}
+
+int ItemCount()
+{
+    return static_cast<int>(SendMessage(List().window, LVM_GETITEMCOUNT, 0, 0));
+}
+
+void RedrawAll()
+{
+    SendMessage(List().window, LVM_REDRAWITEMS, 0, Settings.Currencies.Count);
+}
+
+BOOL SetUp(HWND page)
+{
+    ListViewHolder& list = List();
+    list.window = GetDlgItem(page, IdCurrencyList);
+    InitCommonControls();
+    SendMessage(list.window, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT);
+    for (int i = 0; i < 4; ++i) {
+        LVCOLUMN column{};
+        column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+        column.fmt = LVCFMT_LEFT;
+        column.cx = Columns[i].width;
+        column.pszText = const_cast<LPWSTR>(Columns[i].header);
+        column.iSubItem = i;
+        SendMessage(list.window, LVM_INSERTCOLUMN, i, reinterpret_cast<LPARAM>(&column));
+    }
+    for (int i = 0; i < Settings.Currencies.Count; ++i) {
+        const CurrencyRecord& row = Settings.Currencies.Rows[i];
+        SetCells(InsertItem(i, row), row, false);
+    }
+    RedrawAll();
+    SortList(SortByCountry);
+    return TRUE;
+}
+
+// The top-level window the page is in.
+HWND SettingsWindowOf(HWND page)
+{
+    HWND window = page;
+    while (window != nullptr && (GetWindowLong(window, GWL_STYLE) & WS_CHILD))
+        window = GetParent(window);
+    return window;
+}
+
+// The row of the list's selection mark, found by its Country cell; -1 when
+// nothing is marked or no row has that country.
+int MarkedRow(int& mark)
+{
+    mark = static_cast<int>(SendMessage(List().window, LVM_GETSELECTIONMARK, 0, 0));
+    if (mark < 0)
+        return -1;
+    WCHAR country[CountrySize] = {0};
+    LVITEM item{};
+    item.iSubItem = 0;
+    item.pszText = country;
+    item.cchTextMax = CountrySize;
+    SendMessage(List().window, LVM_GETITEMTEXT, mark, reinterpret_cast<LPARAM>(&item));
+    const int row = Settings.FindByCountry(country);
+    return Settings.IsRow(row) ? row : -1;
+}
+
+void RunEditor(HWND page)
+{
+    // The tap that asked for the editor may still hold the pen for the button
+    // or the list it came from; the editor's fields need it.
+    ReleaseCapture();
+    DialogBoxParam(Instance, MAKEINTRESOURCE(TemplateCurrencyEditor), page, CurrencyEditorProc, 0);
+}
+
+void Add(HWND page)
+{
+    EditBuffer = CurrencyRecord{};
+    RunEditor(page);
+    if (EditBuffer.Currency[0] == 0)
+        return;
+    // A full table takes no more rows.
+    if (!Settings.Append(EditBuffer))
+        return;
+    const CurrencyRecord& row = Settings.Currencies.Rows[Settings.Currencies.Count - 1];
+    SetCells(InsertItem(ItemCount(), row), row, false);
+    SortList(SortByCountry);
+}
+
+bool Edit(HWND page)
+{
+    int mark = -1;
+    const int row = MarkedRow(mark);
+    if (row < 0)
+        return true;
+    if (!EditAllowed(Settings, row)) {
+        MessageBoxFromStrings(page, StringBaseUneditable, StringCaption, MB_ICONWARNING | MB_OK);
+        return false;
+    }
+    EditBuffer = Settings.Currencies.Rows[row];
+    RunEditor(page);
+    Settings.Currencies.Rows[row] = EditBuffer;
+    SetCells(mark, EditBuffer, true);
+    RefreshTaxPageRates();
+    return true;
+}
+
+// After a deletion the rows behind it have moved up a place; their items
+// follow them.
+void RebindItems(const CurrencyRecord* deleted)
+{
+    const int count = ItemCount();
+    for (int i = 0; i < count; ++i) {
+        LVITEM item{};
+        item.mask = LVIF_PARAM;
+        item.iItem = i;
+        SendMessage(List().window, LVM_GETITEM, 0, reinterpret_cast<LPARAM>(&item));
+        auto* row = reinterpret_cast<const CurrencyRecord*>(item.lParam);
+        if (row > deleted) {
+            item.lParam = ItemData(row - 1);
+            SendMessage(List().window, LVM_SETITEM, 0, reinterpret_cast<LPARAM>(&item));
+        }
+    }
+}
+
+bool Delete(HWND page)
+{
+    int mark = -1;
+    int row = MarkedRow(mark);
+    if (row < 0)
+        return true;
+    switch (DeleteVerdictFor(Settings, row)) {
+    case DeleteVerdict::EuroRow:
+        MessageBoxFromStrings(page, StringEuroUndeletable, StringCaption, MB_ICONWARNING | MB_OK);
+        return false;
+    case DeleteVerdict::BaseRow:
+        MessageBoxFromStrings(page, StringBaseUndeletable, StringCaption, MB_ICONWARNING | MB_OK);
+        return false;
+    case DeleteVerdict::NoRow:
+        return true;
+    case DeleteVerdict::Allowed:
+        break;
+    }
+    const int answer =
+        MessageBoxFromStrings(MainWindow, StringConfirmDelete, StringCaption, MB_ICONQUESTION | MB_YESNO);
+    // The question is the main window's, so closing it hands the activation
+    // to the main window, beneath the settings window that is still open.
+    SetForegroundWindow(SettingsWindowOf(page));
+    if (answer != IDYES)
+        return true;
+    row = MarkedRow(mark);
+    if (row < 0 || mark < 0)
+        return true;
+    SendMessage(List().window, LVM_DELETEITEM, mark, 0);
+    DeleteCurrencyRow(Settings, row);
+    RebindItems(&Settings.Currencies.Rows[row]);
+    RedrawAll();
+    RefreshTaxPageRates();
+    return true;
+}
+
+void ListNotification(const NMHDR* header)
+{
+    switch (header->code) {
+    case LVN_ITEMACTIVATE:
+        SendMessage(GetParent(header->hwndFrom), WM_COMMAND, IdEdit, 0);
+        break;
+    case LVN_COLUMNCLICK:
+        SortList(reinterpret_cast<const NMLISTVIEW*>(header)->iSubItem);
+        break;
+    }
+}
+
+} // namespace
+
+BOOL CALLBACK CurrencyListPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    List();
+    switch (message) {
+    case WM_INITDIALOG:
+        return SetUp(page);
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(page, &ps);
+        PaintPageTitle(dc, StringCurrenciesTitle);
+        EndPaint(page, &ps);
+        return TRUE;
+    }
+    case WM_NOTIFY:
+        if (wParam == IdCurrencyList)
+            ListNotification(reinterpret_cast<const NMHDR*>(lParam));
+        return FALSE;
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case IdAdd:
+            Add(page);
+            return TRUE;
+        case IdEdit:
+            if (Edit(page))
+                return TRUE;
+            break;
+        case IdDelete:
+            if (Delete(page))
+                return TRUE;
+            break;
+        }
+        break;
+    }
+    return List().HandleDrawItem(message, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+}

@@ -1,0 +1,109 @@
+// The Properties tab: start with the device, always on top, the resident
+// icon and the display's colours. Read when the window opens; stored and
+// applied only by the window's ok.
+
+#include "settings_ui/settings_pages.h"
+
+#include "common/messages.h"
+#include "common/window_ids.h"
+#include "settings_ui/page_title.h"
+#include "settings_ui/settings_ids.h"
+#include "settings_ui/startup_shortcut.h"
+#include "shell/velmo_app.h"
+
+namespace {
+
+// By ScreenColor.
+constexpr const char16_t* ColourSchemes[] = {u"LCD Classic", u"Indigo Blue", u"Yellow", u"White"};
+
+bool Ticked(HWND page, int id)
+{
+    return IsDlgButtonChecked(page, id) == BST_CHECKED;
+}
+
+void Tick(HWND page, int id, bool ticked)
+{
+    CheckDlgButton(page, id, ticked ? BST_CHECKED : BST_UNCHECKED);
+}
+
+BOOL Load(HWND page)
+{
+    HWND colours = GetDlgItem(page, IdScreenColor);
+    SendMessage(colours, CB_RESETCONTENT, 0, 0);
+    for (const char16_t* scheme : ColourSchemes)
+        SendMessage(colours, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(scheme));
+    SendMessage(colours, CB_SETCURSEL, Settings.ScreenColor, 0);
+    Tick(page, IdRegisterStartup, StartupShortcutPresent(FieldText(Settings.StartupShortcutPath)));
+    Tick(page, IdAlwaysOnTop, Settings.OnTop != 0);
+    Tick(page, IdIconInCommandBar, Settings.ShowIcon != 0);
+    return TRUE;
+}
+
+void ApplyOnTop()
+{
+    RECT r;
+    GetWindowRect(MainWindow, &r);
+    SetWindowPos(MainWindow, Settings.OnTop ? HWND_TOPMOST : HWND_NOTOPMOST, r.left, r.top, r.right - r.left,
+                 r.bottom - r.top, 0);
+}
+
+bool StartLauncher()
+{
+    const std::u16string image = std::u16string(FieldText(Settings.ProgramDir)) + LauncherImage;
+    PROCESS_INFORMATION started{};
+    return CreateProcess(image.c_str(), nullptr, nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr,
+                         nullptr, &started) != FALSE;
+}
+
+void ApplyShowIcon()
+{
+    LauncherWindow = FindWindow(LauncherClass, nullptr);
+    if (Settings.ShowIcon) {
+        if (LauncherWindow != nullptr)
+            PostMessage(LauncherWindow, UM_SETTINGS_APPLIED, 0, 0);
+        else if (!StartLauncher())
+            Settings.ShowIcon = 0;
+    } else if (LauncherWindow != nullptr) {
+        PostMessage(LauncherWindow, WM_CLOSE, 0, 0);
+    }
+}
+
+void StoreAndApply(HWND page)
+{
+    Settings.OnTop = Ticked(page, IdAlwaysOnTop) ? 1 : 0;
+    ApplyOnTop();
+
+    const std::u16string_view shortcut = FieldText(Settings.StartupShortcutPath);
+    if (Ticked(page, IdRegisterStartup))
+        WriteStartupShortcut(shortcut, FieldText(Settings.ProgramDir));
+    else
+        DeleteStartupShortcut(shortcut);
+
+    Settings.ShowIcon = Ticked(page, IdIconInCommandBar) ? 1 : 0;
+    ApplyShowIcon();
+
+    const LRESULT colour = SendDlgItemMessage(page, IdScreenColor, CB_GETCURSEL, 0, 0);
+    if (colour != CB_ERR)
+        Settings.ScreenColor = static_cast<std::int32_t>(colour);
+}
+
+} // namespace
+
+BOOL CALLBACK PropertiesPageProc(HWND page, UINT message, WPARAM, LPARAM)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        return Load(page);
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(page, &ps);
+        PaintPageTitle(dc, StringPropertiesTitle);
+        EndPaint(page, &ps);
+        return TRUE;
+    }
+    case UM_APPLY:
+        StoreAndApply(page);
+        return TRUE;
+    }
+    return FALSE;
+}

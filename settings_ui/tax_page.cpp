@@ -1,0 +1,234 @@
+// The Settings tab: the tax rate and the two currencies of the exchanger.
+// Each currency is a button that opens the currency picker; its symbol and
+// read-only rate are painted over the group box, and the rate of an ordinary
+// currency can be typed in a field that covers the painted one.
+
+#include "settings_ui/settings_pages.h"
+
+#include "common/messages.h"
+#include "settings_ui/currency_rules.h"
+#include "settings_ui/currency_paint.h"
+#include "settings_ui/numeric_filter.h"
+#include "settings_ui/page_title.h"
+#include "settings_ui/rate_text.h"
+#include "settings_ui/settings_ids.h"
+#include "settings_ui/tax_page_store.h"
+#include "display/currency_picker.h"
+#include "display/picker_request.h"
+#include "shell/velmo_app.h"
+
+HWND TaxPageWindow = nullptr;
+
+namespace {
+
+constexpr UINT_PTR OverlayTimer = 1;
+constexpr UINT_PTR JustClosedTimer = 1;
+constexpr UINT ShortTimerMs = 10;
+
+// A currency button and the fields of its line.
+struct CurrencyButton {
+    int line; // 0 for currency 1, 1 for currency 2
+    int buttonId;
+    int symbolId;
+    int rateLabelId;
+    int rateFieldId;
+    int groupId;
+    HWND window = nullptr;
+    WNDPROC previous = nullptr;
+    bool pressed = false;
+    bool justClosed = false;
+    HWND popup = nullptr;
+};
+
+CurrencyButton buttons[2] = {
+    {0, IdCurrencyButton1, IdSymbol1, IdRateLabel1, IdRate1, IdGroupCurrency1},
+    {1, IdCurrencyButton2, IdSymbol2, IdRateLabel2, IdRate2, IdGroupCurrency2},
+};
+
+std::u16string ChosenRateText(int line)
+{
+    return FormatFourDecimals(Settings.DollarRate(ChosenRow(Settings, line)));
+}
+
+CurrencyButton* ButtonOf(HWND window)
+{
+    for (CurrencyButton& b : buttons) {
+        if (b.window == window)
+            return &b;
+    }
+    return nullptr;
+}
+
+void RepaintButton(CurrencyButton& b)
+{
+    HDC dc = GetDC(b.window);
+    PaintCurrencyButton(b.window, dc, b.pressed, b.line);
+    ReleaseDC(b.window, dc);
+}
+
+// The symbol, the rate field's visibility and both rate texts of a line, for
+// the row now chosen in it.
+void ShowChosenCurrency(HWND page, const CurrencyButton& b)
+{
+    const CurrencyRecord* record = ChosenRecord(Settings, b.line);
+    SetDlgItemText(page, b.symbolId, record != nullptr ? record->Symbol : u"");
+    const bool shown = RateFieldShown(Settings, ChosenRow(Settings, b.line));
+    ShowWindow(GetDlgItem(page, b.rateFieldId), shown ? SW_SHOW : SW_HIDE);
+    if (shown)
+        ShowWindow(GetDlgItem(page, b.rateLabelId), SW_HIDE);
+    const std::u16string rate = ChosenRateText(b.line);
+    SetDlgItemText(page, b.rateFieldId, rate.c_str());
+    SetDlgItemText(page, b.rateLabelId, rate.c_str());
+}
+
+void OpenPicker(CurrencyButton& b)
+{
+    b.pressed = true;
+    RepaintButton(b);
+    RECT screen;
+    GetWindowRect(b.window, &screen);
+    PickerLine = b.line;
+    PickerAnchor = {screen.left, screen.bottom - 1};
+    PickerOwner = b.window;
+    b.popup = OpenCurrencyPicker(Instance, b.window, Settings);
+}
+
+void PickerClosed(CurrencyButton& b)
+{
+    // The picker says so once when a row was chosen and once as it stops
+    // being active; the second finds the popup gone.
+    if (b.popup != nullptr && IsWindow(b.popup))
+        DestroyWindow(b.popup);
+    b.popup = nullptr;
+    SetActiveWindow(TaxPageWindow);
+    SetFocus(b.window);
+    b.pressed = false;
+    b.justClosed = true;
+    SetTimer(b.window, JustClosedTimer, ShortTimerMs, nullptr);
+    ShowChosenCurrency(TaxPageWindow, b);
+    RepaintButton(b);
+    PaintCurrencyOverlays(TaxPageWindow);
+}
+
+LRESULT CALLBACK CurrencyButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    CurrencyButton* b = ButtonOf(window);
+    if (b == nullptr)
+        return DefWindowProc(window, message, wParam, lParam);
+    const WNDPROC previous = b->previous;
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(window, &ps);
+        PaintCurrencyButton(window, dc, b->pressed, b->line);
+        EndPaint(window, &ps);
+        break;
+    }
+    case WM_TIMER:
+        b->justClosed = false;
+        KillTimer(window, JustClosedTimer);
+        break;
+    case WM_LBUTTONDOWN:
+        if (b->justClosed) {
+            b->justClosed = false;
+            b->pressed = false;
+        } else {
+            OpenPicker(*b);
+        }
+        break;
+    case UM_PICKER_CLOSED:
+        PickerClosed(*b);
+        break;
+    case WM_NCDESTROY:
+        b->window = nullptr;
+        b->popup = nullptr;
+        break;
+    }
+    return CallWindowProc(previous, window, message, wParam, lParam);
+}
+
+void SetUpLine(HWND page, CurrencyButton& b)
+{
+    b.window = GetDlgItem(page, b.buttonId);
+    b.pressed = false;
+    b.justClosed = false;
+    b.popup = nullptr;
+    b.previous = reinterpret_cast<WNDPROC>(GetWindowLongPtr(b.window, GWL_WNDPROC));
+    SetWindowLongPtr(b.window, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(CurrencyButtonProc));
+    ShowChosenCurrency(page, b);
+    HWND field = GetDlgItem(page, b.rateFieldId);
+    SendMessage(field, EM_LIMITTEXT, 10, 0);
+    InstallNumericFilter(field);
+}
+
+BOOL SetUp(HWND page)
+{
+    TaxPageWindow = page;
+    SHMENUBARINFO menuBar{};
+    menuBar.cbSize = sizeof menuBar;
+    menuBar.hwndParent = page;
+    menuBar.dwFlags = 0;
+    menuBar.nToolBarId = MenuBarTaxPage;
+    menuBar.hInstRes = Instance;
+    menuBar.nBmpId = 0;
+    menuBar.cBmpImages = 0;
+    if (!SHCreateMenuBar(&menuBar))
+        MessageBox(MainWindow, u"SHCreateMenuBar Failed", u"Error", MB_OK);
+
+    HWND tax = GetDlgItem(page, IdTaxRate);
+    SetFocus(tax);
+    const std::u16string taxText = FormatFourDecimals(Settings.TaxRate);
+    InstallNumericFilter(tax);
+    SetWindowText(tax, taxText.c_str());
+    SendMessage(tax, EM_SETSEL, 0, -1);
+
+    SetUpLine(page, buttons[0]);
+    SetUpLine(page, buttons[1]);
+    SetTimer(page, OverlayTimer, ShortTimerMs, nullptr);
+    return FALSE;
+}
+
+std::u16string FieldText(HWND page, int id)
+{
+    WCHAR text[TaxPageFieldChars + 1] = {0};
+    GetDlgItemText(page, id, text, TaxPageFieldChars + 1);
+    return text;
+}
+
+} // namespace
+
+void RefreshTaxPageRates()
+{
+    if (TaxPageWindow == nullptr || !IsWindow(TaxPageWindow))
+        return;
+    for (const CurrencyButton& b : buttons) {
+        const int row = ChosenRow(Settings, b.line);
+        ShowWindow(GetDlgItem(TaxPageWindow, b.rateFieldId), RateFieldShown(Settings, row) ? SW_SHOW : SW_HIDE);
+        SetDlgItemText(TaxPageWindow, b.rateFieldId, ChosenRateText(b.line).c_str());
+    }
+}
+
+BOOL CALLBACK TaxPageProc(HWND page, UINT message, WPARAM, LPARAM)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        return SetUp(page);
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(page, &ps);
+        PaintPageTitle(dc, StringSettingsTitle);
+        PaintCurrencyOverlays(page);
+        EndPaint(page, &ps);
+        SetTimer(page, OverlayTimer, ShortTimerMs, nullptr);
+        return TRUE;
+    }
+    case WM_TIMER:
+        PaintCurrencyOverlays(page);
+        KillTimer(page, OverlayTimer);
+        return FALSE;
+    case UM_APPLY:
+        StoreTaxPage(Settings, FieldText(page, IdTaxRate), FieldText(page, IdRate1), FieldText(page, IdRate2));
+        return TRUE;
+    }
+    return FALSE;
+}
