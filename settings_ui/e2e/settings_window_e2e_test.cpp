@@ -277,6 +277,20 @@ protected:
         session.device().Key(k->virtualKey, k->character);
     }
 
+    // The calculator's window as the screen shows it, row by row.
+    std::vector<std::uint32_t> CalculatorFace()
+    {
+        std::vector<std::uint32_t> face;
+        auto calc = session.Calculator();
+        auto shot = session.device().Screenshot();
+        if (!calc || !shot)
+            return face;
+        for (int y = calc->rect.top; y < calc->rect.bottom; ++y)
+            for (int x = calc->rect.left; x < calc->rect.right; ++x)
+                face.push_back(shot->At(x, y));
+        return face;
+    }
+
     int CountColour(const automation::Picture& screen, POINT from, POINT to, std::uint32_t colour)
     {
         int n = 0;
@@ -671,6 +685,7 @@ TEST_F(CurrencyList, AConfirmedAddIsAppendedToTheTable)
     EXPECT_EQ(std::u16string(FieldText(added.Symbol)), u"PLN");
     EXPECT_EQ(added.Rate, 3.9);
     EXPECT_EQ(added.IsEC, 0);
+    EXPECT_EQ(added.Decimals, 2) << "a new currency rounds to two decimals unless told otherwise";
 }
 
 TEST_F(CurrencyList, ADoubleTapEditsAndAnEcRatesFieldTakesNoTyping)
@@ -763,6 +778,28 @@ TEST_F(Properties, AlwaysOnTopHoldsAtOnceWithoutMovingAndAfterARestart)
     calc = session.Calculator();
     ASSERT_TRUE(calc);
     EXPECT_TRUE(calc->topmost);
+}
+
+TEST_F(Properties, WhiteIsStoredAndTheDisplayTurnsWhiteWhenTheWindowCloses)
+{
+    // The face of a calculator that starts on the white scheme.
+    StartWith([](SavedState& s) { s.settings.ScreenColor = 3; });
+    const std::vector<std::uint32_t> white = CalculatorFace();
+    ASSERT_FALSE(white.empty());
+    auto calc = session.Calculator();
+    ASSERT_TRUE(calc);
+    session.device().Post(calc->hwnd, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(session.WaitGone(milliseconds(5000)));
+
+    StartWith();
+    ASSERT_NE(CalculatorFace(), white);
+    OpenProperties();
+    TapPage(70, 86); // the colour list drops
+    Key("END");
+    Key("RETURN");
+    ASSERT_TRUE(Ok());
+    EXPECT_EQ(Saved().settings.ScreenColor, 3);
+    EXPECT_TRUE(WaitUntil([&] { return CalculatorFace() == white; }));
 }
 
 TEST_F(Properties, TheIconOptionWithoutALauncherStaysOff)

@@ -451,7 +451,14 @@ TEST_F(Velmo, APressShowsTheKeyPressedExactlyWhereItsShapeIs)
         session.Sleep(p.hits ? 0 : 100);
         session.ScreenWhen(count);
         EXPECT_EQ(wrong, 0) << (p.hits ? "not drawn pressed" : "drawn pressed");
-        session.Release(p.x, p.y);
+        if (p.key == 24 && p.hits) {
+            // Released on it, Set would open the settings window over the face;
+            // released off it, it gives no key.
+            session.Move(p.x, p.y + 40);
+            session.Release(p.x, p.y + 40);
+        } else {
+            session.Release(p.x, p.y);
+        }
     }
     // None of the misses dragged the window.
     RECT r = session.CalculatorRect();
