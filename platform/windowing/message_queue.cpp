@@ -67,14 +67,14 @@ bool Disabled(WindowRecord* w) {
     return false;
 }
 
-void PostLocal(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool keyInput = false) {
+void PostLocal(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, Input input = Input::None) {
     MSG m;
     m.hwnd = hwnd;
     m.message = message;
     m.wParam = wParam;
     m.lParam = lParam;
     m.time = GetTickCount();
-    State().posted.push_back({m, keyInput});
+    State().posted.push_back({m, input});
 }
 
 // The window a key for this top-level window goes to now.
@@ -89,12 +89,14 @@ HWND KeyTarget(HWND topLevel) {
     return top->hwnd;
 }
 
-void TakeStylus(const Event& e) {
+// Where a pen message for a top-level window (at a point in its window
+// coordinates) goes now: the window holding the capture, or the window under
+// the pen, in its client coordinates. False when it goes nowhere.
+bool RouteStylus(MSG& m) {
     auto& st = State();
-    WindowRecord* top = Find(e.hwnd);
-    if (top == nullptr) return;
-    // Window coordinates of the top-level window.
-    POINT p{GET_X_LPARAM(e.lParam), GET_Y_LPARAM(e.lParam)};
+    WindowRecord* top = Find(m.hwnd);
+    if (top == nullptr) return false;
+    POINT p{GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)};
     WindowRecord* target = nullptr;
     WindowRecord* capture = Find(st.capture);
     if (capture != nullptr && TopLevelOf(capture) == top) {
@@ -106,9 +108,11 @@ void TakeStylus(const Event& e) {
         p.x -= BorderOf(*top);
         p.y -= TopInsetOf(*top);
         target = TargetAt(top, p);
-        if (Disabled(target)) return;
+        if (Disabled(target)) return false;
     }
-    PostLocal(target->hwnd, e.message, e.wParam, PointParam(p.x, p.y));
+    m.hwnd = target->hwnd;
+    m.lParam = PointParam(p.x, p.y);
+    return true;
 }
 
 void TakeEvent(const Event& e) {
@@ -117,7 +121,7 @@ void TakeEvent(const Event& e) {
     case WM_LBUTTONUP:
     case WM_MOUSEMOVE:
     case WM_LBUTTONDBLCLK:
-        TakeStylus(e);
+        if (Find(e.hwnd) != nullptr) PostLocal(e.hwnd, e.message, e.wParam, e.lParam, Input::Stylus);
         return;
     case WM_KEYDOWN:
     case WM_KEYUP:
@@ -130,7 +134,7 @@ void TakeEvent(const Event& e) {
             PostLocal(menu, e.message, e.wParam, e.lParam);
             return;
         }
-        PostLocal(e.hwnd, e.message, e.wParam, e.lParam, true);
+        PostLocal(e.hwnd, e.message, e.wParam, e.lParam, Input::Key);
         return;
     }
     case WM_QUIT:
@@ -177,7 +181,10 @@ bool NextMessage(MSG* msg, HWND filter, UINT low, UINT high, bool remove, bool w
         TakeEvents(0);
         for (auto it = st.posted.begin(); it != st.posted.end();) {
             MSG m = it->msg;
-            if (it->keyInput && (m.hwnd = KeyTarget(m.hwnd)) == nullptr) {
+            const bool delivered = it->input == Input::Key      ? (m.hwnd = KeyTarget(m.hwnd)) != nullptr
+                                   : it->input == Input::Stylus ? RouteStylus(m)
+                                                                : true;
+            if (!delivered) {
                 it = st.posted.erase(it); // its window has gone
                 continue;
             }

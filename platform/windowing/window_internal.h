@@ -61,13 +61,16 @@ struct Timer {
     TIMERPROC proc = nullptr;
 };
 
-// A message waiting in the program's queue. Keys the device sends name only
-// their top-level window: which of its windows gets one is decided as it
-// leaves the queue, so a key that moves the focus (a tab, say) sends the keys
-// after it to the window it moved to.
+// A message waiting in the program's queue. The keys and pen messages the
+// device sends name only their top-level window: which of its windows gets
+// one is decided as it leaves the queue, as the focus and the capture are
+// then. So a key that moves the focus (a tab, say) sends the keys after it
+// to the window it moved to, and a tap that comes behind another's release
+// is not taken by the capture that release ends.
+enum class Input { None, Key, Stylus };
 struct QueuedMessage {
     MSG msg;
-    bool keyInput = false;
+    Input input = Input::None;
 };
 
 struct WindowManager {

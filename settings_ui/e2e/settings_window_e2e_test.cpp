@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -93,13 +94,7 @@ protected:
 
     std::string SettingsBytes() { return FileBytes(session.settingsPath()); }
 
-    std::optional<automation::WindowEntry> Dialog()
-    {
-        for (const automation::WindowEntry& w : session.device().Windows())
-            if (w.className == u"Dialog" && w.title == u"Velmo" && w.visible && w.rect.bottom - w.rect.top > 200)
-                return w;
-        return std::nullopt;
-    }
+    std::optional<automation::WindowEntry> Dialog() { return session.SettingsWindow(); }
 
     // A message box: a small dialog of the program, above everything else.
     std::optional<automation::WindowEntry> MessageBoxWindow()
@@ -129,27 +124,19 @@ protected:
         return WaitUntil([&] { return Dialog().has_value(); }) && WaitPage();
     }
 
-    // The page's blue title rule, found on the screen.
+    // The visible page and its title, found on the screen.
     std::optional<PageView> ReadPage(const automation::Picture& screen)
     {
-        for (int y = 26; y < 294; ++y) {
-            int run = 0;
-            for (int x = 0; x < screen.width; ++x) {
-                run = screen.At(x, y) == TitleBlue ? run + 1 : 0;
-                if (run == 200) {
-                    PageView view;
-                    // The two-pixel pen of the rule from (4, 18) covers page
-                    // rows 17 and 18, from x 3.
-                    view.origin = {x - 199 - 3, y - 17};
-                    for (int ty = 0; ty < 15; ++ty)
-                        for (int tx = 10; tx < 100; ++tx)
-                            if (screen.At(view.origin.x + tx, view.origin.y + ty) == TitleBlue)
-                                view.title.push_back(ty * 100 + tx);
-                    return view;
-                }
-            }
-        }
-        return std::nullopt;
+        std::optional<POINT> origin = SettingsPageOrigin(screen);
+        if (!origin)
+            return std::nullopt;
+        PageView view;
+        view.origin = *origin;
+        for (int ty = 0; ty < 15; ++ty)
+            for (int tx = 10; tx < 100; ++tx)
+                if (screen.At(view.origin.x + tx, view.origin.y + ty) == TitleBlue)
+                    view.title.push_back(ty * 100 + tx);
+        return view;
     }
 
     bool WaitPage()
@@ -275,6 +262,20 @@ protected:
         auto k = automation::KeyByName(name);
         ASSERT_TRUE(k) << name;
         session.device().Key(k->virtualKey, k->character);
+    }
+
+    // The calculator's face once it is drawn and holds still.
+    std::vector<std::uint32_t> SettledFace()
+    {
+        std::vector<std::uint32_t> last, now;
+        WaitUntil([&] {
+            now = CalculatorFace();
+            const bool drawn = !now.empty() && std::count(now.begin(), now.end(), now.front()) < long(now.size()) / 2;
+            const bool settled = drawn && now == last;
+            last = now;
+            return settled;
+        });
+        return now;
     }
 
     // The calculator's window as the screen shows it, row by row.
@@ -784,7 +785,7 @@ TEST_F(Properties, WhiteIsStoredAndTheDisplayTurnsWhiteWhenTheWindowCloses)
 {
     // The face of a calculator that starts on the white scheme.
     StartWith([](SavedState& s) { s.settings.ScreenColor = 3; });
-    const std::vector<std::uint32_t> white = CalculatorFace();
+    const std::vector<std::uint32_t> white = SettledFace();
     ASSERT_FALSE(white.empty());
     auto calc = session.Calculator();
     ASSERT_TRUE(calc);
@@ -792,11 +793,21 @@ TEST_F(Properties, WhiteIsStoredAndTheDisplayTurnsWhiteWhenTheWindowCloses)
     ASSERT_TRUE(session.WaitGone(milliseconds(5000)));
 
     StartWith();
-    ASSERT_NE(CalculatorFace(), white);
+    ASSERT_NE(SettledFace(), white);
     OpenProperties();
+    auto listOpen = [&] {
+        for (const automation::WindowEntry& w : session.device().Windows())
+            if (w.className == u"ce_ComboList" && w.visible)
+                return true;
+        return false;
+    };
+    const automation::Picture before = Shot();
     TapPage(70, 86); // the colour list drops
+    ASSERT_TRUE(WaitUntil(listOpen));
     Key("END");
     Key("RETURN");
+    ASSERT_TRUE(WaitUntil([&] { return !listOpen(); }));
+    EXPECT_TRUE(WaitFieldShows(PagePoint(47, 82), PagePoint(90, 90), before));
     ASSERT_TRUE(Ok());
     EXPECT_EQ(Saved().settings.ScreenColor, 3);
     EXPECT_TRUE(WaitUntil([&] { return CalculatorFace() == white; }));

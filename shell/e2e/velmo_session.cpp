@@ -145,6 +145,62 @@ int VelmoSession::WaitExit(pid_t pid, std::chrono::milliseconds timeout)
     return -1;
 }
 
+std::optional<POINT> SettingsPageOrigin(const automation::Picture& screen)
+{
+    constexpr std::uint32_t TitleBlue = 0x0000FF;
+    // The rule's two-pixel pen covers page rows 17 and 18 from x 3; no other
+    // blue run below the navigation bar is 200 pixels long.
+    for (int y = 26; y < screen.height; ++y) {
+        int run = 0;
+        for (int x = 0; x < screen.width; ++x) {
+            run = screen.At(x, y) == TitleBlue ? run + 1 : 0;
+            if (run == 200)
+                return POINT{x - 199 - 3, y - 17};
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<automation::WindowEntry> VelmoSession::SettingsWindow()
+{
+    for (const automation::WindowEntry& w : device().Windows())
+        if (w.className == u"Dialog" && w.title == u"Velmo" && w.visible && w.rect.bottom - w.rect.top > 200)
+            return w;
+    return std::nullopt;
+}
+
+std::optional<POINT> VelmoSession::WaitSettingsPage()
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < end) {
+        if (!SettingsWindow())
+            continue;
+        if (auto shot = device().Screenshot())
+            if (auto origin = SettingsPageOrigin(*shot))
+                return origin;
+    }
+    return std::nullopt;
+}
+
+bool VelmoSession::ConfirmSettings()
+{
+    constexpr int OkX = 225, OkY = 13; // the navigation bar's ok
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+        auto w = SettingsWindow();
+        if (w && w->foreground)
+            break;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+    }
+    device().Tap(OkX, OkY);
+    while (SettingsWindow()) {
+        if (std::chrono::steady_clock::now() > end + std::chrono::seconds(5))
+            return false;
+    }
+    return true;
+}
+
 bool VelmoSession::WaitGone(std::chrono::milliseconds timeout)
 {
     return WaitExit(pid_, timeout) == 0;

@@ -36,6 +36,10 @@ struct SavedState {
     bool exchangerMode = false;
 };
 
+// Where the settings window's visible page starts on the screen: found by the
+// blue rule under the page's title, which every page paints from (4, 18).
+std::optional<POINT> SettingsPageOrigin(const automation::Picture& screen);
+
 class VelmoSession {
 public:
     // A device, and the program's folder in it (not started yet).
@@ -97,6 +101,15 @@ public:
     // The clipboard once it holds the text (the program writes it after the
     // menu has gone), or what it held when the wait ran out.
     std::u16string WaitClipboard(const std::u16string& text);
+
+    // The open settings window: the full-screen dialog captioned "Velmo".
+    std::optional<automation::WindowEntry> SettingsWindow();
+    // Waits for the settings window to show one of its pages; that page's
+    // origin on the screen, or nothing after a few seconds.
+    std::optional<POINT> WaitSettingsPage();
+    // Taps the navigation bar's ok of the settings window once it is in front
+    // and waits for the window to go.
+    bool ConfirmSettings();
 
     pid_t pid() const { return pid_; }
 

@@ -377,6 +377,32 @@ TEST_F(DialogTest, KeysSentTogetherFollowTheFocusTheEarlierOnesMoved) {
     EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(702), owner, ScriptProc, 0), 101);
 }
 
+// A tap that arrives together with the release of the one before: the edit
+// holds the pen until that release, and the tap still reaches the box it is on.
+TEST_F(DialogTest, ATapBehindAnothersReleaseGoesWhereItIs) {
+    HWND owner = MakeWindow({0, 30, 240, 290});
+    TheScript().handle = [this](HWND hwnd, UINT msg, WPARAM wParam, LPARAM) -> BOOL {
+        if (msg == WM_INITDIALOG) {
+            RECT edit = ScreenRect(GetDlgItem(hwnd, 200)), box = ScreenRect(GetDlgItem(hwnd, 201));
+            dev.WhenIdle([this, edit] { dev.device().StylusDown(edit.left + 4, edit.top + 4); });
+            dev.WhenIdle([this, edit, box] {
+                dev.device().StylusUp(edit.left + 4, edit.top + 4);
+                dev.device().StylusDown(box.left + 4, box.top + 4);
+                dev.device().StylusUp(box.left + 4, box.top + 4);
+                dev.device().Key(VK_RETURN, true);
+                dev.device().Key(VK_RETURN, false);
+            });
+            return TRUE;
+        }
+        if (msg == WM_COMMAND && LOWORD(wParam) == IDOK) {
+            EndDialog(hwnd, 100 + IsDlgButtonChecked(hwnd, 201));
+            return TRUE;
+        }
+        return FALSE;
+    };
+    EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(702), owner, ScriptProc, 0), 101);
+}
+
 TEST_F(DialogTest, InitDialogTrueFocusesTheFirstTabStopAndFalseLeavesTheProceduresChoice) {
     HWND owner = MakeWindow({0, 30, 240, 290});
     struct Case {
