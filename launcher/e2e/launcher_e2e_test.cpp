@@ -5,6 +5,7 @@
 #include "shell/e2e/velmo_session.h"
 
 #include "common/messages.h"
+#include "platform/dialogs/dialog_units.h"
 #include "platform/windows.h"
 
 #include <gtest/gtest.h>
@@ -249,6 +250,45 @@ protected:
         ASSERT_TRUE(WaitWindow(u"Dialog", WindowState::Gone, caption));
     }
 
+    // Opens the settings window on the Properties tab from the calculator's
+    // side, as its window icon does.
+    std::optional<POINT> OpenPropertiesOfTheCalculator()
+    {
+        auto calculator = Window(CalculatorClassName);
+        if (!calculator)
+            return std::nullopt;
+        device().Post(calculator->hwnd, UM_OPEN_SETTINGS_TAB, 0, 2);
+        return session.WaitSettingsPage();
+    }
+
+    // Taps the Properties page's "Icon in command bar" box and waits for it
+    // to show the change: the box lets go of the pen as it changes, and the
+    // next tap must not reach the device before that.
+    bool TapIconBox(POINT page)
+    {
+        const ce::DialogBaseUnits base = ce::BaseUnitsOfFont(u"Tahoma", 8);
+        auto at = [&](int x, int y) {
+            return POINT{page.x + ce::DialogUnitsToPixelsX(x, base), page.y + ce::DialogUnitsToPixelsY(y, base)};
+        };
+        const POINT from = at(10, 59), to = at(20, 70);
+        auto box = [&] {
+            std::vector<std::uint32_t> pixels;
+            if (auto shot = device().Screenshot())
+                for (int y = from.y; y < to.y; ++y)
+                    for (int x = from.x; x < to.x; ++x)
+                        pixels.push_back(shot->At(x, y));
+            return pixels;
+        };
+        const std::vector<std::uint32_t> before = box();
+        const POINT tap = at(15, 64);
+        device().Tap(tap.x, tap.y);
+        auto end = std::chrono::steady_clock::now() + Patience;
+        while (box() == before)
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+        return true;
+    }
+
     VelmoSession session;
     pid_t calculatorPid = -1;
 };
@@ -467,6 +507,88 @@ TEST_F(Launcher, KillingTheLauncherLeavesTheCalculatorWorking)
     auto calculator = Window(CalculatorClassName);
     ASSERT_TRUE(calculator);
     EXPECT_TRUE(calculator->visible);
+}
+
+// F: About from the menu with no calculator running opens the settings window
+// with no calculator to be seen; its ok, the icon option on, leaves only the
+// launcher.
+TEST_F(Launcher, AboutWithNoCalculatorShowsOnlyTheSettingsAndOkLeavesTheLauncher)
+{
+    ASSERT_NO_FATAL_FAILURE(LeaveOnlyTheLauncher());
+    Choose(OpenMenu(), 2, true);
+    ASSERT_TRUE(session.WaitSettingsPage());
+    auto calculator = Window(CalculatorClassName);
+    ASSERT_TRUE(calculator);
+    EXPECT_FALSE(calculator->visible);
+    ASSERT_TRUE(session.ConfirmSettings());
+    EXPECT_TRUE(WaitNoProcess(CalculatorPath()));
+    EXPECT_TRUE(Window(LauncherClassName));
+    EXPECT_EQ(ReadSettings().settings.ShowIcon, 1);
+}
+
+// F with the icon option cleared: the launcher shows the calculator it
+// started and ends.
+TEST_F(Launcher, PropertiesWithNoCalculatorAndTheIconClearedLeavesTheCalculatorShown)
+{
+    ASSERT_NO_FATAL_FAILURE(LeaveOnlyTheLauncher());
+    Choose(OpenMenu(), 1, true);
+    std::optional<POINT> page = session.WaitSettingsPage();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(TapIconBox(*page));
+    ASSERT_TRUE(session.ConfirmSettings());
+    EXPECT_TRUE(WaitCalculatorShown());
+    EXPECT_TRUE(WaitNoProcess(LauncherPath()));
+    EXPECT_EQ(ReadSettings().settings.ShowIcon, 0);
+}
+
+// G, then H: Properties with the calculator running opens its settings
+// window; Open while it is open confirms it, and the calculator stays.
+TEST_F(Launcher, PropertiesBesideTheCalculatorOpensItsSettingsAndOpenConfirmsThem)
+{
+    ASSERT_NO_FATAL_FAILURE(LeaveOnlyTheLauncher());
+    ASSERT_TRUE(StartShown());
+    Choose(OpenMenu(), 0, false);
+    ASSERT_TRUE(session.WaitSettingsPage());
+    std::filesystem::remove(session.settingsPath());
+    device().Tap(IconX, IconY);
+    EXPECT_TRUE(WaitWindow(u"Dialog", WindowState::Gone, u"Velmo"));
+    auto end = std::chrono::steady_clock::now() + Patience;
+    while (!session.SettingsFileExists() && std::chrono::steady_clock::now() < end)
+        device().Windows();
+    EXPECT_TRUE(session.SettingsFileExists()) << "the settings window's ok writes the file";
+    EXPECT_TRUE(WaitCalculatorShown());
+    EXPECT_TRUE(Window(LauncherClassName));
+}
+
+// K: the icon option ticked while the calculator runs alone starts the
+// launcher, and the calculator stays on the screen.
+TEST_F(Launcher, TickingTheIconStartsTheLauncherAndTheCalculatorStays)
+{
+    WriteSettings(false);
+    ASSERT_TRUE(StartShown());
+    std::optional<POINT> page = OpenPropertiesOfTheCalculator();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(TapIconBox(*page));
+    ASSERT_TRUE(session.ConfirmSettings());
+    EXPECT_TRUE(WaitWindow(LauncherClassName, WindowState::Visible));
+    EXPECT_EQ(ProcessesOf(LauncherPath()).size(), 1u);
+    EXPECT_TRUE(WaitCalculatorShown());
+    EXPECT_EQ(ReadSettings().settings.ShowIcon, 1);
+}
+
+// L: the icon option cleared ends the launcher; the calculator stays.
+TEST_F(Launcher, ClearingTheIconEndsTheLauncher)
+{
+    ASSERT_NO_FATAL_FAILURE(LeaveOnlyTheLauncher());
+    ASSERT_TRUE(StartShown());
+    std::optional<POINT> page = OpenPropertiesOfTheCalculator();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(TapIconBox(*page));
+    ASSERT_TRUE(session.ConfirmSettings());
+    EXPECT_TRUE(WaitNoProcess(LauncherPath()));
+    EXPECT_FALSE(Window(LauncherClassName));
+    EXPECT_TRUE(WaitCalculatorShown());
+    EXPECT_EQ(ReadSettings().settings.ShowIcon, 0);
 }
 
 } // namespace
