@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# package_contents.sh BUILD_DIR "PROGRAM;PROGRAM;..."
+# package_contents.sh BUILD_DIR "FILE;FILE;..."
 #
 # Builds the Debian package into a folder of its own and checks its file list:
-# every program, the desktop entry and the icons at each size.
+# every program and module in /usr/bin, the desktop entry and the icons at
+# each size.
 set -euo pipefail
 build=$1
 IFS=';' read -r -a programs <<<"$2"
