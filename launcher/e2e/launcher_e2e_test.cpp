@@ -516,7 +516,9 @@ TEST_F(Launcher, AboutWithNoCalculatorShowsOnlyTheSettingsAndOkLeavesTheLauncher
 {
     ASSERT_NO_FATAL_FAILURE(LeaveOnlyTheLauncher());
     Choose(OpenMenu(), 2, true);
-    ASSERT_TRUE(session.WaitSettingsPage());
+    std::optional<POINT> page = session.WaitSettingsPage();
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(session.WaitAboutIcon(*page)) << "the window is not open on About";
     auto calculator = Window(CalculatorClassName);
     ASSERT_TRUE(calculator);
     EXPECT_FALSE(calculator->visible);

@@ -833,25 +833,7 @@ TEST_F(SettingsWindow, AboutShowsTheProgramsIcon)
 {
     StartWith();
     ASSERT_TRUE(OpenOnTab(3));
-    const std::string bytes = FileBytes(std::string(VELMO_ARTWORK_DIR) + "/101-32.bmp");
-    std::optional<ce::Picture> icon =
-        ce::DecodeBmp(std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
-    ASSERT_TRUE(icon && !icon->alpha.empty());
-    const POINT at = PagePoint(22, 24);
-    automation::Picture screen = session.ScreenWhen([&](const automation::Picture& shot) {
-        return shot.At(at.x + 16, at.y + 16) == (icon->pixels[16 * 32 + 16] & 0xFFFFFF);
-    });
-    int opaque = 0, same = 0;
-    for (int y = 0; y < icon->height; ++y)
-        for (int x = 0; x < icon->width; ++x) {
-            const std::size_t i = std::size_t(y) * icon->width + x;
-            if (icon->alpha[i] != 255)
-                continue;
-            ++opaque;
-            same += screen.At(at.x + x, at.y + y) == (icon->pixels[i] & 0xFFFFFF);
-        }
-    EXPECT_GT(opaque, 100);
-    EXPECT_EQ(same, opaque) << "the icon is not drawn where the page puts it";
+    EXPECT_TRUE(session.WaitAboutIcon(page->origin)) << "the icon is not drawn where the page puts it";
     ASSERT_TRUE(Ok());
 }
 

@@ -1,12 +1,15 @@
 #include "velmo_session.h"
 
 #include "display/skin_tables.h"
+#include "platform/dialogs/dialog_units.h"
+#include "platform/resources/bmp.h"
 #include "storage/settings_file.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <signal.h>
 #include <sys/wait.h>
 #include <thread>
@@ -199,6 +202,31 @@ bool VelmoSession::ConfirmSettings()
             return false;
     }
     return true;
+}
+
+bool VelmoSession::WaitAboutIcon(POINT page)
+{
+    std::ifstream in(std::string(VELMO_ARTWORK_DIR) + "/101-32.bmp", std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::optional<ce::Picture> icon = ce::DecodeBmp(std::span(bytes.data(), bytes.size()));
+    if (!icon || icon->alpha.empty())
+        return false;
+    const ce::DialogBaseUnits base = ce::BaseUnitsOfFont(u"Tahoma", 8);
+    const POINT at{page.x + ce::DialogUnitsToPixelsX(22, base), page.y + ce::DialogUnitsToPixelsY(24, base)};
+    bool shown = false;
+    ScreenWhen([&](const automation::Picture& screen) {
+        int opaque = 0, same = 0;
+        for (int y = 0; y < icon->height; ++y)
+            for (int x = 0; x < icon->width; ++x) {
+                const std::size_t i = std::size_t(y) * icon->width + x;
+                if (icon->alpha[i] != 255)
+                    continue;
+                ++opaque;
+                same += screen.At(at.x + x, at.y + y) == (icon->pixels[i] & 0xFFFFFF);
+            }
+        return shown = opaque > 100 && same == opaque;
+    });
+    return shown;
 }
 
 bool VelmoSession::WaitGone(std::chrono::milliseconds timeout)

@@ -110,6 +110,9 @@ public:
     // Taps the navigation bar's ok of the settings window once it is in front
     // and waits for the window to go.
     bool ConfirmSettings();
+    // Waits for the About page at that origin to show the program's icon,
+    // every opaque pixel of it where the page puts it.
+    bool WaitAboutIcon(POINT page);
 
     pid_t pid() const { return pid_; }
 
