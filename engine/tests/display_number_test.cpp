@@ -1,5 +1,7 @@
 #include "engine/display_number.h"
 
+#include "common/testing/comma_locale.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -398,49 +400,14 @@ TEST(DisplayNumberValue, TextRoundTripsThroughParse) {
     }
 }
 
-// A locale whose decimal point is a comma: an installed one, or one compiled
-// for this test into a temporary folder that the fixture removes again.
 class DisplayNumberLocale : public ::testing::Test {
 protected:
-    void TearDown() override {
-        std::setlocale(LC_ALL, "C");
-        if (!folder_.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(folder_, ignored);
-        }
-    }
-
-    std::string CommaLocale() {
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
-            if (std::setlocale(LC_ALL, name) != nullptr) {
-                std::setlocale(LC_ALL, "C");
-                return name;
-            }
-        }
-        if (std::system("command -v localedef >/dev/null 2>&1 && "
-                        "[ -f /usr/share/i18n/locales/de_DE ]") != 0) {
-            return {};
-        }
-        folder_ = ::testing::TempDir() + "velmo-locale-" + std::to_string(getpid());
-        const std::string command = "mkdir -p '" + folder_ + "' && localedef -i de_DE -f UTF-8 '" +
-                                    folder_ + "/de_DE.UTF-8' >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0) {
-            return {};
-        }
-        setenv("LOCPATH", folder_.c_str(), 1);
-        if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
-            return {};
-        }
-        std::setlocale(LC_ALL, "C");
-        return "de_DE.UTF-8";
-    }
-
-private:
-    std::string folder_;
+    void TearDown() override { std::setlocale(LC_ALL, "C"); }
+    velmo_testing::CommaLocale comma;
 };
 
 TEST_F(DisplayNumberLocale, IgnoresTheProcessLocale) {
-    const std::string name = CommaLocale();
+    const std::string& name = comma.name();
     if (name.empty()) {
         GTEST_SKIP() << "no locale with a decimal comma on this machine";
     }

@@ -4,6 +4,8 @@
 
 #include "settings_test_support.h"
 
+#include "common/testing/comma_locale.h"
+
 namespace settings_test {
 namespace {
 
@@ -58,14 +60,8 @@ TEST_F(ExampleFileTest, KeepsItsSequenceOfSectionsAndKeys) {
 TEST_F(ExampleFileTest, NumbersKeepTheirPointWhateverTheLocale) {
     const char* previous = std::setlocale(LC_ALL, nullptr);
     const std::string saved = previous != nullptr ? previous : "C";
-    bool comma = false;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"}) {
-        if (std::setlocale(LC_ALL, name) != nullptr) {
-            comma = true;
-            break;
-        }
-    }
-    if (!comma) {
+    velmo_testing::CommaLocale commaLocale;
+    if (commaLocale.name().empty() || std::setlocale(LC_ALL, commaLocale.name().c_str()) == nullptr) {
         GTEST_SKIP() << "no locale with a decimal comma installed";
     }
     Program program;

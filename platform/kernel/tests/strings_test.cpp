@@ -1,5 +1,7 @@
 #include "platform/kernel/strings.h"
 
+#include "common/testing/comma_locale.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -71,7 +73,8 @@ TEST(Strings, TheHostLocaleDoesNotChangeTheDecimalPoint) {
     const char* old = std::setlocale(LC_NUMERIC, nullptr);
     std::string saved = old ? old : "C";
     // A locale with a decimal comma, where the machine has one.
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr && std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") == nullptr)
+    velmo_testing::CommaLocale commaLocale;
+    if (commaLocale.name().empty() || std::setlocale(LC_NUMERIC, commaLocale.name().c_str()) == nullptr)
         GTEST_SKIP() << "no locale with a decimal comma on this machine";
     char16_t* end = nullptr;
     double v = wcstod(u"2.75", &end);
