@@ -39,13 +39,6 @@ std::unordered_map<HWND, ButtonState>& States() {
 
 ButtonState& StateOf(HWND hwnd) { return States()[hwnd]; }
 
-HFONT DefaultFont() {
-    static HFONT font = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                   CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS,
-                                   ce::ui::FaceName);
-    return font;
-}
-
 DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
 DWORD KindOf(HWND hwnd) { return StyleOf(hwnd) & BS_TYPEMASK; }
 
@@ -176,7 +169,7 @@ void Paint(HWND hwnd) {
         EndPaint(hwnd, &ps);
         return;
     }
-    HGDIOBJ oldFont = SelectObject(dc, s.font != nullptr ? s.font : DefaultFont());
+    HGDIOBJ oldFont = SelectObject(dc, s.font != nullptr ? s.font : ce::ui::ControlFont());
     SetBkMode(dc, TRANSPARENT);
     DWORD kind = KindOf(hwnd);
     if (kind == BS_GROUPBOX)

@@ -30,13 +30,6 @@ std::unordered_map<HWND, StaticState>& States() {
 
 StaticState& StateOf(HWND hwnd) { return States()[hwnd]; }
 
-HFONT DefaultFont() {
-    static HFONT font = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                   CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS,
-                                   ce::ui::FaceName);
-    return font;
-}
-
 DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
 
 SIZE PictureSize(const StaticState& s) {
@@ -84,7 +77,7 @@ void PaintText(HWND hwnd, HDC dc, DWORD style, const RECT& client, const StaticS
     // A centred image style on a text centres its one line up and down.
     if (style & SS_CENTERIMAGE) format = (format & ~DT_WORDBREAK) | DT_SINGLELINE | DT_VCENTER;
     if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
-    HGDIOBJ old = SelectObject(dc, s.font != nullptr ? s.font : DefaultFont());
+    HGDIOBJ old = SelectObject(dc, s.font != nullptr ? s.font : ce::ui::ControlFont());
     if (!IsWindowEnabled(hwnd)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
     SetBkMode(dc, TRANSPARENT);
     RECT r = client;

@@ -20,6 +20,12 @@ HFONT CreateUiFont(bool bold) {
                       CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, FaceName);
 }
 
+HFONT ControlFont() {
+    static HFONT font = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                   CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, FaceName);
+    return font;
+}
+
 } // namespace ce::ui
 
 namespace {

@@ -18,5 +18,8 @@ inline constexpr int MenuBarHeight = 26;       // and its menu bar along the bot
 
 // A new font for the layer's windows; the caller deletes it.
 HFONT CreateUiFont(bool bold = false);
+// The standard controls' text when their parent gives them no font: Tahoma
+// 8 points, made once and shared, never deleted.
+HFONT ControlFont();
 
 } // namespace ce::ui
