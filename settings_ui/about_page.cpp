@@ -8,13 +8,8 @@
 BOOL CALLBACK AboutPageProc(HWND page, UINT message, WPARAM, LPARAM)
 {
     switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(page, &ps);
-        PaintPageTitle(dc, StringAboutTitle);
-        EndPaint(page, &ps);
-        return TRUE;
-    }
+    case WM_PAINT:
+        return PaintTitleOnly(page, StringAboutTitle);
     case WM_INITDIALOG:
         return TRUE;
     }

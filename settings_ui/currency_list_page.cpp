@@ -236,13 +236,8 @@ BOOL CALLBACK CurrencyListPageProc(HWND page, UINT message, WPARAM wParam, LPARA
     switch (message) {
     case WM_INITDIALOG:
         return SetUp(page);
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(page, &ps);
-        PaintPageTitle(dc, StringCurrenciesTitle);
-        EndPaint(page, &ps);
-        return TRUE;
-    }
+    case WM_PAINT:
+        return PaintTitleOnly(page, StringCurrenciesTitle);
     case WM_NOTIFY:
         if (wParam == IdCurrencyList)
             ListNotification(reinterpret_cast<const NMHDR*>(lParam));

@@ -26,3 +26,12 @@ void PaintPageTitle(HDC dc, int labelStringId)
     DeleteObject(pen);
     DeleteObject(font);
 }
+
+BOOL PaintTitleOnly(HWND page, int labelStringId)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(page, &ps);
+    PaintPageTitle(dc, labelStringId);
+    EndPaint(page, &ps);
+    return TRUE;
+}

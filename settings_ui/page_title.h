@@ -8,3 +8,6 @@
 constexpr int TabLabelSize = 24;
 
 void PaintPageTitle(HDC dc, int labelStringId);
+
+// A page's whole WM_PAINT when the title is all it paints itself.
+BOOL PaintTitleOnly(HWND page, int labelStringId);

@@ -94,13 +94,8 @@ BOOL CALLBACK PropertiesPageProc(HWND page, UINT message, WPARAM, LPARAM)
     switch (message) {
     case WM_INITDIALOG:
         return Load(page);
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(page, &ps);
-        PaintPageTitle(dc, StringPropertiesTitle);
-        EndPaint(page, &ps);
-        return TRUE;
-    }
+    case WM_PAINT:
+        return PaintTitleOnly(page, StringPropertiesTitle);
     case UM_APPLY:
         StoreAndApply(page);
         return TRUE;
