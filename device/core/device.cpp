@@ -11,6 +11,9 @@ namespace device {
 
 namespace {
 
+// How long input waits for a program to say it has handled a release.
+constexpr std::uint64_t kInputAnswerWaitMs = 250;
+
 class HeapSurface final : public SurfaceBuffer {
 public:
     HeapSurface(int width, int height)
@@ -92,6 +95,11 @@ void Device::Disconnect(std::uint32_t connection) {
     }
     for (HWND hwnd : gone) RemoveWindow(hwnd);
     connections_.erase(connection);
+    answering_.erase(connection);
+    if (awaited_ == connection) {
+        awaited_ = 0;
+        Replay();
+    }
     for (auto it = namedObjects_.begin(); it != namedObjects_.end();) {
         it->second.erase(connection);
         it = it->second.empty() ? namedObjects_.erase(it) : std::next(it);
@@ -548,6 +556,7 @@ HWND Device::StylusTarget(int x, int y) const {
 }
 
 void Device::StylusDown(int x, int y) {
+    if (Hold(HeldInput::Pen(HeldInput::Kind::Down, x, y))) return;
     HWND target = capture_ != nullptr ? capture_ : WindowAt(x, y);
     penDown_ = true;
     if (capture_ == nullptr) {
@@ -565,23 +574,86 @@ void Device::StylusDown(int x, int y) {
 }
 
 void Device::StylusMove(int x, int y) {
+    if (Hold(HeldInput::Pen(HeldInput::Kind::Move, x, y))) return;
     SendStylus(StylusTarget(x, y), WM_MOUSEMOVE, x, y, penDown_ ? MK_LBUTTON : 0);
 }
 
 void Device::StylusUp(int x, int y) {
+    if (Hold(HeldInput::Pen(HeldInput::Kind::Up, x, y))) return;
     HWND target = StylusTarget(x, y);
     penDown_ = false;
     penTarget_ = nullptr;
     SendStylus(target, WM_LBUTTONUP, x, y, 0);
+    // Until the program has handled this release, a capture it holds may be
+    // one that the release ends, or one it took for the press before it.
+    if (const Window* w = Find(target); w != nullptr && answering_.count(w->connection)) {
+        awaited_ = w->connection;
+        awaitedUntil_ = Now() + kInputAnswerWaitMs;
+    }
+}
+
+void Device::InputDone(std::uint32_t connection) {
+    answering_.insert(connection);
+    if (awaited_ != connection) return;
+    awaited_ = 0;
+    Replay();
+}
+
+std::optional<std::uint64_t> Device::NextHeldInputDeadlineMs() const {
+    if (awaited_ == 0) return std::nullopt;
+    const std::uint64_t now = Now();
+    return awaitedUntil_ > now ? awaitedUntil_ - now : 0;
+}
+
+// True when the input waits behind an answer still to come (or behind input
+// that does); it then goes on, in its order, once the answer has come.
+bool Device::Hold(HeldInput input) {
+    if (replaying_) return false;
+    ReplayPastDeadline();
+    // A press waits when the capture it would go to belongs to the program
+    // that has not yet handled its last release; what comes after a waiting
+    // press waits behind it.
+    bool wait = !held_.empty();
+    if (!wait && input.kind == HeldInput::Kind::Down && awaited_ != 0) {
+        const Window* holder = Find(capture_);
+        wait = holder != nullptr && holder->connection == awaited_;
+    }
+    if (!wait) return false;
+    held_.push_back(std::move(input));
+    return true;
+}
+
+void Device::Replay() {
+    while (awaited_ == 0 && !held_.empty() && !replaying_) {
+        HeldInput input = std::move(held_.front());
+        held_.pop_front();
+        replaying_ = true;
+        switch (input.kind) {
+        case HeldInput::Kind::Down: StylusDown(input.x, input.y); break;
+        case HeldInput::Kind::Move: StylusMove(input.x, input.y); break;
+        case HeldInput::Kind::Up: StylusUp(input.x, input.y); break;
+        case HeldInput::Kind::Key: Key(input.virtualKey, input.down); break;
+        case HeldInput::Kind::Type: Type(input.text); break;
+        }
+        replaying_ = false;
+    }
+}
+
+void Device::ReplayPastDeadline() {
+    if (awaited_ == 0 || Now() < awaitedUntil_) return;
+    awaited_ = 0;
+    Replay();
 }
 
 void Device::Key(UINT virtualKey, bool down) {
+    if (Hold(HeldInput::KeyPress(virtualKey, down))) return;
     const Window* w = Find(foreground_);
     if (w == nullptr) return;
     Deliver(w->connection, {foreground_, down ? WM_KEYDOWN : WM_KEYUP, virtualKey, down ? 1 : static_cast<LPARAM>(0xC0000001), {}});
 }
 
 void Device::Type(std::u16string_view text) {
+    if (Hold(HeldInput::Typed(text))) return;
     const Window* w = Find(foreground_);
     if (w == nullptr) return;
     for (char16_t c : text) Deliver(w->connection, {foreground_, WM_CHAR, c, 1, {}});
@@ -600,6 +672,7 @@ bool Device::Covers(const Window& w, const RECT& area) const {
 
 RECT Device::Compose() {
     ShowUnpaintedPastDeadline();
+    ReplayPastDeadline();
     RECT area = RectIntersect(dirty_, {0, 0, options_.width, options_.height});
     dirty_ = {0, 0, 0, 0};
     if (RectEmpty(area)) return {0, 0, 0, 0};

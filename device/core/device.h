@@ -11,6 +11,7 @@
 #include "platform/link/device_link.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -123,6 +124,12 @@ public:
     void StylusUp(int x, int y);
     void Key(UINT virtualKey, bool down);
     void Type(std::u16string_view text);
+    // A program has handled the pen's release the device sent it, and told
+    // the device whatever that changed of its capture.
+    void InputDone(std::uint32_t connection);
+    // Milliseconds until input held for a program's answer goes on without
+    // it; nullopt when none is held.
+    std::optional<std::uint64_t> NextHeldInputDeadlineMs() const;
 
     // The screen. Compose brings the damaged part up to date and says which part
     // that was (empty when nothing changed); ScreenPixel and the screenshots
@@ -186,6 +193,37 @@ private:
     void AwaitFrame(Window& w);
     void ShowUnpaintedPastDeadline();
     static RECT ShownPart(const Window& w);
+    struct HeldInput {
+        enum class Kind { Down, Move, Up, Key, Type } kind = Kind::Down;
+        int x = 0, y = 0;
+        UINT virtualKey = 0;
+        bool down = false;
+        std::u16string text;
+
+        static HeldInput Pen(Kind kind, int x, int y) {
+            HeldInput in;
+            in.kind = kind;
+            in.x = x;
+            in.y = y;
+            return in;
+        }
+        static HeldInput KeyPress(UINT virtualKey, bool down) {
+            HeldInput in;
+            in.kind = Kind::Key;
+            in.virtualKey = virtualKey;
+            in.down = down;
+            return in;
+        }
+        static HeldInput Typed(std::u16string_view text) {
+            HeldInput in;
+            in.kind = Kind::Type;
+            in.text = std::u16string(text);
+            return in;
+        }
+    };
+    bool Hold(HeldInput input);
+    void Replay();
+    void ReplayPastDeadline();
 
     DeviceOptions options_;
     std::vector<std::uint32_t> screen_;
@@ -203,6 +241,16 @@ private:
     // while down when that was the desktop or the window has gone.
     HWND penTarget_ = nullptr;
     bool penDown_ = false;
+    // A program may give up its capture as it handles the pen's release.
+    // Until it says it has handled it (programs that say so at all), a press
+    // that would go to its capture waits, and the input after it, so that a
+    // tap right behind a release goes where the program's capture leaves it.
+    // A program that does not answer in time is not waited for.
+    std::set<std::uint32_t> answering_; // connections that say when input is done
+    std::uint32_t awaited_ = 0;
+    std::uint64_t awaitedUntil_ = 0;
+    std::deque<HeldInput> held_;
+    bool replaying_ = false;
     std::optional<std::u16string> clipboard_;
     ShellService* shell_ = nullptr;
     // Per name, how often each connection holds it open.

@@ -65,6 +65,8 @@ void InProcessLink::SetMenuBar(const ce::MenuBarData& bar) {
 void InProcessLink::RemoveMenuBar(HWND menuBar) {
     if (ShellService* shell = device_->Shell()) shell->RemoveMenuBar(id_, menuBar);
 }
+void InProcessLink::InputDone() { device_->InputDone(id_); }
+
 void InProcessLink::LowerInputPanel() {
     if (ShellService* shell = device_->Shell()) shell->LowerInputPanel();
 }

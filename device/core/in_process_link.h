@@ -63,6 +63,7 @@ public:
     void SetMenuBar(const ce::MenuBarData& bar) override;
     void RemoveMenuBar(HWND menuBar) override;
     void LowerInputPanel() override;
+    void InputDone() override;
     std::optional<bool> OpenNamedObject(std::u16string_view name) override {
         return device_->OpenNamedObject(id_, name);
     }

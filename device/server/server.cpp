@@ -677,6 +677,9 @@ bool Server::HandleProgram(Client& c, Message& m) {
         if (shell_)
             shell_->LowerInputPanel();
         return true;
+    case Kind::InputDone:
+        device_->InputDone(c.id);
+        return true;
     case Kind::OpenNamedObject: {
         const bool free = device_->OpenNamedObject(c.id, f.As<NamedObjectFields>().name.view());
         Reply(c, Encode<Kind::Status>(f.sequence, StatusFields{free ? 1 : 0, 0}));
@@ -946,6 +949,9 @@ int Server::NextTimeoutMs() const {
     // A window waiting for its first frame is shown at its deadline anyway.
     if (auto frame = device_->NextFirstFrameDeadlineMs())
         sooner(static_cast<int>(std::min<std::uint64_t>(*frame, 60000)));
+    // Input held for a program's answer goes on at its deadline without it.
+    if (auto held = device_->NextHeldInputDeadlineMs())
+        sooner(static_cast<int>(std::min<std::uint64_t>(*held, 60000)));
     if (shutdownDeadline_) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                               *shutdownDeadline_ - std::chrono::steady_clock::now())

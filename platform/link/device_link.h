@@ -172,6 +172,10 @@ public:
     virtual void RemoveMenuBar(HWND /*menuBar*/) {}
     // Lowers the input panel.
     virtual void LowerInputPanel() {}
+    // Says that the pen's release the device sent has been handled, and with
+    // it whatever that did to the capture: input the device held back behind
+    // it may go on.
+    virtual void InputDone() {}
     // Named kernel objects (a named mutex) shared by the device's programs:
     // Open says whether the name was free (empty when the device cannot be
     // asked); the name stays taken until every holder closed it or went.

@@ -402,6 +402,8 @@ struct NoTail {};
     X(DoneButton, Program, DoneButtonFields, NoTail, 0, None, None)                                \
     X(MenuBar, Program, MenuBarFields, MenuBarButtonRecord, 16, None, None)                        \
     X(LowerInputPanel, Program, NoFields, NoTail, 0, None, None)                                   \
+    /* The pen's release the device sent has been handled. */                                     \
+    X(InputDone, Program, NoFields, NoTail, 0, None, None)                                         \
     /* Named objects, held until closed or until the program goes: ok says the */                  \
     /* name was free. */                                                                           \
     X(OpenNamedObject, Program, NamedObjectFields, NoTail, 0, None, Status)                        \

@@ -810,6 +810,7 @@ public:
             c_->Send<Kind::MenuBar>(f);
     }
     void LowerInputPanel() override { c_->Send<Kind::LowerInputPanel>(NoFields{}); }
+    void InputDone() override { c_->Send<Kind::InputDone>(NoFields{}); }
     std::optional<bool> OpenNamedObject(std::u16string_view name) override {
         if (!ObjectName::Fits(name))
             return std::nullopt;

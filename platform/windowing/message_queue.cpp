@@ -177,6 +177,10 @@ void TakeEvent(const Event& e) {
 // One message if there is one; the loop's sleep when asked to wait.
 bool NextMessage(MSG* msg, HWND filter, UINT low, UINT high, bool remove, bool wait) {
     auto& st = State();
+    if (st.releaseToAnswer) {
+        st.releaseToAnswer = false;
+        ce::Link().InputDone();
+    }
     for (;;) {
         TakeEvents(0);
         for (auto it = st.posted.begin(); it != st.posted.end();) {
@@ -184,7 +188,9 @@ bool NextMessage(MSG* msg, HWND filter, UINT low, UINT high, bool remove, bool w
             const bool delivered = it->input == Input::Key      ? (m.hwnd = KeyTarget(m.hwnd)) != nullptr
                                    : it->input == Input::Stylus ? RouteStylus(m)
                                                                 : true;
+            const bool release = it->input == Input::Stylus && it->msg.message == WM_LBUTTONUP;
             if (!delivered) {
+                if (release) st.releaseToAnswer = true;
                 it = st.posted.erase(it); // its window has gone
                 continue;
             }
@@ -193,7 +199,10 @@ bool NextMessage(MSG* msg, HWND filter, UINT low, UINT high, bool remove, bool w
                 continue;
             }
             *msg = m;
-            if (remove) st.posted.erase(it);
+            if (remove) {
+                if (release) st.releaseToAnswer = true;
+                st.posted.erase(it);
+            }
             return true;
         }
         if (st.quitPending) {

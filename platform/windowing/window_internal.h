@@ -81,6 +81,12 @@ struct WindowManager {
     HWND focus = nullptr;
     HWND capture = nullptr;
     std::deque<QueuedMessage> posted;
+    // A pen release from the device has been taken: the device hears so the
+    // next time the program asks for a message, when handling it is over
+    // (or a loop inside it runs) and any capture it gave up is given up.
+    // True at the start: the first request tells the device that this
+    // program answers, so that it waits for the answers from then on.
+    bool releaseToAnswer = true;
     bool quitPending = false;
     int quitCode = 0;
     std::vector<Timer> timers;

@@ -719,14 +719,7 @@ TEST_F(CurrencyList, ADoubleTapEditsAndAnEcRatesFieldTakesNoTyping)
 class Properties : public SettingsWindow {
 protected:
     void OpenProperties() { ASSERT_TRUE(OpenWith(KeyWindowIcon)); }
-    // Taps a check box and waits for it to show the change: it lets go of the
-    // pen as it changes, and the next tap must not reach the device before.
-    void TapBox(int y)
-    {
-        const automation::Picture before = Shot();
-        TapPage(15, y + 5);
-        EXPECT_TRUE(WaitFieldShows(PagePoint(10, y), PagePoint(20, y + 11), before));
-    }
+    void TapBox(int y) { TapPage(15, y + 5); }
     std::string ShortcutPath() const { return session_root() + "/Windows/StartUp/Velmo.lnk"; }
     std::string session_root() const { return fs::path(session.programDir()).parent_path().string() + "/root"; }
 };

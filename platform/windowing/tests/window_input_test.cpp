@@ -55,6 +55,44 @@ TEST_F(WindowInputTest, CaptureKeepsTheStylusWithTheWindowInItsOwnCoordinates) {
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
+// A tap that reaches the device before the program has handled the release
+// that ends its capture goes to the window under it, not to the capture: the
+// device waits for the program to say it is done with the release. Whether
+// the capture reached the device before the release or only after it.
+TEST_F(WindowInputTest, ATapRightBehindTheReleaseThatEndsACaptureGoesWhereItIs) {
+    HWND w = MakeWindow({50, 50, 100, 100});
+    HWND other = MakeWindow({0, 150, 240, 250});
+    dev.Pump();
+    Record().handler = [](HWND h, UINT m, WPARAM, LPARAM, LRESULT&) {
+        if (m == WM_LBUTTONDOWN) SetCapture(h);
+        if (m == WM_LBUTTONUP) ReleaseCapture();
+        return false;
+    };
+    for (bool captureFirst : {true, false}) {
+        SCOPED_TRACE(captureFirst ? "the capture came before the release" : "the capture came after it");
+        Record().seen.clear();
+        dev.device().StylusDown(60, 60);
+        if (captureFirst) dev.Pump();
+        dev.device().StylusUp(60, 60);
+        if (!captureFirst) {
+            // Only the press is read: its capture reaches the device after
+            // the release was sent.
+            MSG msg;
+            ASSERT_TRUE(PeekMessage(&msg, nullptr, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE));
+            DispatchMessage(&msg);
+        }
+        dev.device().StylusDown(120, 200);
+        dev.device().StylusUp(120, 200);
+        dev.Pump();
+        std::vector<HWND> downs, ups;
+        for (const auto& s : Record().Of(WM_LBUTTONDOWN)) downs.push_back(s.hwnd);
+        for (const auto& s : Record().Of(WM_LBUTTONUP)) ups.push_back(s.hwnd);
+        EXPECT_THAT(downs, ElementsAre(w, other));
+        EXPECT_THAT(ups, ElementsAre(w, other));
+        EXPECT_EQ(GetCapture(), nullptr);
+    }
+}
+
 TEST_F(WindowInputTest, TheStylusReachesTheChildUnderThePenInItsClientCoordinates) {
     HWND parent = MakeWindow({20, 40, 120, 140}, WS_POPUP | WS_VISIBLE | WS_BORDER);
     HWND child = MakeChild(parent, {10, 10, 40, 40}, 5, WS_CHILD | WS_VISIBLE | WS_BORDER);
