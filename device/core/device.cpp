@@ -509,6 +509,11 @@ void Device::SetCapture(std::uint32_t connection, HWND hwnd) {
     const Window* w = Find(hwnd);
     if (w == nullptr || w->connection != connection) return;
     capture_ = w->hwnd;
+    // A program handling an earlier press may take the capture while the pen
+    // is already down on another program's window: that stroke stays where
+    // it began.
+    const Window* pressed = Find(penTarget_);
+    strokeKeepsItsWindow_ = penDown_ && pressed != nullptr && pressed->connection != connection;
 }
 
 void Device::ReleaseCapture(std::uint32_t connection) {
@@ -548,7 +553,7 @@ void Device::SendStylus(HWND target, UINT message, int x, int y, WPARAM keys) {
 }
 
 HWND Device::StylusTarget(int x, int y) const {
-    if (capture_ != nullptr) return capture_;
+    if (capture_ != nullptr && !(penDown_ && strokeKeepsItsWindow_)) return capture_;
     // A move can reach the device before the program that got the press has
     // asked for the capture; the grab keeps it from landing in another window.
     if (penDown_) return penTarget_;
@@ -557,6 +562,7 @@ HWND Device::StylusTarget(int x, int y) const {
 
 void Device::StylusDown(int x, int y) {
     if (Hold(HeldInput::Pen(HeldInput::Kind::Down, x, y))) return;
+    strokeKeepsItsWindow_ = false;
     HWND target = capture_ != nullptr ? capture_ : WindowAt(x, y);
     penDown_ = true;
     if (capture_ == nullptr) {

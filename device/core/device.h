@@ -241,6 +241,7 @@ private:
     // while down when that was the desktop or the window has gone.
     HWND penTarget_ = nullptr;
     bool penDown_ = false;
+    bool strokeKeepsItsWindow_ = false; // a capture came from another program mid-stroke
     // A program may give up its capture as it handles the pen's release.
     // Until it says it has handled it (programs that say so at all), a press
     // that would go to its capture waits, and the input after it, so that a

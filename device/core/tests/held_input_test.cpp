@@ -1,7 +1,10 @@
-// A press that would go to a program's capture while that program has not yet
-// handled the release before it waits for the program's word: a tap right
-// behind a release goes where the program's capture leaves it, and a program
-// that never answers holds nobody's input for more than a moment.
+// The pen and the programs' captures, which reach the device late: a press
+// that would go to a program's capture while that program has not yet
+// handled the release before it waits for the program's word, so a tap right
+// behind a release goes where the program's capture leaves it; a program that
+// never answers holds nobody's input for more than a moment; and a capture
+// taken while the pen is down on another program's window leaves that stroke
+// where it began.
 
 #include "device/core/device.h"
 
@@ -106,6 +109,24 @@ TEST_F(HeldInputTest, AProgramThatGoesLetsItsHeldInputGoOn) {
     TapAThenB();
     dev.Disconnect(a);
     EXPECT_EQ(sinkB.Pen(), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
+}
+
+// The program of an earlier press takes the capture only once the pen is
+// down on another program's window: that stroke ends where it began, and the
+// capture takes the strokes after it.
+TEST_F(HeldInputTest, ACaptureTakenMidStrokeByAnotherProgramLeavesThatStrokeAlone) {
+    dev.StylusDown(50, 50);
+    dev.StylusUp(50, 50);
+    dev.StylusDown(120, 200);
+    dev.SetCapture(a, windowA); // A has only now handled its press
+    dev.StylusUp(120, 200);
+    EXPECT_EQ(sinkA.Pen(), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
+    EXPECT_EQ(sinkB.Pen(), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
+
+    dev.StylusDown(120, 200);
+    dev.StylusUp(120, 200);
+    EXPECT_EQ(sinkA.Pen().size(), 4u) << "the next stroke is the capture's";
+    EXPECT_EQ(sinkB.Pen().size(), 2u);
 }
 
 } // namespace
