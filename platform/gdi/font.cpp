@@ -3,11 +3,7 @@
 
 #include "platform/gdi/font.h"
 
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_SYNTHESIS_H
-#include FT_TRUETYPE_TABLES_H
+#include "platform/gdi/text_libraries.h"
 
 #include <algorithm>
 #include <array>
@@ -23,6 +19,9 @@
 namespace ce {
 namespace {
 
+// The text libraries' functions, once a caller has made sure they loaded.
+const text_libraries::Functions& T() { return *text_libraries::Get(); }
+
 // FreeType objects are not safe to share between threads; one lock covers the
 // library, every face and every glyph cache.
 std::mutex& FreeTypeMutex() {
@@ -33,7 +32,7 @@ std::mutex& FreeTypeMutex() {
 FT_Library Library() {
     static FT_Library library = [] {
         FT_Library lib = nullptr;
-        if (FT_Init_FreeType(&lib) != 0) lib = nullptr;
+        if (text_libraries::Get() == nullptr || T().FT_Init_FreeType(&lib) != 0) lib = nullptr;
         return lib;
     }();
     return library;
@@ -45,14 +44,14 @@ std::string Lower(std::string s) {
 }
 
 bool FamilyListed(const char* family) {
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, nullptr);
-    FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+    FcPattern* pattern = T().FcPatternCreate();
+    T().FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    FcObjectSet* objects = T().FcObjectSetBuild(FC_FILE, nullptr);
+    FcFontSet* fonts = T().FcFontList(nullptr, pattern, objects);
     const bool listed = fonts != nullptr && fonts->nfont > 0;
-    if (fonts) FcFontSetDestroy(fonts);
-    FcObjectSetDestroy(objects);
-    FcPatternDestroy(pattern);
+    if (fonts) T().FcFontSetDestroy(fonts);
+    T().FcObjectSetDestroy(objects);
+    T().FcPatternDestroy(pattern);
     return listed;
 }
 
@@ -61,10 +60,11 @@ bool FamilyListed(const char* family) {
 void EnsureFontconfig() {
     static std::once_flag once;
     std::call_once(once, [] {
-        FcInit();
+        if (text_libraries::Get() == nullptr) return;
+        T().FcInit();
         // Fontconfig's configuration lives until the program ends; giving it
         // back then keeps leak checkers quiet about it.
-        std::atexit([] { FcFini(); });
+        std::atexit([] { T().FcFini(); });
         if (FamilyListed("Tahoma")) return;
         std::vector<std::filesystem::path> dirs;
         if (const char* dir = std::getenv("CE_FONT_DIR")) dirs.emplace_back(dir);
@@ -76,7 +76,7 @@ void EnsureFontconfig() {
                 std::error_code ec;
                 const auto path = dir / name;
                 if (std::filesystem::exists(path, ec)) {
-                    FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str()));
+                    T().FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str()));
                     added = true;
                 }
             }
@@ -92,27 +92,28 @@ struct Match {
 };
 
 bool MatchFace(const std::string& family, bool bold, bool italic, Match& out) {
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
+    if (text_libraries::Get() == nullptr) return false;
+    FcPattern* pattern = T().FcPatternCreate();
+    T().FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    T().FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    T().FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    T().FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    T().FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    T().FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
+    FcPattern* match = T().FcFontMatch(nullptr, pattern, &result);
+    T().FcPatternDestroy(pattern);
     if (match == nullptr) return false;
     FcChar8* file = nullptr;
     FcChar8* name = nullptr;
-    bool ok = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch;
+    bool ok = T().FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch;
     if (ok) {
         out.file = reinterpret_cast<const char*>(file);
-        FcPatternGetInteger(match, FC_INDEX, 0, &out.index);
-        if (FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch)
+        T().FcPatternGetInteger(match, FC_INDEX, 0, &out.index);
+        if (T().FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch)
             out.family = Utf8ToUtf16(reinterpret_cast<const char*>(name));
     }
-    FcPatternDestroy(match);
+    T().FcPatternDestroy(match);
     return ok;
 }
 
@@ -171,7 +172,7 @@ FontFace::FontFace() : impl_(std::make_unique<Impl>()) {}
 
 FontFace::~FontFace() {
     std::lock_guard lock(FreeTypeMutex());
-    if (impl_->face) FT_Done_Face(impl_->face);
+    if (impl_->face) T().FT_Done_Face(impl_->face);
 }
 
 std::shared_ptr<const FontFace> FontFace::For(const LOGFONT& lf) {
@@ -221,9 +222,9 @@ std::shared_ptr<const FontFace> FontFace::For(const LOGFONT& lf) {
         std::lock_guard lock(FreeTypeMutex());
         FT_Face face = nullptr;
         if (Library() && !match.file.empty() &&
-            FT_New_Face(Library(), match.file.c_str(), match.index, &face) != 0)
+            T().FT_New_Face(Library(), match.file.c_str(), match.index, &face) != 0)
             face = nullptr;
-        const auto* os2 = face ? static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2)) : nullptr;
+        const auto* os2 = face ? static_cast<const TT_OS2*>(T().FT_Get_Sfnt_Table(face, FT_SFNT_OS2)) : nullptr;
         const int upem = face ? face->units_per_EM : 0;
         const long winAscent = os2 && os2->usWinAscent ? os2->usWinAscent : (face ? face->ascender : 0);
         const long winDescent = os2 && os2->usWinAscent ? os2->usWinDescent : (face ? -face->descender : 0);
@@ -231,8 +232,8 @@ std::shared_ptr<const FontFace> FontFace::For(const LOGFONT& lf) {
             pixelSize = int(std::lround(double(lf.lfHeight) * upem / double(winAscent + winDescent)));
         pixelSize = std::clamp(pixelSize, 1, 512);
         f.pixelSize = pixelSize;
-        if (face && FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixelSize)) != 0) {
-            FT_Done_Face(face);
+        if (face && T().FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixelSize)) != 0) {
+            T().FT_Done_Face(face);
             face = nullptr;
         }
         f.impl_->face = face;
@@ -272,7 +273,7 @@ const Glyph& FontFace::GlyphFor(char32_t c) const {
     Glyph glyph;
     FT_Face face = impl_->face;
     if (c < 0x20 || face == nullptr) return impl_->Keep(c, std::move(glyph));
-    FT_UInt index = FT_Get_Char_Index(face, FT_ULong(c));
+    FT_UInt index = T().FT_Get_Char_Index(face, FT_ULong(c));
     if (index == 0 && family != kFallbackFamily) {
         // A character the face lacks comes from the fallback face, if it has it.
         if (!impl_->fallbackLooked) {
@@ -287,18 +288,18 @@ const Glyph& FontFace::GlyphFor(char32_t c) const {
             impl_->fallback = std::move(fallback);
         }
         if (impl_->fallback && impl_->fallback->impl_->face &&
-            FT_Get_Char_Index(impl_->fallback->impl_->face, FT_ULong(c)) != 0) {
+            T().FT_Get_Char_Index(impl_->fallback->impl_->face, FT_ULong(c)) != 0) {
             lock.unlock();
             Glyph borrowed = impl_->fallback->GlyphFor(c);
             lock.lock();
             return impl_->Keep(c, std::move(borrowed));
         }
     }
-    if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO) == 0) {
+    if (T().FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO) == 0) {
         FT_GlyphSlot g = face->glyph;
-        if (impl_->syntheticItalic) FT_GlyphSlot_Oblique(g);
+        if (impl_->syntheticItalic) T().FT_GlyphSlot_Oblique(g);
         glyph.advance = int((g->advance.x + 32) >> 6);
-        if (FT_Render_Glyph(g, FT_RENDER_MODE_MONO) == 0) {
+        if (T().FT_Render_Glyph(g, FT_RENDER_MODE_MONO) == 0) {
             const FT_Bitmap& bm = g->bitmap;
             glyph.left = g->bitmap_left;
             glyph.top = g->bitmap_top;
