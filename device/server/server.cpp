@@ -497,6 +497,9 @@ bool Server::Handle(Client& c, Message& m) {
             return false;
         }
         c.greeted = true;
+        // Its deadline is over: a device with no one left to wait for must
+        // not wake for it.
+        ArmHelloTimer();
         c.role = hello.role;
         if (c.pid == 0)
             c.pid = hello.pid;
