@@ -17,6 +17,8 @@ constexpr std::uint32_t kMenuGrey = 0x00D6D3CE;
 constexpr std::uint32_t kEdgeDark = 0x00808080;
 constexpr std::uint32_t kBlack = 0x00000000;
 constexpr std::uint32_t kTodayBand = 0x00D8E4F8;
+// The clock's room in the navigation bar: "00:00" in its face, with a little to spare.
+constexpr int kClockRoom = 32;
 
 void Fill(ce::PixelView v, RECT r, std::uint32_t rgb) {
     r.left = std::max<LONG>(r.left, 0);
@@ -533,9 +535,11 @@ void Shell::PaintNavigationBar() {
                    ok.top + (ok.bottom - ok.top - bold_.Height()) / 2, label,
                    donePressed_ ? kNavBlue : kWhite, ok);
     }
-    clockLeft_ = clockLeft;
+    // The icons keep their place whatever the time says and whether the
+    // bar's face has loaded yet: a tap aimed at one never meets another.
+    clockLeft_ = std::min(clockLeft, right - 6 - kClockRoom);
     regular_.Draw(v, clockLeft, (all.bottom - regular_.Height()) / 2, shownClock_, kWhite, all);
-    int titleRight = clockLeft - 6;
+    int titleRight = clockLeft_ - 6;
     const int iconTop = (all.bottom - ce::NotifyIconSize) / 2;
     for (std::size_t i = 0; i < icons_.size(); ++i) {
         const int left = IconLeft(i);

@@ -1,5 +1,6 @@
 // The shell's fonts loading in the background: the bars are there at once,
-// and their text once the faces have arrived and been adopted.
+// and their text once the faces have arrived and been adopted; the
+// notification icons stay where they were when the text comes.
 #include "device/server/shell.h"
 #include "device/server/shell_text.h"
 
@@ -13,13 +14,28 @@ namespace {
 
 using namespace device;
 
-// Pixels of the navigation bar's clock (its right end) that are not the
-// bar's blue.
+constexpr std::uint32_t IconRed = 0x00FF0000u;
+
+struct Sink final : ConnectionSink {
+    bool Deliver(const ce::Event&) override { return true; }
+};
+
+RECT IconRect(const Shell& shell) {
+    for (const Shell::Part& p : shell.Parts())
+        if (p.kind == ce::wire::ShellPartKind::NotifyIcon) return p.rect;
+    return {0, 0, 0, 0};
+}
+
+// Pixels of the navigation bar's clock (its right end) that are neither the
+// bar's blue nor the icon's red.
 int ClockPixels(Device& d) {
     d.Compose();
     int n = 0;
     for (int y = 2; y < 22; ++y)
-        for (int x = 180; x < 238; ++x) n += d.ScreenPixel(x, y) != d.ScreenPixel(236, 1);
+        for (int x = 180; x < 238; ++x) {
+            const std::uint32_t p = d.ScreenPixel(x, y);
+            n += p != d.ScreenPixel(236, 1) && p != IconRed;
+        }
     return n;
 }
 
@@ -31,6 +47,21 @@ TEST(ShellFonts, BarsComeAtOnceAndTheirTextWhenTheFontsHaveLoaded) {
     // 12:34 on the clock, whatever the time zone: the text only has to exist.
     Shell shell(d, [] { return std::time_t{45240}; });
     ASSERT_TRUE(d.FindWindow(std::u16string(kNavigationBarClass), std::nullopt));
+
+    Sink sink;
+    const std::uint32_t program = d.Connect(&sink, 1);
+    HWND owner = ce::MakeWindowHandle(program, 1);
+    ce::TopLevelAttributes a;
+    a.className = u"T";
+    a.rect = {0, 0, 10, 10};
+    d.CreateTopLevel(program, owner, a);
+    ce::NotifyIconData icon;
+    icon.hwnd = owner;
+    icon.id = 1;
+    icon.pixels.assign(16 * 16, 0xFF000000u | IconRed);
+    ASSERT_TRUE(shell.NotifyIcon(program, ce::NotifyIconAction::Add, icon));
+    const RECT before = IconRect(shell);
+    ASSERT_GT(before.right, before.left);
 
     // Until they are adopted the fonts draw nothing, loaded or not.
     EXPECT_EQ(ClockPixels(d), 0);
@@ -46,6 +77,9 @@ TEST(ShellFonts, BarsComeAtOnceAndTheirTextWhenTheFontsHaveLoaded) {
     }
     EXPECT_FALSE(ShellFont::AdoptLoaded()) << "nothing left to adopt";
     EXPECT_GT(ClockPixels(d), 10) << "the clock's digits";
+    const RECT after = IconRect(shell);
+    EXPECT_EQ(after.left, before.left) << "the icon moved when the clock got its text";
+    EXPECT_EQ(after.right, before.right);
     LoadShellFontsInBackground(-1); // later shells in this process find theirs at once
     ::close(ready);
 }
