@@ -925,6 +925,7 @@ void ResetWindowing() {
     st.focus = nullptr;
     st.capture = nullptr;
     st.posted.clear();
+    st.releaseToAnswer = true; // the next device hears again that this program answers
     st.quitPending = false;
     st.quitCode = 0;
     st.timers.clear();

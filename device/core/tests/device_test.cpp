@@ -4,6 +4,7 @@
 
 #include "device/core/device.h"
 #include "device/core/in_process_link.h"
+#include "device/core/tests/recording_sink.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -14,19 +15,7 @@ namespace {
 
 using device::Device;
 
-struct Sink final : device::ConnectionSink {
-    std::vector<ce::Event> events;
-    bool Deliver(const ce::Event& e) override {
-        events.push_back(e);
-        return true;
-    }
-    std::vector<ce::Event> Of(UINT message) const {
-        std::vector<ce::Event> out;
-        for (const auto& e : events)
-            if (e.message == message) out.push_back(e);
-        return out;
-    }
-};
+using Sink = device_tests::RecordingSink;
 
 class DeviceTest : public ::testing::Test {
 protected:

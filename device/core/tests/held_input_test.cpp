@@ -7,6 +7,7 @@
 // where it began.
 
 #include "device/core/device.h"
+#include "device/core/tests/recording_sink.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +15,12 @@ namespace {
 
 using device::Device;
 
-struct Sink final : device::ConnectionSink {
-    std::vector<ce::Event> events;
-    bool Deliver(const ce::Event& e) override {
-        events.push_back(e);
-        return true;
-    }
+// The presses and releases a program was sent, in order.
+struct Sink {
+    device_tests::RecordingSink recorded;
     std::vector<UINT> Pen() const {
         std::vector<UINT> out;
-        for (const auto& e : events)
+        for (const auto& e : recorded.events)
             if (e.message == WM_LBUTTONDOWN || e.message == WM_LBUTTONUP) out.push_back(e.message);
         return out;
     }
@@ -33,8 +31,8 @@ constexpr std::uint64_t Wait = 250;
 class HeldInputTest : public ::testing::Test {
 protected:
     HeldInputTest() : dev(Options()) {
-        a = dev.Connect(&sinkA, 1);
-        b = dev.Connect(&sinkB, 2);
+        a = dev.Connect(&sinkA.recorded, 1);
+        b = dev.Connect(&sinkB.recorded, 2);
         windowA = Make(a, {0, 0, 100, 100});
         windowB = Make(b, {0, 150, 240, 250});
     }
@@ -58,7 +56,7 @@ protected:
         dev.StylusDown(50, 50);
         dev.SetCapture(a, windowA);
         dev.StylusUp(50, 50);
-        sinkA.events.clear();
+        sinkA.recorded.events.clear();
         dev.StylusDown(120, 200);
         dev.StylusUp(120, 200);
     }

@@ -23,17 +23,25 @@ std::vector<Point> PointsOf(const std::vector<Seen>& seen) {
 
 MATCHER_P2(At, x, y, "") { return arg.x == x && arg.y == y; }
 
-class WindowInputTest : public WindowTest {};
+class WindowInputTest : public WindowTest {
+protected:
+    // A window that holds the pen from its press to its release, as a button
+    // does, and another window below it.
+    std::pair<HWND, HWND> CapturingWindowAndAnother() {
+        HWND w = MakeWindow({50, 50, 100, 100});
+        HWND other = MakeWindow({0, 150, 240, 250});
+        dev.Pump();
+        Record().handler = [](HWND h, UINT m, WPARAM, LPARAM, LRESULT&) {
+            if (m == WM_LBUTTONDOWN) SetCapture(h);
+            if (m == WM_LBUTTONUP) ReleaseCapture();
+            return false;
+        };
+        return {w, other};
+    }
+};
 
 TEST_F(WindowInputTest, CaptureKeepsTheStylusWithTheWindowInItsOwnCoordinates) {
-    HWND w = MakeWindow({50, 50, 100, 100});
-    HWND other = MakeWindow({0, 150, 240, 250});
-    dev.Pump();
-    Record().handler = [](HWND h, UINT m, WPARAM, LPARAM, LRESULT&) {
-        if (m == WM_LBUTTONDOWN) SetCapture(h);
-        if (m == WM_LBUTTONUP) ReleaseCapture();
-        return false;
-    };
+    const auto [w, other] = CapturingWindowAndAnother();
     Record().seen.clear();
     dev.Down(60, 60);
     dev.Move(20, 30);   // left of and above the window
@@ -60,14 +68,7 @@ TEST_F(WindowInputTest, CaptureKeepsTheStylusWithTheWindowInItsOwnCoordinates) {
 // device waits for the program to say it is done with the release. Whether
 // the capture reached the device before the release or only after it.
 TEST_F(WindowInputTest, ATapRightBehindTheReleaseThatEndsACaptureGoesWhereItIs) {
-    HWND w = MakeWindow({50, 50, 100, 100});
-    HWND other = MakeWindow({0, 150, 240, 250});
-    dev.Pump();
-    Record().handler = [](HWND h, UINT m, WPARAM, LPARAM, LRESULT&) {
-        if (m == WM_LBUTTONDOWN) SetCapture(h);
-        if (m == WM_LBUTTONUP) ReleaseCapture();
-        return false;
-    };
+    const auto [w, other] = CapturingWindowAndAnother();
     for (bool captureFirst : {true, false}) {
         SCOPED_TRACE(captureFirst ? "the capture came before the release" : "the capture came after it");
         Record().seen.clear();
