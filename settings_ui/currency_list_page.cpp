@@ -136,9 +136,12 @@ void Add(HWND page)
     RunEditor(page);
     if (EditBuffer.Currency[0] == 0)
         return;
-    // A full table takes no more rows.
-    if (!Settings.Append(EditBuffer))
+    // A full table takes no more rows; the person is told so rather than
+    // left to look for a row that never came.
+    if (!Settings.Append(EditBuffer)) {
+        MessageBoxFromStrings(page, StringTableFull, StringCaption, MB_ICONWARNING | MB_OK);
         return;
+    }
     const CurrencyRecord& row = Settings.Currencies.Rows[Settings.Currencies.Count - 1];
     SetCells(InsertItem(ItemCount(), row), row, false);
     SortList(SortByCountry);

@@ -64,6 +64,7 @@ constexpr int StringCurrenciesTitle = 315;
 constexpr int StringPropertiesTitle = 316;
 constexpr int StringFillAllFields = 317;
 constexpr int StringBaseUneditable = 318;
+constexpr int StringTableFull = 319;
 
 constexpr const char16_t* SettingsFileName = u"calcSettings.dat";
 

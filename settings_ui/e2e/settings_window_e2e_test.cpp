@@ -576,6 +576,27 @@ protected:
         ASSERT_TRUE(WaitEditor(true));
         session.device().Tap(OkButton.x, OkButton.y);
     }
+    // Adds Poland's zloty through the editor, typed key by key, and confirms it.
+    void AddZloty()
+    {
+        Add();
+        ASSERT_TRUE(WaitEditor(true));
+        // The country field has the focus; the tab key goes from field to field.
+        Type(u"Poland");
+        Key("TAB");
+        Type(u"Zloty");
+        Key("TAB");
+        Type(u"PLNX"); // three characters at most
+        Key("TAB");
+        const automation::Picture before = Shot();
+        Key("END");
+        for (int i = 0; i < 6; ++i)
+            Key("BACK");
+        Type(u"3,9");
+        EXPECT_TRUE(WaitFieldShows(EditorPoint(48, 47), EditorPoint(125, 57), before));
+        TapEditorOk();
+        ASSERT_TRUE(WaitEditor(false));
+    }
 };
 
 TEST_F(CurrencyList, TheEuroAndTheBaseRowOnlyShowTheirRefusal)
@@ -660,23 +681,7 @@ TEST_F(CurrencyList, AConfirmedAddIsAppendedToTheTable)
 {
     StartWith();
     OpenList();
-    Add();
-    ASSERT_TRUE(WaitEditor(true));
-    // The country field has the focus; the tab key goes from field to field.
-    Type(u"Poland");
-    Key("TAB");
-    Type(u"Zloty");
-    Key("TAB");
-    Type(u"PLNX"); // three characters at most
-    Key("TAB");
-    const automation::Picture before = Shot();
-    Key("END");
-    for (int i = 0; i < 6; ++i)
-        Key("BACK");
-    Type(u"3,9");
-    EXPECT_TRUE(WaitFieldShows(EditorPoint(48, 47), EditorPoint(125, 57), before));
-    TapEditorOk();
-    ASSERT_TRUE(WaitEditor(false));
+    ASSERT_NO_FATAL_FAILURE(AddZloty());
     ASSERT_TRUE(Ok());
     SavedState saved = Saved();
     ASSERT_EQ(saved.settings.Currencies.Count, 30);
@@ -687,6 +692,29 @@ TEST_F(CurrencyList, AConfirmedAddIsAppendedToTheTable)
     EXPECT_EQ(added.Rate, 3.9);
     EXPECT_EQ(added.IsEC, 0);
     EXPECT_EQ(added.Decimals, 2) << "a new currency rounds to two decimals unless told otherwise";
+}
+
+TEST_F(CurrencyList, AnAddToAFullTableIsRefusedWithAMessage)
+{
+    StartWith([](SavedState& s) {
+        CurrencyTable& table = s.settings.Currencies;
+        for (int i = table.Count; i < MaxCurrencies; ++i) {
+            CurrencyRecord row = table.Rows[0];
+            SetField(row.Country, u"Land " + std::u16string(1, char16_t(u'A' + i / 26)) +
+                                      std::u16string(1, char16_t(u'a' + i % 26)));
+            table.Rows[i] = row;
+        }
+        table.Count = MaxCurrencies;
+    });
+    OpenList();
+    ASSERT_NO_FATAL_FAILURE(AddZloty());
+    ASSERT_TRUE(WaitMessageBox()) << "a full table says so";
+    Key("RETURN");
+    ASSERT_TRUE(WaitNoMessageBox());
+    ASSERT_TRUE(Ok());
+    SavedState saved = Saved();
+    EXPECT_EQ(saved.settings.Currencies.Count, MaxCurrencies);
+    EXPECT_EQ(saved.settings.FindByCountry(u"Poland"), MaxCurrencies);
 }
 
 TEST_F(CurrencyList, ADoubleTapEditsAndAnEcRatesFieldTakesNoTyping)
