@@ -479,13 +479,17 @@ protected:
         return rows;
     }
 
-    // Taps a row and waits for the list to show it selected.
-    void TapRow(int row)
+    // Taps a row and waits for the list to show it selected. A second tap on
+    // the selected row is a double tap, whose editor may cover the row at
+    // once: there is no selection to wait for then.
+    void TapRow(int row, bool waitSelected = true)
     {
         auto rows = RowsNow();
         ASSERT_GT(rows.size(), std::size_t(row));
         const int y = (rows[row].first + rows[row].second) / 2;
         session.device().Tap(PagePoint(20, 0).x, y);
+        if (!waitSelected)
+            return;
         EXPECT_TRUE(WaitUntil([&] {
             auto shot = session.device().Screenshot();
             if (!shot)
@@ -723,7 +727,7 @@ TEST_F(CurrencyList, ADoubleTapEditsAndAnEcRatesFieldTakesNoTyping)
     OpenList();
     SortByRate();
     TapRow(1); // Ireland, EC
-    TapRow(1);
+    TapRow(1, false);
     ASSERT_TRUE(WaitEditor(true));
     TapEditorField(47, 46);
     Key("END");
