@@ -332,15 +332,15 @@ void Server::ArmHelloTimer() {
     for (const auto& [fd, c] : clients_)
         if (!c->greeted && (!next || c->helloDeadline < *next))
             next = c->helloDeadline;
-    itimerspec spec{};
+    itimerspec due{};
     if (next) {
         auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(*next - std::chrono::steady_clock::now());
         if (wait.count() < 1)
             wait = std::chrono::nanoseconds(1); // zero would disarm it
-        spec.it_value.tv_sec = static_cast<time_t>(wait.count() / 1000000000);
-        spec.it_value.tv_nsec = static_cast<long>(wait.count() % 1000000000);
+        due.it_value.tv_sec = static_cast<time_t>(wait.count() / 1000000000);
+        due.it_value.tv_nsec = static_cast<long>(wait.count() % 1000000000);
     }
-    ::timerfd_settime(helloTimer_.get(), 0, &spec, nullptr);
+    ::timerfd_settime(helloTimer_.get(), 0, &due, nullptr);
 }
 
 void Server::CloseSilent() {

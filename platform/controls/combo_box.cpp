@@ -6,6 +6,7 @@
 #include "platform/controls/combo_box.h"
 
 #include "platform/controls/system_classes.h"
+#include "platform/controls/text_control_state.h"
 #include "platform/dialogs/dialog.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
@@ -56,22 +57,11 @@ struct Combo {
     bool Valid(std::intptr_t i) const { return i >= 0 && i < Count(); }
 };
 
-std::unordered_map<HWND, std::shared_ptr<Combo>>& Combos() {
-    static std::unordered_map<HWND, std::shared_ptr<Combo>> combos;
+using ce::detail::FontOf;
+
+ce::detail::TextControlStates<Combo>& Combos() {
+    static ce::detail::TextControlStates<Combo> combos;
     return combos;
-}
-
-std::shared_ptr<Combo> ComboOf(HWND hwnd) {
-    auto& combos = Combos();
-    auto it = combos.find(hwnd);
-    if (it != combos.end()) return it->second;
-    return combos.emplace(hwnd, std::make_shared<Combo>()).first->second;
-}
-
-HFONT FontOf(Combo& c) {
-    if (c.font != nullptr || c.gone) return c.font;
-    if (c.ownFont == nullptr) c.ownFont = ce::ui::CreateUiFont();
-    return c.ownFont;
 }
 
 void Notify(HWND hwnd, WORD code) {
@@ -270,9 +260,8 @@ void TrackPen(HWND list, Combo& c, int x, int y) {
 
 LRESULT CALLBACK ListProc(HWND list, UINT msg, WPARAM wParam, LPARAM lParam) {
     HWND combo = reinterpret_cast<HWND>(GetWindowLongPtr(list, GWL_USERDATA));
-    auto found = Combos().find(combo);
-    if (found == Combos().end() || found->second->list != list) return DefWindowProc(list, msg, wParam, lParam);
-    std::shared_ptr<Combo> c = found->second;
+    std::shared_ptr<Combo> c = Combos().Find(combo);
+    if (c == nullptr || c->list != list) return DefWindowProc(list, msg, wParam, lParam);
     int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
     RECT client = ListClient(list);
     switch (msg) {
@@ -557,17 +546,7 @@ void DroppedRect(HWND hwnd, const Combo& c, RECT* r) {
 void Create(HWND hwnd, const CREATESTRUCT* cs) {
     auto c = std::make_shared<Combo>();
     if (cs != nullptr) c->dropHeight = cs->cy;
-    Combos()[hwnd] = c;
-}
-
-void Destroy(HWND hwnd) {
-    auto& combos = Combos();
-    auto it = combos.find(hwnd);
-    if (it == combos.end()) return;
-    if (it->second->ownFont != nullptr) DeleteObject(it->second->ownFont);
-    it->second->ownFont = nullptr;
-    it->second->gone = true;
-    combos.erase(it);
+    Combos().Add(hwnd, std::move(c));
 }
 
 } // namespace
@@ -578,11 +557,11 @@ LRESULT ce::detail::ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
         return DefWindowProc(hwnd, msg, wParam, lParam);
     }
     if (msg == WM_NCDESTROY) {
-        Destroy(hwnd);
+        Combos().Remove(hwnd);
         return DefWindowProc(hwnd, msg, wParam, lParam);
     }
     // Held for the whole message: a parent told of a change may destroy the box.
-    std::shared_ptr<Combo> c = ComboOf(hwnd);
+    std::shared_ptr<Combo> c = Combos().Of(hwnd);
     auto index = static_cast<std::intptr_t>(wParam);
     switch (msg) {
     case WM_CREATE:

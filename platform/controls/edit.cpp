@@ -5,6 +5,7 @@
 #include "platform/controls/edit.h"
 
 #include "platform/controls/system_classes.h"
+#include "platform/controls/text_control_state.h"
 #include "platform/dialogs/dialog.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
@@ -49,25 +50,14 @@ struct Edit {
     bool HasSelection() const { return anchor != caret; }
 };
 
-std::unordered_map<HWND, std::shared_ptr<Edit>>& Edits() {
-    static std::unordered_map<HWND, std::shared_ptr<Edit>> edits;
+using ce::detail::FontOf;
+
+ce::detail::TextControlStates<Edit>& Edits() {
+    static ce::detail::TextControlStates<Edit> edits;
     return edits;
 }
 
-std::shared_ptr<Edit> EditOf(HWND hwnd) {
-    auto& edits = Edits();
-    auto it = edits.find(hwnd);
-    if (it != edits.end()) return it->second;
-    return edits.emplace(hwnd, std::make_shared<Edit>()).first->second;
-}
-
 DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
-
-HFONT FontOf(Edit& e) {
-    if (e.font != nullptr || e.gone) return e.font;
-    if (e.ownFont == nullptr) e.ownFont = ce::ui::CreateUiFont();
-    return e.ownFont;
-}
 
 void Notify(HWND hwnd, WORD code) {
     HWND parent = GetParent(hwnd);
@@ -513,17 +503,7 @@ void Create(HWND hwnd, const CREATESTRUCT* cs) {
     auto e = std::make_shared<Edit>();
     // A template may name its text by number; a field starts empty then.
     if (cs != nullptr && !IS_INTRESOURCE(cs->lpszName)) e->text = cs->lpszName;
-    Edits()[hwnd] = e;
-}
-
-void Destroy(HWND hwnd) {
-    auto& edits = Edits();
-    auto it = edits.find(hwnd);
-    if (it == edits.end()) return;
-    if (it->second->ownFont != nullptr) DeleteObject(it->second->ownFont);
-    it->second->ownFont = nullptr;
-    it->second->gone = true;
-    edits.erase(it);
+    Edits().Add(hwnd, std::move(e));
 }
 
 } // namespace
@@ -534,11 +514,11 @@ LRESULT ce::detail::EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         return DefWindowProc(hwnd, msg, wParam, lParam);
     }
     if (msg == WM_NCDESTROY) {
-        Destroy(hwnd);
+        Edits().Remove(hwnd);
         return DefWindowProc(hwnd, msg, wParam, lParam);
     }
     // Held for the whole message: a parent told of a change may destroy the field.
-    std::shared_ptr<Edit> e = EditOf(hwnd);
+    std::shared_ptr<Edit> e = Edits().Of(hwnd);
     switch (msg) {
     case WM_PAINT:
         Paint(hwnd, *e);

@@ -525,6 +525,18 @@ struct StartedDeviceGuard {
 };
 
 // Ends a device that a program started (it is nobody's child here).
+// A session with the device a program started at socket, once it is up
+// (within five seconds); nullptr if it never came.
+std::unique_ptr<Session> ConnectOnceUp(const std::string& socket) {
+    std::unique_ptr<Session> own;
+    for (int i = 0; i < 500 && !own; ++i) {
+        own = Session::Connect(socket);
+        if (!own)
+            std::this_thread::sleep_for(10ms);
+    }
+    return own;
+}
+
 void EndStartedDevice(Session& s, const std::string& socket) {
     s.Quit();
     const std::string named = std::string("--socket\0", 9) + socket;
@@ -558,12 +570,7 @@ TEST_F(EndToEnd, ProgramStartedWithNoDeviceStartsTheOneBesideIt) {
             ::_exit(127);
         }
         children_.push_back(p);
-        std::unique_ptr<Session> own;
-        for (int i = 0; i < 500 && !own; ++i) {
-            own = Session::Connect(socket);
-            if (!own)
-                std::this_thread::sleep_for(10ms);
-        }
+        std::unique_ptr<Session> own = ConnectOnceUp(socket);
         ASSERT_TRUE(own) << "no device came up at " << socket;
         EXPECT_TRUE(own->WaitWindow(peers::kPeerClass, u"A", WindowState::Visible, 5000ms));
         if (!named) {
@@ -801,12 +808,7 @@ TEST_F(EndToEnd, TwoProgramsStartedTogetherWithNoDeviceShareTheOneThatStarts) {
         }
         children_.push_back(p);
     }
-    std::unique_ptr<Session> own;
-    for (int i = 0; i < 500 && !own; ++i) {
-        own = Session::Connect(socket);
-        if (!own)
-            std::this_thread::sleep_for(10ms);
-    }
+    std::unique_ptr<Session> own = ConnectOnceUp(socket);
     ASSERT_TRUE(own);
     EXPECT_TRUE(own->WaitWindow(peers::kPeerClass, u"A", WindowState::Visible, 5000ms));
     EXPECT_TRUE(own->WaitWindow(peers::kPeerClass, u"B", WindowState::Visible, 5000ms));
