@@ -66,8 +66,6 @@ constexpr int StringFillAllFields = 317;
 constexpr int StringBaseUneditable = 318;
 constexpr int StringTableFull = 319;
 
-constexpr const char16_t* SettingsFileName = u"calcSettings.dat";
-
 // The program: single copy, main window, message loop; the exit code.
 int VelmoMain(HINSTANCE instance);
 // Its parts: the entry up to the message loop (the main window, or null when
