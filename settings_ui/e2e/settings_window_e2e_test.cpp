@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -64,6 +68,41 @@ std::string FileBytes(const fs::path& path)
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
+
+// A folder that neither this process nor the programs it starts can write, as
+// an installed copy's folder is: by its permissions for an ordinary user, by a
+// read-only mount of its own for the superuser, whom permissions do not stop.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(fs::path folder) : folder_(std::move(folder))
+    {
+        if (geteuid() != 0) {
+            fs::permissions(folder_, fs::perms::owner_write | fs::perms::group_write |
+                                         fs::perms::others_write, fs::perm_options::remove);
+            ok_ = true;
+            return;
+        }
+        mounted_ = unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                   mount(folder_.c_str(), folder_.c_str(), nullptr, MS_BIND, nullptr) == 0;
+        ok_ = mounted_ &&
+              mount(nullptr, folder_.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+    ~ReadOnlyFolder()
+    {
+        if (mounted_)
+            umount2(folder_.c_str(), MNT_DETACH);
+        else if (ok_)
+            fs::permissions(folder_, fs::perms::owner_write, fs::perm_options::add);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    fs::path folder_;
+    bool mounted_ = false;
+    bool ok_ = false;
+};
 
 class SettingsWindow : public ::testing::Test {
 protected:
@@ -349,6 +388,40 @@ TEST_F(SettingsWindow, OkWithNoTabVisitedStoresTheTaxRateAndBothRatesAsShown)
     EXPECT_DOUBLE_EQ(saved.settings.Currencies.Rows[14].Rate, 1.8864);
     EXPECT_DOUBLE_EQ(saved.settings.Currencies.Rows[19].Rate, 0.7005);
     EXPECT_EQ(saved.settings.Currencies.Count, 29);
+}
+
+// An installed copy keeps its file in the device's Program Files/Velmo: ok
+// writes that file, the one the calculator loads, and shows nothing.
+TEST_F(SettingsWindow, OkOfAnInstalledCopyWritesTheFileTheCalculatorUses)
+{
+    const fs::path installed = fs::path(session.programDir()).parent_path() / "root" / "Program Files" / "Velmo";
+    const fs::path file = installed / "calcSettings.dat";
+    SavedState state;
+    state.settings.ShowIcon = 0;
+    state.settings.TaxRate = 7.5;
+    ASSERT_TRUE(session.WriteSettings(state));
+    fs::create_directories(installed);
+    fs::rename(session.settingsPath(), file);
+    ReadOnlyFolder readOnly(session.programDir());
+    if (!readOnly.ok())
+        GTEST_SKIP() << "no read-only folder for an installed copy (no mount namespace of our own)";
+    ASSERT_TRUE(session.Start());
+    for (int i = 0; i < 3; ++i)
+        session.TapKey(Key1);
+    ASSERT_TRUE(OpenWith(KeySet));
+    ASSERT_TRUE(WaitUntil([&] { auto d = Dialog(); return d && d->foreground; }));
+    fs::remove(file);
+    session.device().Tap(OkButton.x, OkButton.y);
+    ASSERT_TRUE(WaitUntil([&] { return !Dialog().has_value(); }));
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(file); })) << "ok wrote no file in Program Files";
+    EXPECT_FALSE(MessageBoxWindow().has_value()) << "ok showed an error";
+    EXPECT_FALSE(session.SettingsFileExists());
+
+    SavedState saved;
+    LoadSettingsFile(saved.settings, saved.exchanger, saved.exchangerMode, saved.engine,
+                     automation::Widen(file.string()));
+    EXPECT_EQ(saved.settings.TaxRate, 7.5);
+    EXPECT_EQ(saved.engine.Current->PaddedText(), u"          111.");
 }
 
 TEST_F(SettingsWindow, ATaxRateTypedWithACommaIsWhatTaxPlusAdds)
