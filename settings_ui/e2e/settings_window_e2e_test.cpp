@@ -227,15 +227,15 @@ protected:
     // Taps the navigation bar's ok and waits for the window to go and for the
     // settings file it writes (taken away first, so that even an unchanged
     // file is seen being written).
-    bool Ok()
+    bool Ok(const fs::path& settingsFile = {})
     {
+        const fs::path file = settingsFile.empty() ? fs::path(session.settingsPath()) : settingsFile;
         // The navigation bar's ok is the foreground dialog's.
         if (!WaitUntil([&] { auto d = Dialog(); return d && d->foreground; }))
             return false;
-        fs::remove(session.settingsPath());
+        fs::remove(file);
         session.device().Tap(OkButton.x, OkButton.y);
-        return WaitUntil([&] { return !Dialog().has_value(); }) &&
-               WaitUntil([&] { return session.SettingsFileExists(); });
+        return WaitUntil([&] { return !Dialog().has_value(); }) && WaitUntil([&] { return fs::exists(file); });
     }
 
     // Text typed key by key: keys and taps reach the program in the order
@@ -862,6 +862,77 @@ TEST_F(Properties, RegisterToStartupWritesTheShortcutAndTheDeviceRunsIt)
     TapBox(22);
     ASSERT_TRUE(Ok());
     EXPECT_FALSE(fs::exists(ShortcutPath()));
+}
+
+// A folder named beyond Latin-1: the shortcut names it whole, the page reads
+// it back as registered, and a device started on the same root runs it.
+TEST_F(Properties, AShortcutToAFolderBeyondLatin1IsReadBackAndRunByTheDevice)
+{
+    const fs::path folder = fs::path(session.programDir()).parent_path() / u8"p_\u00e4_\u00f6_\u7a7a_\u20ac";
+    fs::create_directories(folder);
+    fs::copy_file(fs::path(session.programDir()) / "Velmo", folder / "Velmo");
+    const fs::path file = folder / "calcSettings.dat";
+    SavedState state;
+    state.settings.ShowIcon = 0;
+    ASSERT_TRUE(SaveSettingsFile(state.settings, state.exchanger, false, state.engine,
+                                 automation::Widen(file.string())));
+    const pid_t velmo = session.testDevice().Spawn((folder / "Velmo").string());
+    ASSERT_TRUE(session.device().WaitWindow(u"VELMO_CALCULATOR", u"Velmo", automation::WindowState::Visible,
+                                            milliseconds(5000)));
+    OpenProperties();
+    TapBox(22);
+    ASSERT_TRUE(Ok(file));
+    EXPECT_EQ(FileBytes(ShortcutPath()), "17#\"" + folder.string() + "/Velmo.exe\"");
+
+    // A device started on the same root starts this calculator by itself.
+    automation::DeviceStartOptions options;
+    options.extraArgs = {"--root", session_root()};
+    std::string error;
+    auto second = automation::TestDevice::Start(options, &error);
+    ASSERT_TRUE(second) << error;
+    std::optional<automation::WindowEntry> started;
+    EXPECT_TRUE(second->session().WaitWindow(u"VELMO_CALCULATOR", u"Velmo", automation::WindowState::Visible,
+                                             milliseconds(5000), &started));
+    if (started) {
+        second->session().Post(started->hwnd, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(second->session().WaitWindow(u"VELMO_CALCULATOR", u"Velmo", automation::WindowState::Gone,
+                                                 milliseconds(5000)));
+    }
+    second->Stop();
+
+    // Shown ticked, so a tap clears the box and ok removes the shortcut.
+    OpenProperties();
+    TapBox(22);
+    ASSERT_TRUE(Ok(file));
+    EXPECT_FALSE(fs::exists(ShortcutPath())) << "the shortcut did not read back as registered";
+
+    auto calc = session.Calculator();
+    ASSERT_TRUE(calc);
+    session.device().Post(calc->hwnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(session.WaitExit(velmo, milliseconds(5000)), 0);
+}
+
+// A Startup folder that cannot be written: ok says that the shortcut was not
+// written, instead of a box found unticked at the next opening.
+TEST_F(Properties, AShortcutThatCannotBeWrittenIsReported)
+{
+    const fs::path startup = fs::path(session_root()) / "Windows" / "StartUp";
+    fs::create_directories(startup);
+    ReadOnlyFolder readOnly(startup);
+    if (!readOnly.ok())
+        GTEST_SKIP() << "no read-only folder (no mount namespace of our own)";
+    StartWith();
+    OpenProperties();
+    TapBox(22);
+    ASSERT_TRUE(WaitUntil([&] { auto d = Dialog(); return d && d->foreground; }));
+    session.device().Tap(OkButton.x, OkButton.y);
+    ASSERT_TRUE(WaitMessageBox()) << "the failed write was not reported";
+    EXPECT_EQ(MessageBoxWindow()->title, u"Velmo");
+    Key("RETURN");
+    EXPECT_TRUE(WaitNoMessageBox());
+    EXPECT_TRUE(WaitUntil([&] { return !Dialog().has_value(); }));
+    EXPECT_TRUE(WaitUntil([&] { return session.SettingsFileExists(); })) << "ok still saves the settings";
+    EXPECT_FALSE(fs::exists(startup / "Velmo.lnk"));
 }
 
 TEST_F(Properties, AlwaysOnTopHoldsAtOnceWithoutMovingAndAfterARestart)
