@@ -912,6 +912,19 @@ TEST_F(Properties, AShortcutToAFolderBeyondLatin1IsReadBackAndRunByTheDevice)
     EXPECT_EQ(session.WaitExit(velmo, milliseconds(5000)), 0);
 }
 
+// Another copy's shortcut shows unticked, and an ok that leaves the box so
+// leaves that copy's shortcut as it was.
+TEST_F(Properties, AnotherCopysShortcutIsNeitherShownAsThisOnesNorRemoved)
+{
+    const std::string other = "17#\"/opt/other/Velmo.exe\"";
+    fs::create_directories(fs::path(ShortcutPath()).parent_path());
+    std::ofstream(ShortcutPath(), std::ios::binary) << other;
+    StartWith();
+    OpenProperties();
+    ASSERT_TRUE(Ok());
+    EXPECT_EQ(FileBytes(ShortcutPath()), other);
+}
+
 // A Startup folder that cannot be written: ok says that the shortcut was not
 // written, instead of a box found unticked at the next opening.
 TEST_F(Properties, AShortcutThatCannotBeWrittenIsReported)
