@@ -80,7 +80,8 @@ void StoreAndApply(HWND page)
         // Unticked again at the next opening, a failure left unsaid would look
         // like a choice that was not kept.
         if (!WriteStartupShortcut(shortcut, ProgramDirectory))
-            MessageBoxFromStrings(page, StringShortcutNotWritten, StringCaption, MB_ICONWARNING | MB_OK);
+            MessageBoxFromStrings(page, StringShortcutNotWritten, StringCaption,
+                                  MB_ICONWARNING | MB_OK);
     } else if (StartupShortcutRegistered(shortcut, ProgramDirectory)) {
         // Another copy's shortcut was never this page's to remove.
         DeleteStartupShortcut(shortcut);

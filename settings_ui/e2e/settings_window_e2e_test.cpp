@@ -82,10 +82,11 @@ public:
             ok_ = true;
             return;
         }
-        mounted_ = unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+        mounted_ = unshare(CLONE_NEWNS) == 0 &&
+                   mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
                    mount(folder_.c_str(), folder_.c_str(), nullptr, MS_BIND, nullptr) == 0;
-        ok_ = mounted_ &&
-              mount(nullptr, folder_.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+        ok_ = mounted_ && mount(nullptr, folder_.c_str(), nullptr,
+                                MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
     }
     ~ReadOnlyFolder()
     {
@@ -229,13 +230,15 @@ protected:
     // file is seen being written).
     bool Ok(const fs::path& settingsFile = {})
     {
-        const fs::path file = settingsFile.empty() ? fs::path(session.settingsPath()) : settingsFile;
+        const fs::path file =
+            settingsFile.empty() ? fs::path(session.settingsPath()) : settingsFile;
         // The navigation bar's ok is the foreground dialog's.
         if (!WaitUntil([&] { auto d = Dialog(); return d && d->foreground; }))
             return false;
         fs::remove(file);
         session.device().Tap(OkButton.x, OkButton.y);
-        return WaitUntil([&] { return !Dialog().has_value(); }) && WaitUntil([&] { return fs::exists(file); });
+        return WaitUntil([&] { return !Dialog().has_value(); }) &&
+               WaitUntil([&] { return fs::exists(file); });
     }
 
     // Text typed key by key: keys and taps reach the program in the order
@@ -394,7 +397,8 @@ TEST_F(SettingsWindow, OkWithNoTabVisitedStoresTheTaxRateAndBothRatesAsShown)
 // writes that file, the one the calculator loads, and shows nothing.
 TEST_F(SettingsWindow, OkOfAnInstalledCopyWritesTheFileTheCalculatorUses)
 {
-    const fs::path installed = fs::path(session.programDir()).parent_path() / "root" / "Program Files" / "Velmo";
+    const fs::path installed =
+        fs::path(session.programDir()).parent_path() / "root" / "Program Files" / "Velmo";
     const fs::path file = installed / "calcSettings.dat";
     SavedState state;
     state.settings.ShowIcon = 0;
@@ -868,7 +872,8 @@ TEST_F(Properties, RegisterToStartupWritesTheShortcutAndTheDeviceRunsIt)
 // it back as registered, and a device started on the same root runs it.
 TEST_F(Properties, AShortcutToAFolderBeyondLatin1IsReadBackAndRunByTheDevice)
 {
-    const fs::path folder = fs::path(session.programDir()).parent_path() / u8"p_\u00e4_\u00f6_\u7a7a_\u20ac";
+    const fs::path folder =
+        fs::path(session.programDir()).parent_path() / u8"p_\u00e4_\u00f6_\u7a7a_\u20ac";
     fs::create_directories(folder);
     fs::copy_file(fs::path(session.programDir()) / "Velmo", folder / "Velmo");
     const fs::path file = folder / "calcSettings.dat";
@@ -877,8 +882,8 @@ TEST_F(Properties, AShortcutToAFolderBeyondLatin1IsReadBackAndRunByTheDevice)
     ASSERT_TRUE(SaveSettingsFile(state.settings, state.exchanger, false, state.engine,
                                  automation::Widen(file.string())));
     const pid_t velmo = session.testDevice().Spawn((folder / "Velmo").string());
-    ASSERT_TRUE(session.device().WaitWindow(u"VELMO_CALCULATOR", u"Velmo", automation::WindowState::Visible,
-                                            milliseconds(5000)));
+    ASSERT_TRUE(session.device().WaitWindow(u"VELMO_CALCULATOR", u"Velmo",
+                                            automation::WindowState::Visible, milliseconds(5000)));
     OpenProperties();
     TapBox(22);
     ASSERT_TRUE(Ok(file));
@@ -891,11 +896,13 @@ TEST_F(Properties, AShortcutToAFolderBeyondLatin1IsReadBackAndRunByTheDevice)
     auto second = automation::TestDevice::Start(options, &error);
     ASSERT_TRUE(second) << error;
     std::optional<automation::WindowEntry> started;
-    EXPECT_TRUE(second->session().WaitWindow(u"VELMO_CALCULATOR", u"Velmo", automation::WindowState::Visible,
-                                             milliseconds(5000), &started));
+    EXPECT_TRUE(second->session().WaitWindow(u"VELMO_CALCULATOR", u"Velmo",
+                                             automation::WindowState::Visible, milliseconds(5000),
+                                             &started));
     if (started) {
         second->session().Post(started->hwnd, WM_CLOSE, 0, 0);
-        EXPECT_TRUE(second->session().WaitWindow(u"VELMO_CALCULATOR", u"Velmo", automation::WindowState::Gone,
+        EXPECT_TRUE(second->session().WaitWindow(u"VELMO_CALCULATOR", u"Velmo",
+                                                 automation::WindowState::Gone,
                                                  milliseconds(5000)));
     }
     second->Stop();
@@ -944,7 +951,8 @@ TEST_F(Properties, AShortcutThatCannotBeWrittenIsReported)
     Key("RETURN");
     EXPECT_TRUE(WaitNoMessageBox());
     EXPECT_TRUE(WaitUntil([&] { return !Dialog().has_value(); }));
-    EXPECT_TRUE(WaitUntil([&] { return session.SettingsFileExists(); })) << "ok still saves the settings";
+    EXPECT_TRUE(WaitUntil([&] { return session.SettingsFileExists(); }))
+        << "ok still saves the settings";
     EXPECT_FALSE(fs::exists(startup / "Velmo.lnk"));
 }
 

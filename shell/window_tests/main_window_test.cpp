@@ -166,7 +166,8 @@ TEST_F(MainWindowTest, AFolderDeeperThanTheHandheldsLimitKeepsItsOwnSettings)
     s.TaxRate = 9.0;
     CalculatorEngine e(s.TaxRate);
     Exchanger x(s);
-    ASSERT_TRUE(SaveSettingsFile(s, x, false, e, ce::PathFromHost((deep / "calcSettings.dat").string())));
+    const std::u16string file = ce::PathFromHost((deep / "calcSettings.dat").string());
+    ASSERT_TRUE(SaveSettingsFile(s, x, false, e, file));
 
     Start();
     EXPECT_EQ(ProgramDirectory, ce::PathFromHost(deep.string() + "/"));
@@ -178,7 +179,7 @@ TEST_F(MainWindowTest, AFolderDeeperThanTheHandheldsLimitKeepsItsOwnSettings)
     bool exchangerMode = false;
     CalculatorEngine re(read.TaxRate);
     Exchanger rx(read);
-    LoadSettingsFile(read, rx, exchangerMode, re, ce::PathFromHost((deep / "calcSettings.dat").string()));
+    LoadSettingsFile(read, rx, exchangerMode, re, file);
     EXPECT_EQ(read.TaxRate, 11.0);
     for (const auto& e : fs::recursive_directory_iterator(dir)) {
         if (e.path().filename() == "calcSettings.dat") {
