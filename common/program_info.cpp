@@ -1,8 +1,13 @@
 #include "common/program_info.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
+
+#include "common/directory_part.h"
+#include "platform/windows.h"
 
 #ifndef VELMO_VERSION
 #error "VELMO_VERSION is given by the build"
@@ -56,4 +61,15 @@ void AnswerHelpOrVersion(int argc, char** argv, std::string_view program, std::s
         PrintVersion(program);
         Finish();
     }
+}
+
+std::optional<std::u16string> ProgramFolder()
+{
+    // A host path of PATH_MAX bytes has at most as many UTF-16 units.
+    std::vector<WCHAR> path(PATH_MAX + 1, 0);
+    const DWORD size = static_cast<DWORD>(path.size());
+    const DWORD length = GetModuleFileName(nullptr, path.data(), size);
+    if (length == 0 || length >= size)
+        return std::nullopt;
+    return DirectoryPart(std::u16string_view(path.data(), length));
 }

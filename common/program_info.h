@@ -3,6 +3,8 @@
 // text on standard output and exit code 0, before anything else happens (no
 // device is looked for or started).
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 // The version of the whole project, the same for every program.
@@ -17,3 +19,9 @@ void AnswerHelpOrVersion(int argc, char** argv, std::string_view program, std::s
 
 // True when the arguments hold --version.
 bool AsksForVersion(int argc, char** argv);
+
+// The folder of the running program's executable, with its trailing '/', whole
+// however deep it lies (the module path is asked for with room for the
+// host's longest path); nothing when it cannot be had whole, since a cut path
+// names some other folder.
+std::optional<std::u16string> ProgramFolder();

@@ -6,7 +6,7 @@
 
 #include "launcher/launcher_app.h"
 
-#include "common/directory_part.h"
+#include "common/program_info.h"
 #include "common/messages.h"
 #include "common/window_ids.h"
 
@@ -30,12 +30,11 @@ static bool StartCalculator(std::u16string& image)
 
 static LRESULT OnCreate(HWND hwnd)
 {
-    WCHAR modulePath[MAX_PATH] = {0};
-    GetModuleFileName(nullptr, modulePath, MAX_PATH);
-    LauncherDirectory = DirectoryPart(modulePath);
+    // A cut path would name another folder's calculator.
+    LauncherDirectory = ProgramFolder().value_or(std::u16string());
     // The launcher only keeps a calculator company; alone it has nothing to do.
     HWND calculator = FindCalculator();
-    if (calculator != nullptr)
+    if (calculator != nullptr && !LauncherDirectory.empty())
         PostMessage(calculator, UM_HANDSHAKE, 0, 0);
     else
         PostMessage(hwnd, WM_CLOSE, 0, 0);

@@ -33,7 +33,8 @@ BOOL Load(HWND page)
     for (const char16_t* scheme : ColourSchemes)
         SendMessage(colours, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(scheme));
     SendMessage(colours, CB_SETCURSEL, Settings.ScreenColor, 0);
-    Tick(page, IdRegisterStartup, StartupShortcutPresent(FieldText(Settings.StartupShortcutPath)));
+    Tick(page, IdRegisterStartup,
+         StartupShortcutRegistered(FieldText(Settings.StartupShortcutPath), ProgramDirectory));
     Tick(page, IdAlwaysOnTop, Settings.OnTop != 0);
     Tick(page, IdIconInCommandBar, Settings.ShowIcon != 0);
     return TRUE;
@@ -49,7 +50,8 @@ void ApplyOnTop()
 
 bool StartLauncher()
 {
-    const std::u16string image = std::u16string(FieldText(Settings.ProgramDir)) + LauncherImage;
+    // The whole folder: the settings field keeps a cut copy only.
+    const std::u16string image = ProgramDirectory + LauncherImage;
     PROCESS_INFORMATION started{};
     return CreateProcess(image.c_str(), nullptr, nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr,
                          nullptr, &started) != FALSE;
@@ -74,10 +76,16 @@ void StoreAndApply(HWND page)
     ApplyOnTop();
 
     const std::u16string_view shortcut = FieldText(Settings.StartupShortcutPath);
-    if (Ticked(page, IdRegisterStartup))
-        WriteStartupShortcut(shortcut, FieldText(Settings.ProgramDir));
-    else
+    if (Ticked(page, IdRegisterStartup)) {
+        // Unticked again at the next opening, a failure left unsaid would look
+        // like a choice that was not kept.
+        if (!WriteStartupShortcut(shortcut, ProgramDirectory))
+            MessageBoxFromStrings(page, StringShortcutNotWritten, StringCaption,
+                                  MB_ICONWARNING | MB_OK);
+    } else if (StartupShortcutRegistered(shortcut, ProgramDirectory)) {
+        // Another copy's shortcut was never this page's to remove.
         DeleteStartupShortcut(shortcut);
+    }
 
     Settings.ShowIcon = Ticked(page, IdIconInCommandBar) ? 1 : 0;
     ApplyShowIcon();

@@ -2,8 +2,10 @@
 
 #include <optional>
 
+#include "platform/kernel/utf.h"
 #include "platform/link/device_link.h"
 #include "platform/windows.h"
+#include "storage/file_replace.h"
 
 constexpr int ShortcutCount = 17;
 constexpr std::u16string_view ShortcutTarget = u"Velmo.exe";
@@ -18,35 +20,30 @@ std::string StartupShortcutBytes(std::u16string_view programDir)
     text += programDir;
     text += ShortcutTarget;
     text += u'"';
-    std::string bytes;
-    for (char16_t unit : text)
-        bytes += static_cast<char>(unit & 0xFF);
-    return bytes;
+    return ce::Utf16ToUtf8(text);
 }
 
 bool WriteStartupShortcut(std::u16string_view path, std::u16string_view programDir)
 {
-    const std::u16string name(path);
-    HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
     const std::string bytes = StartupShortcutBytes(programDir);
-    DWORD written = 0;
-    const BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-    return ok && written == bytes.size();
+    return ReplaceFileWhole(path, bytes.data(), bytes.size()) == ERROR_SUCCESS;
 }
 
-bool StartupShortcutPresent(std::u16string_view path)
+bool StartupShortcutRegistered(std::u16string_view path, std::u16string_view programDir)
 {
+    const std::string expected = StartupShortcutBytes(programDir);
     const std::u16string name(path);
     HANDLE file = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
+    // One byte more than this program's shortcut tells a longer file apart.
+    std::string bytes(expected.size() + 1, '\0');
+    DWORD read = 0;
+    const BOOL ok = ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
     CloseHandle(file);
-    return true;
+    bytes.resize(read);
+    return ok && bytes == expected;
 }
 
 void DeleteStartupShortcut(std::u16string_view path)

@@ -7,14 +7,17 @@
 
 #include "currency/app_settings.h"
 
-// `17#"` + the program directory + `Velmo.exe"`, each UTF-16 code unit as its
-// low byte; no byte-order mark, no line end, no terminating zero.
+// `17#"` + the program directory + `Velmo.exe"` in UTF-8, which the device
+// reads its paths in (an ASCII folder gives one byte a character); no
+// byte-order mark, no line end, no terminating zero.
 std::string StartupShortcutBytes(std::u16string_view programDir);
 
-// Creates or replaces the file; false when it could not be written whole.
+// Creates or replaces the file whole, never writing through a link planted at
+// its name; false when it could not be written.
 bool WriteStartupShortcut(std::u16string_view path, std::u16string_view programDir);
-// Whether the file can be opened for reading.
-bool StartupShortcutPresent(std::u16string_view path);
+// Whether the file is there and starts the calculator of programDir: a
+// shortcut of another copy, or one the device cannot read, is not this one's.
+bool StartupShortcutRegistered(std::u16string_view path, std::u16string_view programDir);
 void DeleteStartupShortcut(std::u16string_view path);
 
 // Asks the device the program is connected to for its Startup folder (made

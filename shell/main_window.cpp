@@ -8,18 +8,13 @@
 #include "shell/picker_request.h"
 #include "shell/settings_location.h"
 
-#include "common/directory_part.h"
 #include "common/messages.h"
+#include "common/program_info.h"
 #include "common/single_copy.h"
 #include "common/window_ids.h"
 #include "settings_ui/settings_window.h"
 #include "settings_ui/startup_shortcut.h"
 #include "storage/settings_file.h"
-
-// Room for the module path. The handheld's programs made do with 120
-// characters; a host path can be longer, and a cut path would put the
-// settings file in a folder that is not the program's.
-constexpr int ModulePathSize = MAX_PATH;
 
 static HWND WithOwnedWindows(HWND hwnd)
 {
@@ -71,9 +66,13 @@ static void MeetLauncher()
 static LRESULT OnCreate(HWND hwnd)
 {
     MainWindow = hwnd;
-    WCHAR modulePath[ModulePathSize] = {0};
-    GetModuleFileName(nullptr, modulePath, ModulePathSize);
-    ProgramDirectory = DirectoryPart(modulePath);
+    // A cut path would put the settings file in a folder that is not the program's.
+    std::optional<std::u16string> folder = ProgramFolder();
+    if (!folder) {
+        MessageBoxFromStrings(nullptr, StringFolderTooLong, StringCaption, MB_OK | MB_ICONERROR);
+        return -1;
+    }
+    ProgramDirectory = *folder;
     SetField(Settings.ProgramDir, ProgramDirectory);
     // The Startup folder is the device's, known only now that the window has one.
     LocateStartupShortcut(Settings);

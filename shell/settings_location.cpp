@@ -4,10 +4,10 @@
 std::u16string SettingsFilePath()
 {
     static std::u16string decidedFor;
-    static std::u16string folder;
-    if (folder.empty() || decidedFor != ProgramDirectory) {
+    static std::u16string file;
+    if (file.empty() || decidedFor != ProgramDirectory) {
         decidedFor = ProgramDirectory;
-        folder = SettingsFolderFor(ProgramDirectory);
+        file = SettingsFileFor(ProgramDirectory);
     }
-    return folder + SettingsFileName;
+    return file;
 }

@@ -7,5 +7,5 @@
 #include <string>
 
 // Decided at the first use from the program's folder, the same for every
-// later load and save.
+// later load and save: the main window's and the settings window's.
 std::u16string SettingsFilePath();

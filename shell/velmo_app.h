@@ -65,8 +65,8 @@ constexpr int StringPropertiesTitle = 316;
 constexpr int StringFillAllFields = 317;
 constexpr int StringBaseUneditable = 318;
 constexpr int StringTableFull = 319;
-
-constexpr const char16_t* SettingsFileName = u"calcSettings.dat";
+constexpr int StringFolderTooLong = 330;
+constexpr int StringShortcutNotWritten = 331;
 
 // The program: single copy, main window, message loop; the exit code.
 int VelmoMain(HINSTANCE instance);

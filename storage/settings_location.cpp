@@ -19,3 +19,8 @@ std::u16string SettingsFolderFor(const std::u16string& programDirectory)
     CreateDirectoryW(folder.c_str(), nullptr);
     return folder + u"/";
 }
+
+std::u16string SettingsFileFor(const std::u16string& programDirectory)
+{
+    return SettingsFolderFor(programDirectory) + std::u16string(SettingsFileName);
+}

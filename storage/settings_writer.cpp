@@ -1,9 +1,9 @@
-// Writing the settings file. The new text goes to a scratch file beside the
-// old one and replaces it in a single rename only once every line was written
-// and flushed to the storage, so a write that breaks off part-way (a full
-// disk, a removed card, a folder that cannot be written) shows the system
-// error and leaves the previous file exactly as it was, instead of a cut file
-// that would lose every setting after the break.
+// Writing the settings file. The new text replaces the old file whole (see
+// file_replace.h) only once every line was written and flushed to the
+// storage, so a write that breaks off part-way (a full disk, a removed card, a
+// folder that cannot be written) shows the system error and leaves the
+// previous file exactly as it was, instead of a cut file that would lose every
+// setting after the break.
 
 #include "storage/settings_file.h"
 
@@ -11,15 +11,12 @@
 #include <vector>
 
 #include "platform/kernel/error.h"
-#include "platform/kernel/file.h"
+#include "storage/file_replace.h"
 #include "storage/settings_format.h"
 
 using namespace settings_format;
 
 namespace {
-
-// Beside the file it replaces: a rename only replaces in one step within a folder.
-constexpr std::u16string_view ScratchSuffix = u".new";
 
 std::u16string CurrencyRowLine(const CurrencyRecord& row) {
     std::u16string line;
@@ -110,47 +107,15 @@ std::vector<unsigned char> FileBytes(const std::vector<std::u16string>& lines) {
     return bytes;
 }
 
-// Gives up on the scratch file after a failure, keeping the error that caused it.
-void Abandon(HANDLE file, const std::u16string& scratch, DWORD error) {
-    if (file != INVALID_HANDLE_VALUE) {
-        CloseHandle(file);
-    }
-    DeleteFileW(scratch.c_str());
-    ShowSystemError(error != ERROR_SUCCESS ? error : ERROR_WRITE_FAULT);
-}
-
 } // namespace
 
 bool SaveSettingsFile(const AppSettings& settings, const Exchanger& exchanger, bool exchangerMode,
                       const CalculatorEngine& engine, std::u16string_view path) {
-    const std::u16string target(path);
-    const std::u16string scratch = target + std::u16string(ScratchSuffix);
     const std::vector<unsigned char> bytes =
         FileBytes(SettingsLines(settings, exchanger, exchangerMode, engine));
-
-    HANDLE file = CreateFileW(scratch.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        ShowSystemError(GetLastError());
-        return false;
-    }
-    DWORD written = 0;
-    if (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
-        written != bytes.size()) {
-        Abandon(file, scratch, GetLastError());
-        return false;
-    }
-    if (!FlushFileBuffers(file)) {
-        Abandon(file, scratch, GetLastError());
-        return false;
-    }
-    if (!CloseHandle(file)) {
-        Abandon(INVALID_HANDLE_VALUE, scratch, GetLastError());
-        return false;
-    }
-    if (!MoveFileExW(scratch.c_str(), target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        Abandon(INVALID_HANDLE_VALUE, scratch, GetLastError());
+    const DWORD error = ReplaceFileWhole(path, bytes.data(), bytes.size());
+    if (error != ERROR_SUCCESS) {
+        ShowSystemError(error);
         return false;
     }
     return true;

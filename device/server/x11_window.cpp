@@ -26,6 +26,63 @@ int NoteShmError(Display*, XErrorEvent*) {
     return 0;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// What the handheld's clipboard holds at most, in UTF-16 units, and UTF-8
+// bytes enough for that many (at most three a unit).
+constexpr std::size_t HandheldClipboardUnits = 60000;
+constexpr std::size_t KeptClipboardBytes = HandheldClipboardUnits * 3;
+// How long a clipboard owner may take to answer, or to hand over each part of
+// a long text, and how long all the parts may take.
+constexpr auto AnswerTime = std::chrono::seconds(1);
+constexpr auto PartsTime = std::chrono::seconds(5);
+
+struct AwaitedProperty {
+    ::Window window;
+    Atom property;
+};
+
+Bool IsSelectionAnswer(Display*, XEvent* e, XPointer arg) {
+    const auto* awaited = reinterpret_cast<const AwaitedProperty*>(arg);
+    return e->type == SelectionNotify && e->xselection.requestor == awaited->window;
+}
+
+Bool IsNewProperty(Display*, XEvent* e, XPointer arg) {
+    const auto* awaited = reinterpret_cast<const AwaitedProperty*>(arg);
+    return e->type == PropertyNotify && e->xproperty.window == awaited->window &&
+           e->xproperty.atom == awaited->property && e->xproperty.state == PropertyNewValue;
+}
+
+// Takes the first event `match` accepts from the queue, waiting for it until
+// `end`; every other event stays queued in its order.
+bool TakeEvent(Display* d, XEvent& e, Bool (*match)(Display*, XEvent*, XPointer),
+               AwaitedProperty& awaited, Clock::time_point end) {
+    while (!XCheckIfEvent(d, &e, match, reinterpret_cast<XPointer>(&awaited))) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        if (left <= 0)
+            return false;
+        pollfd p{ConnectionNumber(d), POLLIN, 0};
+        ::poll(&p, 1, static_cast<int>(left));
+        XEventsQueued(d, QueuedAfterReading);
+    }
+    return true;
+}
+
+// The property's whole value, deleted from the window as it is read.
+bool TakeProperty(Display* d, ::Window w, Atom property, SelectionValue& value) {
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, w, property, 0, LONG_MAX / 4, True, AnyPropertyType, &value.type,
+                           &value.format, &count, &after, &data) != Success)
+        return false;
+    if (data && value.format == 8)
+        value.bytes.assign(reinterpret_cast<const char*>(data), count);
+    if (data)
+        XFree(data);
+    return true;
+}
+
 // The window's usable share of the desktop: the work area the window manager
 // publishes, else the whole screen.
 void UsableArea(Display* d, int& width, int& height) {
@@ -94,7 +151,8 @@ std::unique_ptr<X11Window> X11Window::OpenDetached(Server& server, int scale, st
     a.background_pixmap = None;
     a.bit_gravity = NorthWestGravity;
     a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                   KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask;
+                   KeyPressMask | KeyReleaseMask | StructureNotifyMask | FocusChangeMask |
+                   PropertyChangeMask; // a long clipboard text comes in parts
     const int x = std::max(0, (DisplayWidth(d, screenNumber) - width) / 2);
     const int y = std::max(0, (DisplayHeight(d, screenNumber) - height) / 2);
     w->window_ = XCreateWindow(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(width),
@@ -354,6 +412,9 @@ void X11Window::ClipboardChanged(std::u16string_view text) {
 // when it matters: when the window gains the focus and before a program reads
 // the handheld's clipboard. Only a new, non-empty text replaces the
 // handheld's: an empty desktop clipboard (its owner went) keeps what was there.
+// A text longer than the handheld keeps comes over as its beginning; one that
+// cannot be had (its owner stops handing it over) empties the handheld's
+// clipboard, so that a paste never gives the text from before.
 void X11Window::ReadDesktopClipboard() {
     const ::Window owner = XGetSelectionOwner(display_, clipboardAtom_);
     if (owner == None || owner == window_)
@@ -363,42 +424,67 @@ void X11Window::ReadDesktopClipboard() {
     XFlush(display_);
     // The owner answers in its own time: a second at most, taking only its
     // answer from the queue (everything else stays there in order).
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    AwaitedProperty awaited{window_, propertyAtom_};
     XEvent e;
-    bool answered = false;
-    while (!answered) {
-        if (XCheckTypedWindowEvent(display_, window_, SelectionNotify, &e)) {
-            answered = true;
-            break;
+    if (!TakeEvent(display_, e, IsSelectionAnswer, awaited, Clock::now() + AnswerTime) ||
+        e.xselection.property == None)
+        return;
+    SelectionValue answer;
+    if (!TakeProperty(display_, window_, propertyAtom_, answer))
+        return;
+    if (answer.type == incrAtom_) {
+        answer = SelectionValue{};
+        if (!ReadInParts(answer)) {
+            lastDesktop_.clear();
+            server_.DesktopClipboard(u"");
+            return;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
-        if (left <= 0)
-            break;
-        pollfd p{ConnectionNumber(display_), POLLIN, 0};
-        ::poll(&p, 1, static_cast<int>(left));
-        XEventsQueued(display_, QueuedAfterReading);
     }
-    if (!answered || e.xselection.property == None)
-        return;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display_, window_, propertyAtom_, 0, LONG_MAX / 4, True, AnyPropertyType, &type,
-                           &format, &count, &after, &data) != Success)
-        return;
     std::string text;
-    // Text handed over in parts (INCR) is longer than the handheld keeps.
-    if (data && format == 8 && (type == utf8Atom_ || type == XA_STRING)) {
-        text.assign(reinterpret_cast<const char*>(data), count);
-        if (type == XA_STRING)
+    if (answer.format == 8 && (answer.type == utf8Atom_ || answer.type == XA_STRING)) {
+        text = std::move(answer.bytes);
+        if (answer.type == XA_STRING)
             text = Latin1ToUtf8(text);
     }
-    if (data)
-        XFree(data);
     if (!text.empty() && text != lastDesktop_) {
         lastDesktop_ = text;
-        server_.DesktopClipboard(ce::Utf8ToUtf16(text));
+        std::u16string units = ce::Utf8ToUtf16(text);
+        if (units.size() > HandheldClipboardUnits) {
+            units.resize(HandheldClipboardUnits);
+            // Not half of a pair: a lone surrogate is no character.
+            if (units.back() >= 0xD800 && units.back() <= 0xDBFF)
+                units.pop_back();
+        }
+        server_.DesktopClipboard(units);
+    }
+}
+
+// A text too long for one request comes in parts (INCR): the owner writes a
+// part, deleting it asks for the next, and an empty part ends the text. Only
+// the beginning the handheld keeps is kept, the rest read and let go so that
+// the owner finishes. False when the owner stops before the end with less
+// than the handheld keeps.
+bool X11Window::ReadInParts(SelectionValue& whole) {
+    AwaitedProperty awaited{window_, propertyAtom_};
+    const auto end = Clock::now() + PartsTime;
+    XFlush(display_);
+    for (;;) {
+        XEvent e;
+        const auto partEnd = std::min(end, Clock::now() + AnswerTime);
+        SelectionValue part;
+        if (!TakeEvent(display_, e, IsNewProperty, awaited, partEnd) ||
+            !TakeProperty(display_, window_, propertyAtom_, part))
+            return whole.bytes.size() >= KeptClipboardBytes;
+        XFlush(display_);
+        // A notice of the INCR mark itself, already read: no part.
+        if (part.type == None)
+            continue;
+        if (part.bytes.empty())
+            return true;
+        whole.type = part.type;
+        whole.format = part.format;
+        if (whole.bytes.size() < KeptClipboardBytes)
+            whole.bytes.append(part.bytes, 0, KeptClipboardBytes - whole.bytes.size());
     }
 }
 

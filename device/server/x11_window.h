@@ -17,6 +17,13 @@
 
 namespace device {
 
+// A selection's value as the X server hands it over.
+struct SelectionValue {
+    Atom type = None;
+    int format = 0;
+    std::string bytes;
+};
+
 class X11Window final : public DesktopWindow {
 public:
     // Opens the window without taking the device's side yet (see WindowOpening);
@@ -43,6 +50,7 @@ private:
     void Handle(XEvent& e);
     void Key(XKeyEvent& e, bool down);
     void AnswerSelectionRequest(const XSelectionRequestEvent& r);
+    bool ReadInParts(SelectionValue& whole);
 
     Server& server_;
     Display* display_ = nullptr;

@@ -139,22 +139,33 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
     }
     const mode_t mode = (flagsAndAttributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0666;
 
+    // Opening never waits: a pipe or device at the name would otherwise hold
+    // the caller until someone opened its other end.
+    flags |= O_NONBLOCK | O_NOCTTY;
+
     int fd = -1;
     bool existed = false;
+    bool truncate = false;
     switch (creationDisposition) {
     case CREATE_NEW:
-        fd = OpenRetrying(host, flags | O_CREAT | O_EXCL, mode);
+        fd = OpenRetrying(host, flags | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
         break;
     case CREATE_ALWAYS:
-    case OPEN_ALWAYS: {
-        const int extra = creationDisposition == CREATE_ALWAYS ? O_TRUNC : 0;
-        fd = OpenRetrying(host, flags | O_CREAT | O_EXCL, mode);
+    case OPEN_ALWAYS:
+        // Where a file may be made, a link at the name is never followed: it
+        // could lead the new contents to any file the caller may write.
+        fd = OpenRetrying(host, flags | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
         if (fd < 0 && errno == EEXIST) {
             existed = true;
-            fd = OpenRetrying(host, flags | extra, mode);
+            truncate = creationDisposition == CREATE_ALWAYS;
+            fd = OpenRetrying(host, flags | O_NOFOLLOW, mode);
+            if (fd < 0 && (errno == ELOOP || errno == ENXIO)) {
+                // A link, or a pipe nobody reads: not a file to open here.
+                SetLastError(ERROR_ACCESS_DENIED);
+                return INVALID_HANDLE_VALUE;
+            }
         }
         break;
-    }
     case OPEN_EXISTING:
         fd = OpenRetrying(host, flags, 0);
         break;
@@ -163,7 +174,8 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
             SetLastError(ERROR_INVALID_PARAMETER);
             return INVALID_HANDLE_VALUE;
         }
-        fd = OpenRetrying(host, flags | O_TRUNC, 0);
+        fd = OpenRetrying(host, flags, 0);
+        truncate = true;
         break;
     default:
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -179,9 +191,20 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
         return INVALID_HANDLE_VALUE;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) ||
+        (creationDisposition != OPEN_EXISTING && !S_ISREG(st.st_mode))) {
+        // Only an existing name may be a device (a test's /dev/full, say); what
+        // a file is made or emptied at is a plain file.
         ::close(fd);
         SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (S_ISREG(st.st_mode)) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    }
+    if (truncate && canWrite && ::ftruncate(fd, 0) != 0) {
+        ce::SetLastErrorFromErrno();
+        ::close(fd);
         return INVALID_HANDLE_VALUE;
     }
     SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);

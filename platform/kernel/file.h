@@ -67,6 +67,12 @@ using LPOVERLAPPED = OVERLAPPED*;
 // FILE_ATTRIBUTE_READONLY makes a new file read-only; FILE_FLAG_WRITE_THROUGH
 // makes every write reach the storage before it returns. The security
 // attributes and the template are ignored.
+//
+// Where a file may be created (CREATE_NEW, CREATE_ALWAYS, OPEN_ALWAYS) a
+// symbolic link at the name is never followed and nothing but a plain file is
+// opened or emptied: such a name fails with ERROR_ACCESS_DENIED and is left as
+// it was. OPEN_EXISTING and TRUNCATE_EXISTING open what the name leads to, a
+// device too for OPEN_EXISTING. No open waits for a pipe's other end.
 HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
                    LPSECURITY_ATTRIBUTES securityAttributes, DWORD creationDisposition,
                    DWORD flagsAndAttributes, HANDLE templateFile);

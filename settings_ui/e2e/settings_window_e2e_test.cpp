@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -64,6 +68,42 @@ std::string FileBytes(const fs::path& path)
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
+
+// A folder that neither this process nor the programs it starts can write, as
+// an installed copy's folder is: by its permissions for an ordinary user, by a
+// read-only mount of its own for the superuser, whom permissions do not stop.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(fs::path folder) : folder_(std::move(folder))
+    {
+        if (geteuid() != 0) {
+            fs::permissions(folder_, fs::perms::owner_write | fs::perms::group_write |
+                                         fs::perms::others_write, fs::perm_options::remove);
+            ok_ = true;
+            return;
+        }
+        mounted_ = unshare(CLONE_NEWNS) == 0 &&
+                   mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                   mount(folder_.c_str(), folder_.c_str(), nullptr, MS_BIND, nullptr) == 0;
+        ok_ = mounted_ && mount(nullptr, folder_.c_str(), nullptr,
+                                MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+    ~ReadOnlyFolder()
+    {
+        if (mounted_)
+            umount2(folder_.c_str(), MNT_DETACH);
+        else if (ok_)
+            fs::permissions(folder_, fs::perms::owner_write, fs::perm_options::add);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    fs::path folder_;
+    bool mounted_ = false;
+    bool ok_ = false;
+};
 
 class SettingsWindow : public ::testing::Test {
 protected:
@@ -188,15 +228,17 @@ protected:
     // Taps the navigation bar's ok and waits for the window to go and for the
     // settings file it writes (taken away first, so that even an unchanged
     // file is seen being written).
-    bool Ok()
+    bool Ok(const fs::path& settingsFile = {})
     {
+        const fs::path file =
+            settingsFile.empty() ? fs::path(session.settingsPath()) : settingsFile;
         // The navigation bar's ok is the foreground dialog's.
         if (!WaitUntil([&] { auto d = Dialog(); return d && d->foreground; }))
             return false;
-        fs::remove(session.settingsPath());
+        fs::remove(file);
         session.device().Tap(OkButton.x, OkButton.y);
         return WaitUntil([&] { return !Dialog().has_value(); }) &&
-               WaitUntil([&] { return session.SettingsFileExists(); });
+               WaitUntil([&] { return fs::exists(file); });
     }
 
     // Text typed key by key: keys and taps reach the program in the order
@@ -349,6 +391,41 @@ TEST_F(SettingsWindow, OkWithNoTabVisitedStoresTheTaxRateAndBothRatesAsShown)
     EXPECT_DOUBLE_EQ(saved.settings.Currencies.Rows[14].Rate, 1.8864);
     EXPECT_DOUBLE_EQ(saved.settings.Currencies.Rows[19].Rate, 0.7005);
     EXPECT_EQ(saved.settings.Currencies.Count, 29);
+}
+
+// An installed copy keeps its file in the device's Program Files/Velmo: ok
+// writes that file, the one the calculator loads, and shows nothing.
+TEST_F(SettingsWindow, OkOfAnInstalledCopyWritesTheFileTheCalculatorUses)
+{
+    const fs::path installed =
+        fs::path(session.programDir()).parent_path() / "root" / "Program Files" / "Velmo";
+    const fs::path file = installed / "calcSettings.dat";
+    SavedState state;
+    state.settings.ShowIcon = 0;
+    state.settings.TaxRate = 7.5;
+    ASSERT_TRUE(session.WriteSettings(state));
+    fs::create_directories(installed);
+    fs::rename(session.settingsPath(), file);
+    ReadOnlyFolder readOnly(session.programDir());
+    if (!readOnly.ok())
+        GTEST_SKIP() << "no read-only folder for an installed copy (no mount namespace of our own)";
+    ASSERT_TRUE(session.Start());
+    for (int i = 0; i < 3; ++i)
+        session.TapKey(Key1);
+    ASSERT_TRUE(OpenWith(KeySet));
+    ASSERT_TRUE(WaitUntil([&] { auto d = Dialog(); return d && d->foreground; }));
+    fs::remove(file);
+    session.device().Tap(OkButton.x, OkButton.y);
+    ASSERT_TRUE(WaitUntil([&] { return !Dialog().has_value(); }));
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(file); })) << "ok wrote no file in Program Files";
+    EXPECT_FALSE(MessageBoxWindow().has_value()) << "ok showed an error";
+    EXPECT_FALSE(session.SettingsFileExists());
+
+    SavedState saved;
+    LoadSettingsFile(saved.settings, saved.exchanger, saved.exchangerMode, saved.engine,
+                     automation::Widen(file.string()));
+    EXPECT_EQ(saved.settings.TaxRate, 7.5);
+    EXPECT_EQ(saved.engine.Current->PaddedText(), u"          111.");
 }
 
 TEST_F(SettingsWindow, ATaxRateTypedWithACommaIsWhatTaxPlusAdds)
@@ -789,6 +866,94 @@ TEST_F(Properties, RegisterToStartupWritesTheShortcutAndTheDeviceRunsIt)
     TapBox(22);
     ASSERT_TRUE(Ok());
     EXPECT_FALSE(fs::exists(ShortcutPath()));
+}
+
+// A folder named beyond Latin-1: the shortcut names it whole, the page reads
+// it back as registered, and a device started on the same root runs it.
+TEST_F(Properties, AShortcutToAFolderBeyondLatin1IsReadBackAndRunByTheDevice)
+{
+    const fs::path folder =
+        fs::path(session.programDir()).parent_path() / u8"p_\u00e4_\u00f6_\u7a7a_\u20ac";
+    fs::create_directories(folder);
+    fs::copy_file(fs::path(session.programDir()) / "Velmo", folder / "Velmo");
+    const fs::path file = folder / "calcSettings.dat";
+    SavedState state;
+    state.settings.ShowIcon = 0;
+    ASSERT_TRUE(SaveSettingsFile(state.settings, state.exchanger, false, state.engine,
+                                 automation::Widen(file.string())));
+    const pid_t velmo = session.testDevice().Spawn((folder / "Velmo").string());
+    ASSERT_TRUE(session.device().WaitWindow(u"VELMO_CALCULATOR", u"Velmo",
+                                            automation::WindowState::Visible, milliseconds(5000)));
+    OpenProperties();
+    TapBox(22);
+    ASSERT_TRUE(Ok(file));
+    EXPECT_EQ(FileBytes(ShortcutPath()), "17#\"" + folder.string() + "/Velmo.exe\"");
+
+    // A device started on the same root starts this calculator by itself.
+    automation::DeviceStartOptions options;
+    options.extraArgs = {"--root", session_root()};
+    std::string error;
+    auto second = automation::TestDevice::Start(options, &error);
+    ASSERT_TRUE(second) << error;
+    std::optional<automation::WindowEntry> started;
+    EXPECT_TRUE(second->session().WaitWindow(u"VELMO_CALCULATOR", u"Velmo",
+                                             automation::WindowState::Visible, milliseconds(5000),
+                                             &started));
+    if (started) {
+        second->session().Post(started->hwnd, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(second->session().WaitWindow(u"VELMO_CALCULATOR", u"Velmo",
+                                                 automation::WindowState::Gone,
+                                                 milliseconds(5000)));
+    }
+    second->Stop();
+
+    // Shown ticked, so a tap clears the box and ok removes the shortcut.
+    OpenProperties();
+    TapBox(22);
+    ASSERT_TRUE(Ok(file));
+    EXPECT_FALSE(fs::exists(ShortcutPath())) << "the shortcut did not read back as registered";
+
+    auto calc = session.Calculator();
+    ASSERT_TRUE(calc);
+    session.device().Post(calc->hwnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(session.WaitExit(velmo, milliseconds(5000)), 0);
+}
+
+// Another copy's shortcut shows unticked, and an ok that leaves the box so
+// leaves that copy's shortcut as it was.
+TEST_F(Properties, AnotherCopysShortcutIsNeitherShownAsThisOnesNorRemoved)
+{
+    const std::string other = "17#\"/opt/other/Velmo.exe\"";
+    fs::create_directories(fs::path(ShortcutPath()).parent_path());
+    std::ofstream(ShortcutPath(), std::ios::binary) << other;
+    StartWith();
+    OpenProperties();
+    ASSERT_TRUE(Ok());
+    EXPECT_EQ(FileBytes(ShortcutPath()), other);
+}
+
+// A Startup folder that cannot be written: ok says that the shortcut was not
+// written, instead of a box found unticked at the next opening.
+TEST_F(Properties, AShortcutThatCannotBeWrittenIsReported)
+{
+    const fs::path startup = fs::path(session_root()) / "Windows" / "StartUp";
+    fs::create_directories(startup);
+    ReadOnlyFolder readOnly(startup);
+    if (!readOnly.ok())
+        GTEST_SKIP() << "no read-only folder (no mount namespace of our own)";
+    StartWith();
+    OpenProperties();
+    TapBox(22);
+    ASSERT_TRUE(WaitUntil([&] { auto d = Dialog(); return d && d->foreground; }));
+    session.device().Tap(OkButton.x, OkButton.y);
+    ASSERT_TRUE(WaitMessageBox()) << "the failed write was not reported";
+    EXPECT_EQ(MessageBoxWindow()->title, u"Velmo");
+    Key("RETURN");
+    EXPECT_TRUE(WaitNoMessageBox());
+    EXPECT_TRUE(WaitUntil([&] { return !Dialog().has_value(); }));
+    EXPECT_TRUE(WaitUntil([&] { return session.SettingsFileExists(); }))
+        << "ok still saves the settings";
+    EXPECT_FALSE(fs::exists(startup / "Velmo.lnk"));
 }
 
 TEST_F(Properties, AlwaysOnTopHoldsAtOnceWithoutMovingAndAfterARestart)

@@ -23,12 +23,14 @@ TEST(StartupShortcut, HoldsTheCountTheQuotedExecutableAndNothingElse)
         EXPECT_EQ(static_cast<unsigned char>(bytes[i]), expected[i]) << "byte " << i;
 }
 
-TEST(StartupShortcut, TheCountStaysSeventeenAndEachCodeUnitKeepsItsLowByte)
+TEST(StartupShortcut, TheCountStaysSeventeenAndTheFolderIsWrittenInUtf8)
 {
     const std::u16string longDir = u"/" + std::u16string(110, u'a') + u"/";
     EXPECT_EQ(StartupShortcutBytes(longDir), "17#\"" + std::string(1, '/') + std::string(110, 'a') + "/Velmo.exe\"");
-    // U+0141 and U+00E9: no code page, only the low byte.
-    EXPECT_EQ(StartupShortcutBytes(u"/\u0141\u00e9/"), std::string("17#\"/\x41\xe9/Velmo.exe\""));
+    // The device reads the path as the host does: a folder beyond Latin-1
+    // comes back whole, not cut to one byte a character.
+    EXPECT_EQ(StartupShortcutBytes(u"/p_\u00e4_\u00f6_\u7a7a_\u20ac/"),
+              std::string("17#\"/p_\xc3\xa4_\xc3\xb6_\xe7\xa9\xba_\xe2\x82\xac/Velmo.exe\""));
 }
 
 class ShortcutFile : public ::testing::Test {
@@ -54,25 +56,55 @@ protected:
 
 TEST_F(ShortcutFile, IsWrittenReplacedAndDeleted)
 {
-    EXPECT_FALSE(StartupShortcutPresent(path));
+    EXPECT_FALSE(StartupShortcutRegistered(path, u"/opt/velmo/"));
     {
         std::ofstream old(dir / "Velmo.lnk", std::ios::binary);
         old << std::string(200, 'x');
     }
+    EXPECT_FALSE(StartupShortcutRegistered(path, u"/opt/velmo/"));
     ASSERT_TRUE(WriteStartupShortcut(path, u"/opt/velmo/"));
-    EXPECT_TRUE(StartupShortcutPresent(path));
+    EXPECT_TRUE(StartupShortcutRegistered(path, u"/opt/velmo/"));
     EXPECT_EQ(Contents(), "17#\"/opt/velmo/Velmo.exe\"");
     DeleteStartupShortcut(path);
-    EXPECT_FALSE(StartupShortcutPresent(path));
+    EXPECT_FALSE(StartupShortcutRegistered(path, u"/opt/velmo/"));
     EXPECT_FALSE(std::filesystem::exists(dir / "Velmo.lnk"));
     DeleteStartupShortcut(path);  // deleting a missing file reports nothing
+}
+
+TEST_F(ShortcutFile, IsRegisteredOnlyForTheFolderItNamesAsItWasWritten)
+{
+    const std::u16string folder = u"/p_\u00e4_\u00f6_\u7a7a_\u20ac/";
+    ASSERT_TRUE(WriteStartupShortcut(path, folder));
+    EXPECT_TRUE(StartupShortcutRegistered(path, folder));
+    EXPECT_FALSE(StartupShortcutRegistered(path, u"/opt/velmo/")) << "another copy's shortcut";
+    EXPECT_FALSE(StartupShortcutRegistered(path, u"/p_\u00e4_\u00f6_/"));
+    {
+        // One byte a code unit, as the shortcut used to be written.
+        std::ofstream old(dir / "Velmo.lnk", std::ios::binary | std::ios::trunc);
+        old << "17#\"/p_\xe4_\xf6_\x7a_\xac/Velmo.exe\"";
+    }
+    EXPECT_FALSE(StartupShortcutRegistered(path, folder)) << "a shortcut the device cannot run";
+}
+
+TEST_F(ShortcutFile, ALinkPlantedAtItsNameIsReplacedNotWrittenThrough)
+{
+    {
+        std::ofstream victim(dir / "victim", std::ios::binary);
+        victim << "keep";
+    }
+    std::filesystem::create_symlink(dir / "victim", dir / "Velmo.lnk");
+    ASSERT_TRUE(WriteStartupShortcut(path, u"/opt/velmo/"));
+    EXPECT_FALSE(std::filesystem::is_symlink(dir / "Velmo.lnk"));
+    EXPECT_EQ(Contents(), "17#\"/opt/velmo/Velmo.exe\"");
+    std::ifstream victim(dir / "victim", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "keep");
 }
 
 TEST_F(ShortcutFile, AFolderThatIsMissingMakesTheWriteFail)
 {
     const std::u16string nowhere = ce::PathFromHost((dir / "missing" / "Velmo.lnk").string());
     EXPECT_FALSE(WriteStartupShortcut(nowhere, u"/opt/velmo/"));
-    EXPECT_FALSE(StartupShortcutPresent(nowhere));
+    EXPECT_FALSE(StartupShortcutRegistered(nowhere, u"/opt/velmo/"));
 }
 
 } // namespace

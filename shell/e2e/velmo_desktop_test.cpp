@@ -100,6 +100,33 @@ TEST_F(VelmoDesktop, PasteTakesTheDesktopsTextAndCopyGivesTheDisplayBack)
     EXPECT_EQ(copied, "251") << "250 pasted from the desktop, plus 1, copied back to it";
 }
 
+// A desktop text too long for one X request is handed over in parts: the
+// paste takes its beginning, never the text the clipboard held before.
+TEST_F(VelmoDesktop, AMegabyteOnTheDesktopPastesItsBeginningNotTheTextBefore)
+{
+    if (!xtest::OnPath("xclip"))
+        GTEST_SKIP() << "no xclip (scripts/install-deps installs it)";
+    StartCalculator();
+    ASSERT_TRUE(DeviceWindow());
+    ASSERT_TRUE(x->SetClipboard("250"));
+    ASSERT_TRUE(session.LongPressMenu(100, 40, 1));
+    const std::string longText = "7" + std::string(std::size_t(1) << 20, 'x');
+    ASSERT_TRUE(x->SetClipboard(longText));
+    // xclip takes the clipboard once it has read all of the text.
+    std::optional<std::string> offered;
+    for (auto end = Clock::now() + 5s; Clock::now() < end && offered != longText;)
+        offered = x->Clipboard();
+    ASSERT_TRUE(offered == longText) << "the desktop does not offer the long text";
+    ASSERT_TRUE(session.LongPressMenu(100, 40, 1));
+    for (int key : {KeyPlus, Key1, KeyEquals})
+        session.TapKey(key);
+    ASSERT_TRUE(session.LongPressMenu(100, 40, 0));
+    std::optional<std::string> copied;
+    for (auto end = Clock::now() + 5s; Clock::now() < end && copied != "8";)
+        copied = x->Clipboard();
+    EXPECT_EQ(copied, "8") << "7 pasted from the long text, plus 1, copied back";
+}
+
 TEST_F(VelmoDesktop, TheWindowKeepsTheScreenAtAWholeScaleWhateverItsSize)
 {
     StartCalculator();

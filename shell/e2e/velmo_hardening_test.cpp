@@ -14,6 +14,7 @@
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -116,6 +117,28 @@ public:
 private:
     std::vector<pid_t> children_;
 };
+
+// A pipe where the settings file belongs reads as no file: the calculator
+// starts on its defaults instead of waiting for a writer that never comes
+// while it holds the claim that turns every later copy away; its close puts
+// a plain file there.
+TEST_F(VelmoHardening, APipeInPlaceOfTheSettingsFileIsReadAsMissing)
+{
+    ASSERT_EQ(::unlink(session.settingsPath().c_str()), 0);
+    ASSERT_EQ(::mkfifo(session.settingsPath().c_str(), 0600), 0);
+    ASSERT_TRUE(session.Start()) << "the calculator did not show its window";
+    auto calculator = session.Calculator();
+    ASSERT_TRUE(calculator);
+    session.TapKey(Key7);
+    session.device().Post(calculator->hwnd, kWmClose, 0, 0);
+    ASSERT_TRUE(session.WaitGone(milliseconds(5000)));
+    struct stat st {};
+    ASSERT_EQ(::lstat(session.settingsPath().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    SavedState saved;
+    ASSERT_TRUE(session.ReadSettings(saved));
+    EXPECT_EQ(saved.engine.Current->PaddedText(), u"            7.");
+}
 
 TEST_F(VelmoHardening, ThreeHundredSilentConnectionsLockNobodyOut)
 {

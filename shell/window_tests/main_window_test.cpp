@@ -11,15 +11,18 @@
 #include "device/core/testing/test_device.h"
 #include "platform/kernel/host_path.h"
 #include "platform/windowing/menu.h"
+#include "platform/windowing/message_box.h"
 #include "platform/kernel/process.h"
 #include "storage/settings_file.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -149,6 +152,59 @@ TEST_F(MainWindowTest, WithoutTheIconOptionItShowsTheLargeSkinAtHome)
     EXPECT_EQ(r.bottom - r.top, 220);
     EXPECT_FALSE(Panel.exchangerMode);
     EXPECT_TRUE(LargeSkinAttached);
+}
+
+// A program folder deeper than the handheld's 260 characters is still the
+// program's own: its settings file is read and written there, not in a parent.
+TEST_F(MainWindowTest, AFolderDeeperThanTheHandheldsLimitKeepsItsOwnSettings)
+{
+    const fs::path deep = dir / std::string(150, 'a') / std::string(150, 'b');
+    fs::create_directories(deep);
+    ce::SetModulePathForTesting(ce::PathFromHost((deep / "Velmo").string()));
+    AppSettings s;
+    s.ShowIcon = 0;
+    s.TaxRate = 9.0;
+    CalculatorEngine e(s.TaxRate);
+    Exchanger x(s);
+    const std::u16string file = ce::PathFromHost((deep / "calcSettings.dat").string());
+    ASSERT_TRUE(SaveSettingsFile(s, x, false, e, file));
+
+    Start();
+    EXPECT_EQ(ProgramDirectory, ce::PathFromHost(deep.string() + "/"));
+    EXPECT_EQ(Settings.TaxRate, 9.0);
+    Settings.TaxRate = 11.0;
+    SendMessage(hwnd, WM_CLOSE, 0, 0);
+    dev.Pump();
+    AppSettings read;
+    bool exchangerMode = false;
+    CalculatorEngine re(read.TaxRate);
+    Exchanger rx(read);
+    LoadSettingsFile(read, rx, exchangerMode, re, file);
+    EXPECT_EQ(read.TaxRate, 11.0);
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+        if (e.path().filename() == "calcSettings.dat") {
+            EXPECT_EQ(e.path(), deep / "calcSettings.dat") << "a file outside the program's folder";
+        }
+    }
+}
+
+// A module path the program cannot have whole names no folder of its own: it
+// says so and does not start, rather than use some other folder.
+TEST_F(MainWindowTest, AModulePathThatCannotBeHadWholeIsRefusedWithAMessage)
+{
+    ce::SetModulePathForTesting(u"/" + std::u16string(PATH_MAX + 10, u'p') + u"/Velmo");
+    std::vector<std::u16string> texts;
+    auto previous = ce::SetMessageBoxPresenter(
+        [&texts](HWND, std::u16string_view text, std::u16string_view, UINT) {
+            texts.emplace_back(text);
+            return IDOK;
+        });
+    hwnd = StartVelmo(nullptr);
+    ce::SetMessageBoxPresenter(previous);
+    EXPECT_EQ(hwnd, nullptr);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find(u"too long"), std::u16string::npos);
+    EXPECT_TRUE(fs::is_empty(dir));
 }
 
 TEST_F(MainWindowTest, ARunningLauncherIsGreetedAndItsAnswerShowsTheSavedView)

@@ -67,7 +67,16 @@ protected:
         EXPECT_FALSE(boxes[0].text.empty());
     }
 
-    bool ScratchLeft() const { return std::filesystem::exists(path.string() + ".new"); }
+    // A scratch file of the writer's: the settings file's name, ".new-" and a random part.
+    bool ScratchLeft() const {
+        const std::string prefix = path.filename().string() + ".new-";
+        for (const auto& e : std::filesystem::directory_iterator(dir)) {
+            if (e.path().filename().string().starts_with(prefix)) {
+                return true;
+            }
+        }
+        return false;
+    }
 
     std::unique_ptr<Program> previous;
     std::unique_ptr<Program> next;

@@ -222,8 +222,8 @@ int RunVelmoRates(const std::vector<std::string>& args, std::FILE* out, std::FIL
 
     std::string settingsPath = options->settings;
     if (settingsPath.empty())
-        settingsPath = ce::PathToHost(SettingsFolderFor(ce::PathFromHost(ce::wire::ExecutableDirectory() + "/"))) +
-                       "calcSettings.dat";
+        settingsPath = ce::PathToHost(
+            SettingsFileFor(ce::PathFromHost(ce::wire::ExecutableDirectory() + "/")));
     std::optional<std::string> original = ReadWhole(settingsPath, LargestRateFile);
     if (!original)
         return refuse("cannot read the settings file " + settingsPath +

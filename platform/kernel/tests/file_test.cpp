@@ -126,6 +126,45 @@ TEST_F(FileTest, CreationDispositions) {
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
+// A link or pipe planted where a file is made: the layer neither writes
+// through the link nor waits for a reader, and leaves both as they were.
+TEST_F(FileTest, NamesThatAreNotPlainFilesAreNeverWrittenThrough) {
+    Put("victim", "precious");
+    std::filesystem::create_symlink(dir / "victim", dir / "link");
+    std::filesystem::create_symlink(dir / "nowhere", dir / "dangling");
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+    struct Case {
+        const char* leaf;
+        DWORD creation;
+    } cases[] = {
+        {"link", CREATE_ALWAYS}, {"link", OPEN_ALWAYS},     {"link", CREATE_NEW},
+        {"dangling", CREATE_ALWAYS}, {"dangling", OPEN_ALWAYS}, {"dangling", CREATE_NEW},
+        {"pipe", CREATE_ALWAYS}, {"pipe", OPEN_ALWAYS},     {"pipe", TRUNCATE_EXISTING},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.leaf) + " with disposition " + std::to_string(c.creation));
+        HANDLE file = Open(c.leaf, GENERIC_WRITE, c.creation);
+        EXPECT_EQ(file, INVALID_HANDLE_VALUE);
+        if (file != INVALID_HANDLE_VALUE) {
+            WriteFile(file, "x", 1, nullptr, nullptr);
+            CloseHandle(file);
+        }
+        EXPECT_EQ(Contents("victim"), "precious");
+        EXPECT_FALSE(std::filesystem::exists(dir / "nowhere"));
+        EXPECT_TRUE(std::filesystem::is_symlink(dir / "link"));
+        EXPECT_TRUE(std::filesystem::is_fifo(dir / "pipe"));
+    }
+    // Reading what a name leads to is as before, and a pipe opens without
+    // waiting for a writer and reads as empty.
+    HANDLE file = Open("link", GENERIC_READ, OPEN_EXISTING);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+    file = Open("pipe", GENERIC_READ, OPEN_EXISTING);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetFileSize(file, nullptr), 0u);
+    CloseHandle(file);
+}
+
 TEST_F(FileTest, FailuresSayWhy) {
     Put("plain", "x");
     std::filesystem::create_directory(dir / "folder");
