@@ -182,8 +182,29 @@ void Shell::RemoveMenuBar(std::uint32_t connection, HWND menuBar) {
     RefreshBars();
 }
 
+// The window the bars speak for: the foreground one, or the top-level window
+// that owns the popup in front (a picker, say), which has no title of its own
+// and asks for no ok or menu bar; the person is still working in its owner.
+HWND Shell::BarWindow() const {
+    HWND h = device_.Foreground();
+    for (int depth = 0; h != nullptr && depth < 64; ++depth) {
+        const std::optional<ce::WindowInfo> info = device_.GetWindowInfo(h);
+        if (!info)
+            return nullptr;
+        const bool asks =
+            std::any_of(doneButtons_.begin(), doneButtons_.end(),
+                        [&](const DoneEntry& d) { return d.topLevel == h; }) ||
+            std::any_of(menuBars_.begin(), menuBars_.end(),
+                        [&](const MenuBarEntry& m) { return m.bar.topLevel == h; });
+        if (!info->title.empty() || asks || !device_.HasWindow(info->owner))
+            return h;
+        h = info->owner;
+    }
+    return h;
+}
+
 const Shell::MenuBarEntry* Shell::ShownMenuBar() const {
-    const HWND front = device_.Foreground();
+    const HWND front = BarWindow();
     if (front == nullptr)
         return nullptr;
     for (auto it = menuBars_.rbegin(); it != menuBars_.rend(); ++it)
@@ -273,7 +294,7 @@ void Shell::RefreshBars() {
     std::erase_if(doneButtons_, [&](const DoneEntry& d) { return !device_.HasWindow(d.topLevel); });
     std::erase_if(menuBars_,
                   [&](const MenuBarEntry& m) { return !device_.HasWindow(m.bar.topLevel); });
-    const HWND front = device_.Foreground();
+    const HWND front = BarWindow();
     HWND done = nullptr;
     for (const DoneEntry& d : doneButtons_)
         if (d.topLevel == front)
@@ -482,7 +503,7 @@ void Shell::Refresh() {
     }
     RefreshBars();
     std::u16string title;
-    if (auto info = device_.GetWindowInfo(device_.Foreground()))
+    if (auto info = device_.GetWindowInfo(BarWindow()))
         title = info->title;
     // One reading of the clock serves the bar and the Today screen.
     const std::time_t t = now_();

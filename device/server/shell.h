@@ -62,6 +62,8 @@ public:
     // What the bars show now (after the last Refresh).
     bool DoneButtonShown() const { return shownDone_ != nullptr; }
     bool InputPanelShown() const { return panelVisible_; }
+    // The title the navigation bar shows; empty for "Today".
+    const std::u16string& TitleShown() const { return shownTitle_; }
     // The shown menu bar's buttons, in screen pixels; empty when none shows.
     std::vector<RECT> MenuBarButtonRects() const;
     // Everything the bars offer to tap now (for automation): icons, the ok
@@ -125,6 +127,7 @@ private:
     };
     std::vector<MenuBarEntry> menuBars_; // the newest last
     const MenuBarEntry* ShownMenuBar() const;
+    HWND BarWindow() const;
     HWND shownMenuBar_ = nullptr;
     int pressedButton_ = -1;
     std::vector<RECT> ButtonRects(const ce::MenuBarData& bar) const; // menu bar coordinates
