@@ -1,5 +1,6 @@
 // The device's bars around the real Velmo on a headless device: the settings
-// window keeps its title and its ok while a popup of it is in front.
+// window keeps its title and its ok while a popup of it is in front, and the
+// Start menu brings the calculator back.
 
 #include "velmo_session.h"
 
@@ -9,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -136,6 +140,55 @@ TEST_F(BarsOverPopups, ADroppedListKeepsTheWindowsTitleAndOk)
     session.device().Key(VK_ESCAPE);
     EXPECT_TRUE(WaitUntil([&] { return !Visible(u"ce_ComboList"); }));
     EXPECT_TRUE(session.ConfirmSettings());
+}
+
+
+// Nothing of Velmo runs on the device: its Start menu starts it again.
+TEST(StartMenuE2e, ATapOnTheShortcutStartsTheCalculator)
+{
+    VelmoSession session;
+    std::string error;
+    ASSERT_TRUE(session.Open(&error)) << error;
+    SavedState state;
+    state.settings.ShowIcon = 0;
+    ASSERT_TRUE(session.WriteSettings(state));
+    const std::filesystem::path folder =
+        std::filesystem::path(session.testDevice().root()) / "Windows" / "Start Menu" / "Programs";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "Velmo.lnk", std::ios::binary) << "17#\"" << session.programDir() << "/Velmo.exe\"";
+    std::ofstream(folder / "Broken.lnk", std::ios::binary) << "no shortcut";
+
+    automation::Session& device = session.device();
+    device.Tap(20, 12); // the title's place in the navigation bar
+    std::optional<automation::WindowEntry> menu;
+    ASSERT_TRUE(device.WaitWindow(u"DeviceStartMenu", std::nullopt, automation::WindowState::Visible,
+                                  milliseconds(5000), &menu));
+    constexpr int Row = 20; // one item: the damaged shortcut is left out
+    EXPECT_EQ(menu->rect.top, 26);
+    EXPECT_EQ(menu->rect.bottom - menu->rect.top, Row + 2);
+    EXPECT_TRUE(WaitUntil([&] {
+        auto shot = device.Screenshot();
+        if (!shot)
+            return false;
+        for (int x = menu->rect.left + 10; x < menu->rect.right - 1; ++x)
+            for (int y = menu->rect.top + 1; y < menu->rect.bottom - 1; ++y)
+                if (shot->At(x, y) == 0x000000)
+                    return true;
+        return false;
+    })) << "the item's name is not drawn";
+
+    device.Tap(menu->rect.left + 20, menu->rect.top + 1 + Row / 2);
+    std::optional<automation::WindowEntry> calc;
+    EXPECT_TRUE(device.WaitWindow(u"VELMO_CALCULATOR", u"Velmo", automation::WindowState::Visible,
+                                  milliseconds(5000), &calc));
+    EXPECT_FALSE(device.WaitWindow(u"DeviceStartMenu", std::nullopt, automation::WindowState::Visible,
+                                   milliseconds(0)));
+    if (calc) {
+        device.Post(calc->hwnd, WM_CLOSE, 0, 0);
+        if (!device.WaitWindow(u"VELMO_CALCULATOR", u"Velmo", automation::WindowState::Gone,
+                               milliseconds(5000)))
+            ::kill(calc->pid, SIGTERM);
+    }
 }
 
 } // namespace
