@@ -111,18 +111,22 @@ bool Shell::Deliver(const ce::Event& e) {
 
 void Shell::NavigationStylus(const ce::Event& e) {
     const int x = GET_X_LPARAM(e.lParam), y = GET_Y_LPARAM(e.lParam);
+    auto onTitle = [&] {
+        return x >= 0 && x < titleRight_ && y >= 0 && y < kNavigationBarRect.bottom;
+    };
     auto onOk = [&] {
         return x >= kDoneButtonRect.left && x < kDoneButtonRect.right && y >= kDoneButtonRect.top &&
                y < kDoneButtonRect.bottom;
     };
     if (e.message == WM_LBUTTONDOWN) {
+        titlePressed_ = false;
         if (shownDone_ != nullptr && onOk()) {
             donePressed_ = true;
             PaintNavigationBar();
             return;
         }
-        if (x >= 0 && x < titleRight_ && y >= 0 && y < kNavigationBarRect.bottom) {
-            OpenStartMenu();
+        if (onTitle()) {
+            titlePressed_ = true;
             return;
         }
         pressedIcon_.reset();
@@ -144,6 +148,11 @@ void Shell::NavigationStylus(const ce::Event& e) {
                                  second ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN);
             }
         }
+    } else if (e.message == WM_LBUTTONUP && titlePressed_) {
+        // A tap on the title, not a stroke that only began there.
+        titlePressed_ = false;
+        if (onTitle())
+            OpenStartMenu();
     } else if (e.message == WM_LBUTTONUP && donePressed_) {
         donePressed_ = false;
         PaintNavigationBar();
@@ -203,11 +212,10 @@ HWND Shell::BarWindow() const {
         const std::optional<ce::WindowInfo> info = device_.GetWindowInfo(h);
         if (!info)
             return nullptr;
-        const bool asks =
-            std::any_of(doneButtons_.begin(), doneButtons_.end(),
-                        [&](const DoneEntry& d) { return d.topLevel == h; }) ||
-            std::any_of(menuBars_.begin(), menuBars_.end(),
-                        [&](const MenuBarEntry& m) { return m.bar.topLevel == h; });
+        const bool asks = std::any_of(doneButtons_.begin(), doneButtons_.end(),
+                                      [&](const DoneEntry& d) { return d.topLevel == h; }) ||
+                          std::any_of(menuBars_.begin(), menuBars_.end(),
+                                      [&](const MenuBarEntry& m) { return m.bar.topLevel == h; });
         if (!info->title.empty() || asks || !device_.HasWindow(info->owner))
             return h;
         h = info->owner;
@@ -657,7 +665,6 @@ void Shell::PaintToday(ce::PixelView screen, const RECT& area) {
     }
 }
 
-
 // --- the Start menu ---
 
 namespace {
@@ -710,7 +717,8 @@ void Shell::OpenStartMenu() {
         width = std::max<LONG>(width, menuFont_.Width(ce::Utf8ToUtf16(s.name)) +
                                           2 * ce::ui::MenuTextMargin);
     if (startItems_.empty())
-        width = std::max<LONG>(width, menuFont_.Width(kEmptyStartMenu) + 2 * ce::ui::MenuTextMargin);
+        width =
+            std::max<LONG>(width, menuFont_.Width(kEmptyStartMenu) + 2 * ce::ui::MenuTextMargin);
     width = std::min<LONG>(width + 2, device_.ScreenSize().cx);
     const LONG rows = static_cast<LONG>(std::max<std::size_t>(startItems_.size(), 1));
     startMenu_ = ce::MakeWindowHandle(connection_, 5);
@@ -722,7 +730,7 @@ void Shell::OpenStartMenu() {
     a.pid = static_cast<int>(::getpid());
     device_.CreateTopLevel(connection_, startMenu_, a);
     startHot_ = -1;
-    startPenDown_ = true; // the press that opened it may slide onto an item
+    startPenDown_ = false;
     escapeClosed_ = false;
     device_.SetCapture(connection_, startMenu_);
     PaintStartMenu();

@@ -157,6 +157,7 @@ private:
     bool startPenDown_ = false; // a press that may end on an item
     bool escapeClosed_ = false; // the Esc that closed it has yet to come up
     int titleRight_ = 0;        // the title's room in the navigation bar: the Start place
+    bool titlePressed_ = false;
     RECT StartMenuRow(std::size_t row) const; // menu coordinates
     int StartMenuRowAt(LPARAM lParam) const;
     void StartMenuStylus(const ce::Event& e);

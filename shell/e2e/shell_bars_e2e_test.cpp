@@ -70,7 +70,8 @@ protected:
 
     POINT PagePoint(POINT origin, int x, int y) const
     {
-        return {origin.x + ce::DialogUnitsToPixelsX(x, base), origin.y + ce::DialogUnitsToPixelsY(y, base)};
+        return {origin.x + ce::DialogUnitsToPixelsX(x, base),
+                origin.y + ce::DialogUnitsToPixelsY(y, base)};
     }
 
     // The ok the bar offers, and whose it is.
@@ -155,14 +156,16 @@ TEST(StartMenuE2e, ATapOnTheShortcutStartsTheCalculator)
     const std::filesystem::path folder =
         std::filesystem::path(session.testDevice().root()) / "Windows" / "Start Menu" / "Programs";
     std::filesystem::create_directories(folder);
-    std::ofstream(folder / "Velmo.lnk", std::ios::binary) << "17#\"" << session.programDir() << "/Velmo.exe\"";
+    std::ofstream(folder / "Velmo.lnk", std::ios::binary)
+        << "17#\"" << session.programDir() << "/Velmo.exe\"";
     std::ofstream(folder / "Broken.lnk", std::ios::binary) << "no shortcut";
 
     automation::Session& device = session.device();
+    constexpr auto Visible = automation::WindowState::Visible;
+    const auto wait = milliseconds(5000);
     device.Tap(20, 12); // the title's place in the navigation bar
     std::optional<automation::WindowEntry> menu;
-    ASSERT_TRUE(device.WaitWindow(u"DeviceStartMenu", std::nullopt, automation::WindowState::Visible,
-                                  milliseconds(5000), &menu));
+    ASSERT_TRUE(device.WaitWindow(u"DeviceStartMenu", std::nullopt, Visible, wait, &menu));
     constexpr int Row = 20; // one item: the damaged shortcut is left out
     EXPECT_EQ(menu->rect.top, 26);
     EXPECT_EQ(menu->rect.bottom - menu->rect.top, Row + 2);
@@ -179,10 +182,8 @@ TEST(StartMenuE2e, ATapOnTheShortcutStartsTheCalculator)
 
     device.Tap(menu->rect.left + 20, menu->rect.top + 1 + Row / 2);
     std::optional<automation::WindowEntry> calc;
-    EXPECT_TRUE(device.WaitWindow(u"VELMO_CALCULATOR", u"Velmo", automation::WindowState::Visible,
-                                  milliseconds(5000), &calc));
-    EXPECT_FALSE(device.WaitWindow(u"DeviceStartMenu", std::nullopt, automation::WindowState::Visible,
-                                   milliseconds(0)));
+    EXPECT_TRUE(device.WaitWindow(u"VELMO_CALCULATOR", u"Velmo", Visible, wait, &calc));
+    EXPECT_FALSE(device.WaitWindow(u"DeviceStartMenu", std::nullopt, Visible, milliseconds(0)));
     if (calc) {
         device.Post(calc->hwnd, WM_CLOSE, 0, 0);
         if (!device.WaitWindow(u"VELMO_CALCULATOR", u"Velmo", automation::WindowState::Gone,

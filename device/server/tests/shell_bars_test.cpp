@@ -18,7 +18,8 @@ using namespace device;
 class ShellBars : public ::testing::Test {
 protected:
     ShellBars()
-        : device_(Options()), shell_(device_, [] { return std::time_t{0}; }, [this] { return ms_; }) {
+        : device_(Options()), shell_(
+                                  device_, [] { return std::time_t{0}; }, [this] { return ms_; }) {
         program_ = device_.Connect(&sink_, 1);
     }
     ~ShellBars() override { device_.Disconnect(program_); }

@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -180,7 +180,8 @@ TEST_F(StartMenu, ATapOnTheTitleListsBothFoldersAndATapOnAnItemStartsIt) {
     device_.Compose();
     const COLORREF hi = GetSysColor(COLOR_HIGHLIGHT);
     EXPECT_EQ(device_.ScreenPixel(menu->rect.left + 3, velmo.y),
-              (std::uint32_t{GetRValue(hi)} << 16) | (std::uint32_t{GetGValue(hi)} << 8) | GetBValue(hi));
+              (std::uint32_t{GetRValue(hi)} << 16) | (std::uint32_t{GetGValue(hi)} << 8) |
+                  GetBValue(hi));
     device_.StylusUp(velmo.x, velmo.y);
     shell_.Refresh();
     EXPECT_EQ(started_, (std::vector<std::string>{"/home/me/Velmo"}));
@@ -212,14 +213,25 @@ TEST_F(StartMenu, ATapOutsideOrEscClosesItAndGoesNoFurther) {
         c.close();
         EXPECT_FALSE(Menu());
         EXPECT_TRUE(started_.empty());
-        EXPECT_EQ(ProgramEvents(WM_LBUTTONDOWN) + ProgramEvents(WM_KEYDOWN) + ProgramEvents(WM_CHAR),
-                  0u);
+        EXPECT_EQ(
+            ProgramEvents(WM_LBUTTONDOWN) + ProgramEvents(WM_KEYDOWN) + ProgramEvents(WM_CHAR), 0u);
         // Closed, the program has its stylus and its keys again.
         Tap(120, 200);
         device_.Key('A', true);
         EXPECT_EQ(ProgramEvents(WM_LBUTTONDOWN), 1u);
         EXPECT_EQ(ProgramEvents(WM_KEYDOWN), 1u);
     }
+}
+
+TEST_F(StartMenu, AStrokeThatOnlyBeginsOnTheTitleOpensNothing) {
+    device_.StylusDown(30, 25);
+    device_.StylusMove(150, 120);
+    device_.StylusUp(150, 120);
+    shell_.Refresh();
+    EXPECT_FALSE(Menu());
+    // The next press is the program's, as before.
+    Tap(120, 200);
+    EXPECT_EQ(ProgramEvents(WM_LBUTTONDOWN), 1u);
 }
 
 TEST_F(StartMenu, WithNoShortcutsItSaysItIsEmptyAndStartsNothing) {
