@@ -45,7 +45,10 @@ fuzz: deps
 	  $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $$corpus fuzz/corpus/$$name || exit 1; \
 	done
 
+# The device's Start menu gets a shortcut to this calculator (unless the person
+# has one of that name), so it can be started again after the launcher's Exit.
 run: build
+	@scripts/start-menu-shortcut $(BUILD)/bin/Velmo || true
 	@$(BUILD)/bin/Velmo
 
 # The programs, the desktop entry and the icons under PREFIX (DESTDIR for staging).

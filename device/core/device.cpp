@@ -653,6 +653,7 @@ void Device::ReplayPastDeadline() {
 
 void Device::Key(UINT virtualKey, bool down) {
     if (Hold(HeldInput::KeyPress(virtualKey, down))) return;
+    if (shell_ != nullptr && shell_->TakeKey(virtualKey, down)) return;
     const Window* w = Find(foreground_);
     if (w == nullptr) return;
     Deliver(w->connection, {foreground_, down ? WM_KEYDOWN : WM_KEYUP, virtualKey, down ? 1 : static_cast<LPARAM>(0xC0000001), {}});
@@ -660,6 +661,7 @@ void Device::Key(UINT virtualKey, bool down) {
 
 void Device::Type(std::u16string_view text) {
     if (Hold(HeldInput::Typed(text))) return;
+    if (shell_ != nullptr && shell_->TakeTyping(text)) return;
     const Window* w = Find(foreground_);
     if (w == nullptr) return;
     for (char16_t c : text) Deliver(w->connection, {foreground_, WM_CHAR, c, 1, {}});

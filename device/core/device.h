@@ -53,6 +53,10 @@ public:
     virtual void SetMenuBar(std::uint32_t connection, const ce::MenuBarData& bar) = 0;
     virtual void RemoveMenuBar(std::uint32_t connection, HWND menuBar) = 0;
     virtual void LowerInputPanel() = 0;
+    // While the shell shows a menu of its own, the keys are its, whichever
+    // window has the foreground: true when it takes this key or this text.
+    virtual bool TakeKey(UINT /*virtualKey*/, bool /*down*/) { return false; }
+    virtual bool TakeTyping(std::u16string_view /*text*/) { return false; }
 };
 
 struct DeviceOptions {

@@ -7,6 +7,7 @@
 #include "device/server/desktop_window.h"
 #include "device/server/server.h"
 #include "device/server/shell_text.h"
+#include "device/server/start_menu.h"
 #include "device/server/startup.h"
 #include "platform/kernel/host_path.h"
 
@@ -76,6 +77,8 @@ int main(int argc, char** argv) {
     const std::string root = a.root.empty() ? device::DefaultDeviceRoot() : a.root;
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(root) / "Windows" / "StartUp", ec);
+    if (!ec)
+        std::filesystem::create_directories(device::RootStartMenuFolder(root), ec);
     if (ec)
         std::fprintf(stderr, "ce-device: cannot create the device root %s: %s\n", root.c_str(),
                      ec.message().c_str());
@@ -95,6 +98,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ce-device: %s\n", error->c_str());
         return 1;
     }
+    // The Start menu: the person's shortcuts in the root, then those
+    // installed with the device.
+    if (device::Shell* shell = server.shell()) {
+        std::vector<std::string> folders{device::RootStartMenuFolder(root)};
+        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+        if (!ec)
+            for (std::string& f : device::InstalledStartMenuFolders(self.string()))
+                folders.push_back(std::move(f));
+        shell->SetStartMenu(std::move(folders), [socketPath](const std::string& program) {
+            return device::StartProgram(program, socketPath);
+        });
+    }
+
     // A signal is the handheld switched off: the programs close first. (Read
     // it, or it would wake the loop again and again.)
     server.AddFd(signals, [&server, signals] {

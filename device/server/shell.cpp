@@ -1,10 +1,14 @@
 #include "device/server/shell.h"
 
-#include "platform/windowing/messages.h"
+#include "platform/gdi/gdi.h"
 #include "platform/kernel/utf.h"
+#include "platform/windowing/messages.h"
+#include "platform/windowing/ui_style.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <utility>
 #include <unistd.h>
 
 namespace device {
@@ -38,7 +42,7 @@ RECT Local(const RECT& r) {
 Shell::Shell(Device& device, std::function<std::time_t()> now,
              std::function<std::uint64_t()> nowMs)
     : device_(device), now_(std::move(now)), nowMs_(std::move(nowMs)), bold_("Tahoma", 12, true),
-      regular_("Tahoma", 11, false) {
+      regular_("Tahoma", 11, false), menuFont_("Tahoma", ce::ui::TextHeight, false) {
     if (!now_)
         now_ = [] { return std::time(nullptr); };
     if (!nowMs_)
@@ -96,6 +100,10 @@ bool Shell::Deliver(const ce::Event& e) {
         MenuBarStylus(e);
         return true;
     }
+    if (e.hwnd == startMenu_ && startMenu_ != nullptr) {
+        StartMenuStylus(e);
+        return true;
+    }
     if (e.hwnd == navBar_)
         NavigationStylus(e);
     return true;
@@ -103,14 +111,22 @@ bool Shell::Deliver(const ce::Event& e) {
 
 void Shell::NavigationStylus(const ce::Event& e) {
     const int x = GET_X_LPARAM(e.lParam), y = GET_Y_LPARAM(e.lParam);
+    auto onTitle = [&] {
+        return x >= 0 && x < titleRight_ && y >= 0 && y < kNavigationBarRect.bottom;
+    };
     auto onOk = [&] {
         return x >= kDoneButtonRect.left && x < kDoneButtonRect.right && y >= kDoneButtonRect.top &&
                y < kDoneButtonRect.bottom;
     };
     if (e.message == WM_LBUTTONDOWN) {
+        titlePressed_ = false;
         if (shownDone_ != nullptr && onOk()) {
             donePressed_ = true;
             PaintNavigationBar();
+            return;
+        }
+        if (onTitle()) {
+            titlePressed_ = true;
             return;
         }
         pressedIcon_.reset();
@@ -132,6 +148,11 @@ void Shell::NavigationStylus(const ce::Event& e) {
                                  second ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN);
             }
         }
+    } else if (e.message == WM_LBUTTONUP && titlePressed_) {
+        // A tap on the title, not a stroke that only began there.
+        titlePressed_ = false;
+        if (onTitle())
+            OpenStartMenu();
     } else if (e.message == WM_LBUTTONUP && donePressed_) {
         donePressed_ = false;
         PaintNavigationBar();
@@ -182,8 +203,28 @@ void Shell::RemoveMenuBar(std::uint32_t connection, HWND menuBar) {
     RefreshBars();
 }
 
+// The window the bars speak for: the foreground one, or the top-level window
+// that owns the popup in front (a picker, say), which has no title of its own
+// and asks for no ok or menu bar; the person is still working in its owner.
+HWND Shell::BarWindow() const {
+    HWND h = device_.Foreground();
+    for (int depth = 0; h != nullptr && depth < 64; ++depth) {
+        const std::optional<ce::WindowInfo> info = device_.GetWindowInfo(h);
+        if (!info)
+            return nullptr;
+        const bool asks = std::any_of(doneButtons_.begin(), doneButtons_.end(),
+                                      [&](const DoneEntry& d) { return d.topLevel == h; }) ||
+                          std::any_of(menuBars_.begin(), menuBars_.end(),
+                                      [&](const MenuBarEntry& m) { return m.bar.topLevel == h; });
+        if (!info->title.empty() || asks || !device_.HasWindow(info->owner))
+            return h;
+        h = info->owner;
+    }
+    return h;
+}
+
 const Shell::MenuBarEntry* Shell::ShownMenuBar() const {
-    const HWND front = device_.Foreground();
+    const HWND front = BarWindow();
     if (front == nullptr)
         return nullptr;
     for (auto it = menuBars_.rbegin(); it != menuBars_.rend(); ++it)
@@ -270,10 +311,14 @@ void Shell::MenuBarStylus(const ce::Event& e) {
 
 // What the foreground window asked of the bars: its ok and its menu bar.
 void Shell::RefreshBars() {
+    // A program that took the stylus from the Start menu has put something
+    // of its own in front: the menu cannot go on.
+    if (startMenu_ != nullptr && device_.Capture() != startMenu_)
+        CloseStartMenu();
     std::erase_if(doneButtons_, [&](const DoneEntry& d) { return !device_.HasWindow(d.topLevel); });
     std::erase_if(menuBars_,
                   [&](const MenuBarEntry& m) { return !device_.HasWindow(m.bar.topLevel); });
-    const HWND front = device_.Foreground();
+    const HWND front = BarWindow();
     HWND done = nullptr;
     for (const DoneEntry& d : doneButtons_)
         if (d.topLevel == front)
@@ -482,7 +527,7 @@ void Shell::Refresh() {
     }
     RefreshBars();
     std::u16string title;
-    if (auto info = device_.GetWindowInfo(device_.Foreground()))
+    if (auto info = device_.GetWindowInfo(BarWindow()))
         title = info->title;
     // One reading of the clock serves the bar and the Today screen.
     const std::time_t t = now_();
@@ -509,6 +554,7 @@ void Shell::Repaint() {
     PaintMenuBar();
     PaintSipButton();
     PaintInputPanel();
+    PaintStartMenu();
     device_.DamageScreen({0, 0, device_.ScreenSize().cx, device_.ScreenSize().cy});
 }
 
@@ -540,12 +586,14 @@ void Shell::PaintNavigationBar() {
     clockLeft_ = std::min(clockLeft, right - 6 - kClockRoom);
     regular_.Draw(v, clockLeft, (all.bottom - regular_.Height()) / 2, shownClock_, kWhite, all);
     int titleRight = clockLeft_ - 6;
+    titleRight_ = titleRight;
     const int iconTop = (all.bottom - ce::NotifyIconSize) / 2;
     for (std::size_t i = 0; i < icons_.size(); ++i) {
         const int left = IconLeft(i);
         if (left < 0)
             break;
         titleRight = left - 4;
+        titleRight_ = titleRight;
         if (!icons_[i].hasPixels)
             continue;
         for (int y = 0; y < ce::NotifyIconSize; ++y)
@@ -615,6 +663,172 @@ void Shell::PaintToday(ce::PixelView screen, const RECT& area) {
         regular_.Draw(screen, 8, band.top + (band.bottom - band.top - regular_.Height()) / 2,
                       shownDate_, kBlack, part);
     }
+}
+
+// --- the Start menu ---
+
+namespace {
+
+// The layer's menu look, from the same system colours.
+std::uint32_t SysColour(int index) {
+    const COLORREF c = GetSysColor(index);
+    return (static_cast<std::uint32_t>(GetRValue(c)) << 16) |
+           (static_cast<std::uint32_t>(GetGValue(c)) << 8) | GetBValue(c);
+}
+
+constexpr LONG kStartMenuTop = kNavigationBarRect.bottom;
+// Rows that fit between the navigation bar and the menu bar, inside the frame.
+constexpr std::size_t kStartMenuRows =
+    static_cast<std::size_t>((kMenuBarRect.top - kStartMenuTop - 2) / ce::ui::MenuItemHeight);
+constexpr std::u16string_view kEmptyStartMenu = u"(Empty)";
+
+} // namespace
+
+void Shell::SetStartMenu(std::vector<std::string> folders, ProgramStarter start) {
+    startFolders_ = std::move(folders);
+    start_ = std::move(start);
+}
+
+RECT Shell::StartMenuRow(std::size_t row) const {
+    const ce::PixelView v = device_.SurfaceOf(startMenu_);
+    const LONG top = 1 + static_cast<LONG>(row) * ce::ui::MenuItemHeight;
+    return {1, top, std::max(v.width - 1, 1), top + ce::ui::MenuItemHeight};
+}
+
+int Shell::StartMenuRowAt(LPARAM lParam) const {
+    const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+    for (std::size_t i = 0; i < startItems_.size(); ++i) {
+        const RECT r = StartMenuRow(i);
+        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// The menu drops below the Start place, one row per shortcut, as wide as the
+// widest name; it holds the stylus so that a tap anywhere else closes it.
+void Shell::OpenStartMenu() {
+    CloseStartMenu();
+    startItems_ = StartMenuShortcuts(startFolders_);
+    if (startItems_.size() > kStartMenuRows)
+        startItems_.resize(kStartMenuRows);
+    LONG width = ce::ui::MenuMinWidth;
+    for (const StartShortcut& s : startItems_)
+        width = std::max<LONG>(width, menuFont_.Width(ce::Utf8ToUtf16(s.name)) +
+                                          2 * ce::ui::MenuTextMargin);
+    if (startItems_.empty())
+        width =
+            std::max<LONG>(width, menuFont_.Width(kEmptyStartMenu) + 2 * ce::ui::MenuTextMargin);
+    width = std::min<LONG>(width + 2, device_.ScreenSize().cx);
+    const LONG rows = static_cast<LONG>(std::max<std::size_t>(startItems_.size(), 1));
+    startMenu_ = ce::MakeWindowHandle(connection_, 5);
+    ce::TopLevelAttributes a;
+    a.className = kStartMenuClass;
+    a.rect = {0, kStartMenuTop, width, kStartMenuTop + rows * ce::ui::MenuItemHeight + 2};
+    a.style = WS_POPUP | WS_VISIBLE;
+    a.exStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
+    a.pid = static_cast<int>(::getpid());
+    device_.CreateTopLevel(connection_, startMenu_, a);
+    startHot_ = -1;
+    startPenDown_ = false;
+    escapeClosed_ = false;
+    device_.SetCapture(connection_, startMenu_);
+    PaintStartMenu();
+}
+
+void Shell::CloseStartMenu() {
+    if (startMenu_ == nullptr)
+        return;
+    const HWND menu = std::exchange(startMenu_, nullptr);
+    device_.ReleaseCapture(connection_);
+    device_.DestroyTopLevel(connection_, menu);
+    startItems_.clear();
+    startHot_ = -1;
+    startPenDown_ = false;
+}
+
+void Shell::StartMenuStylus(const ce::Event& e) {
+    const int row = StartMenuRowAt(e.lParam);
+    const ce::PixelView v = device_.SurfaceOf(startMenu_);
+    const int x = GET_X_LPARAM(e.lParam), y = GET_Y_LPARAM(e.lParam);
+    const bool inside = x >= 0 && y >= 0 && x < v.width && y < v.height;
+    switch (e.message) {
+    case WM_LBUTTONDOWN:
+        if (!inside) {
+            CloseStartMenu(); // a tap outside closes it, and goes no further
+            return;
+        }
+        startPenDown_ = true;
+        break;
+    case WM_MOUSEMOVE:
+        if (!startPenDown_)
+            return;
+        break;
+    case WM_LBUTTONUP:
+        if (!startPenDown_)
+            return;
+        startPenDown_ = false;
+        if (row >= 0) {
+            const std::string program = startItems_[static_cast<std::size_t>(row)].program;
+            CloseStartMenu();
+            if (!start_ || !start_(program))
+                std::fprintf(stderr, "ce-device: %s cannot be run\n", program.c_str());
+            return;
+        }
+        break;
+    default:
+        return;
+    }
+    if (row != startHot_) {
+        startHot_ = row;
+        PaintStartMenu();
+    }
+}
+
+bool Shell::TakeKey(UINT virtualKey, bool down) {
+    if (startMenu_ != nullptr) {
+        if (down && virtualKey == VK_ESCAPE) {
+            CloseStartMenu();
+            escapeClosed_ = true;
+        }
+        return true;
+    }
+    // The rest of the Esc that closed the menu is the menu's too; any other
+    // key is the program's again.
+    const bool rest = escapeClosed_ && virtualKey == VK_ESCAPE && !down;
+    escapeClosed_ = false;
+    return rest;
+}
+
+bool Shell::TakeTyping(std::u16string_view text) {
+    return startMenu_ != nullptr || (escapeClosed_ && text == u"\x1b");
+}
+
+void Shell::PaintStartMenu() {
+    ce::PixelView v = device_.SurfaceOf(startMenu_);
+    if (v.empty())
+        return;
+    const RECT all{0, 0, v.width, v.height};
+    Fill(v, all, SysColour(COLOR_WINDOWFRAME));
+    Fill(v, {1, 1, all.right - 1, all.bottom - 1}, SysColour(COLOR_MENU));
+    auto row = [&](std::size_t i, std::u16string_view text, bool enabled) {
+        const RECT r = StartMenuRow(i);
+        const bool hot = static_cast<int>(i) == startHot_;
+        if (hot)
+            Fill(v, r, SysColour(COLOR_HIGHLIGHT));
+        const std::uint32_t ink = SysColour(!enabled ? COLOR_GRAYTEXT
+                                            : hot    ? COLOR_HIGHLIGHTTEXT
+                                                     : COLOR_MENUTEXT);
+        const RECT clip{r.left + ce::ui::MenuTextMargin, r.top, r.right - ce::ui::MenuTextMargin,
+                        r.bottom};
+        menuFont_.Draw(v, clip.left, r.top + (r.bottom - r.top - menuFont_.Height()) / 2, text, ink,
+                       clip);
+    };
+    for (std::size_t i = 0; i < startItems_.size(); ++i)
+        row(i, ce::Utf8ToUtf16(startItems_[i].name), true);
+    if (startItems_.empty())
+        row(0, kEmptyStartMenu, false);
+    device_.Damage(startMenu_, all);
 }
 
 } // namespace device

@@ -7,6 +7,7 @@
 
 #include "device/core/device.h"
 #include "device/server/shell_text.h"
+#include "device/server/start_menu.h"
 #include "platform/link/device_protocol.h"
 
 #include <array>
@@ -27,6 +28,8 @@ inline constexpr char16_t kMenuBarClass[] = u"DeviceMenuBar";
 // The input panel, a small keyboard above the menu bar that the button opens.
 inline constexpr RECT kInputPanelRect{0, 214, 240, 294};
 inline constexpr char16_t kInputPanelClass[] = u"DeviceInputPanel";
+// The Start menu, which a tap on the navigation bar's title drops below it.
+inline constexpr char16_t kStartMenuClass[] = u"DeviceStartMenu";
 // The navigation bar's "ok" for the foreground dialog that asked for one.
 inline constexpr RECT kDoneButtonRect{210, 0, 240, 26};
 // Two taps on one notification icon this close together are a double tap.
@@ -59,9 +62,23 @@ public:
     // Bounds on what one program may ask for: menu bars, and dialogs with an ok.
     static constexpr std::size_t kMenuBarsPerProgram = 64;
 
+    // The Start menu lists the shortcuts of these folders (see
+    // StartMenuShortcuts) and starts the one tapped with `start`.
+    using ProgramStarter = std::function<bool(const std::string& program)>;
+    void SetStartMenu(std::vector<std::string> folders, ProgramStarter start);
+    void OpenStartMenu();
+    void CloseStartMenu();
+    bool StartMenuShown() const { return startMenu_ != nullptr; }
+    // What it lists now, in its order.
+    const std::vector<StartShortcut>& StartMenuItems() const { return startItems_; }
+    bool TakeKey(UINT virtualKey, bool down) override;
+    bool TakeTyping(std::u16string_view text) override;
+
     // What the bars show now (after the last Refresh).
     bool DoneButtonShown() const { return shownDone_ != nullptr; }
     bool InputPanelShown() const { return panelVisible_; }
+    // The title the navigation bar shows; empty for "Today".
+    const std::u16string& TitleShown() const { return shownTitle_; }
     // The shown menu bar's buttons, in screen pixels; empty when none shows.
     std::vector<RECT> MenuBarButtonRects() const;
     // Everything the bars offer to tap now (for automation): icons, the ok
@@ -125,11 +142,26 @@ private:
     };
     std::vector<MenuBarEntry> menuBars_; // the newest last
     const MenuBarEntry* ShownMenuBar() const;
+    HWND BarWindow() const;
     HWND shownMenuBar_ = nullptr;
     int pressedButton_ = -1;
     std::vector<RECT> ButtonRects(const ce::MenuBarData& bar) const; // menu bar coordinates
     void MenuBarStylus(const ce::Event& e);
     void RefreshBars();
+
+    std::vector<std::string> startFolders_;
+    ProgramStarter start_;
+    HWND startMenu_ = nullptr;
+    std::vector<StartShortcut> startItems_;
+    int startHot_ = -1;
+    bool startPenDown_ = false; // a press that may end on an item
+    bool escapeClosed_ = false; // the Esc that closed it has yet to come up
+    int titleRight_ = 0;        // the title's room in the navigation bar: the Start place
+    bool titlePressed_ = false;
+    RECT StartMenuRow(std::size_t row) const; // menu coordinates
+    int StartMenuRowAt(LPARAM lParam) const;
+    void StartMenuStylus(const ce::Event& e);
+    void PaintStartMenu();
 
     Device& device_;
     std::function<std::time_t()> now_;
@@ -147,6 +179,7 @@ private:
     std::u16string shownDate_;
     ShellFont bold_;
     ShellFont regular_;
+    ShellFont menuFont_;
 };
 
 } // namespace device

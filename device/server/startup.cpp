@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -63,27 +64,39 @@ std::vector<std::string> StartupPrograms(const std::string& root) {
     return programs;
 }
 
-void RunStartup(const std::string& root, const std::string& socketPath) {
-    for (const std::string& program : StartupPrograms(root)) {
-        if (::access(program.c_str(), X_OK) != 0) {
-            std::fprintf(stderr, "ce-device: startup program %s cannot be run\n", program.c_str());
-            continue;
-        }
-        pid_t child = ::fork();
-        if (child == 0) {
-            ::setsid();
-            if (::fork() != 0)
-                ::_exit(0);
-            ::setenv("CE_DEVICE", socketPath.c_str(), 1);
-            int null = ::open("/dev/null", O_RDONLY);
-            if (null >= 0)
-                ::dup2(null, 0);
-            ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        if (child > 0)
-            ::waitpid(child, nullptr, 0);
+bool StartProgram(const std::string& program, const std::string& socketPath) {
+    if (::access(program.c_str(), X_OK) != 0)
+        return false;
+    // Everything the child needs is made here: the device has threads, so
+    // between fork and exec the child may only call what is safe after it.
+    const std::string device = "CE_DEVICE=" + socketPath;
+    std::vector<char*> env;
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::strncmp(*e, "CE_DEVICE=", 10) != 0)
+            env.push_back(*e);
+    env.push_back(const_cast<char*>(device.c_str()));
+    env.push_back(nullptr);
+    char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::setsid();
+        if (::fork() != 0)
+            ::_exit(0);
+        int null = ::open("/dev/null", O_RDONLY);
+        if (null >= 0)
+            ::dup2(null, 0);
+        ::execve(program.c_str(), argv, env.data());
+        ::_exit(127);
     }
+    if (child > 0)
+        ::waitpid(child, nullptr, 0);
+    return child > 0;
+}
+
+void RunStartup(const std::string& root, const std::string& socketPath) {
+    for (const std::string& program : StartupPrograms(root))
+        if (!StartProgram(program, socketPath))
+            std::fprintf(stderr, "ce-device: startup program %s cannot be run\n", program.c_str());
 }
 
 } // namespace device

@@ -18,6 +18,11 @@ std::optional<std::string> ParseShortcut(std::string_view contents);
 // The programs of the Startup folder, in the order of their file names.
 std::vector<std::string> StartupPrograms(const std::string& root);
 
+// Starts a program as the handheld's shell does, with CE_DEVICE naming this
+// device's socket, detached from the device (no shell, no PATH search). False
+// when it cannot be run.
+bool StartProgram(const std::string& program, const std::string& socketPath);
+
 // Starts each, with CE_DEVICE naming this device's socket, detached from the
 // device (no shell, no PATH search). Says on stderr which could not be started.
 void RunStartup(const std::string& root, const std::string& socketPath);

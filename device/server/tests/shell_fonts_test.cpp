@@ -66,7 +66,7 @@ TEST(ShellFonts, BarsComeAtOnceAndTheirTextWhenTheFontsHaveLoaded) {
     // Until they are adopted the fonts draw nothing, loaded or not.
     EXPECT_EQ(ClockPixels(d), 0);
     int adopted = 0;
-    while (adopted < 2) {
+    while (adopted < 3) { // the bars' bold and regular faces, the Start menu's
         pollfd p{ready, POLLIN, 0};
         ASSERT_EQ(::poll(&p, 1, 10000), 1) << "the fonts never arrived";
         std::uint64_t n = 0;
