@@ -383,61 +383,87 @@ TEST_F(SettingsFlow, EnterOnASelectedRowOpensTheEditor)
     ASSERT_TRUE(Ok());
 }
 
-// Two rows of one country: Edit works on the row that was selected, and the
-// other keeps what it had.
-TEST_F(SettingsFlow, EditChangesTheSelectedRowOfTwoWithOneCountry)
+// Two rows of one country, Aaland: Alpha (table row 29) and Beta (30, a
+// euro-zone row, so that it shows blue). Both sort first in the list.
+class TwoRowsOfOneCountry : public SettingsFlow {
+protected:
+    void SetUp() override
+    {
+        SettingsFlow::SetUp();
+        ASSERT_NO_FATAL_FAILURE(StartWith([](SavedState& s) {
+            CurrencyTable& table = s.settings.Currencies;
+            CurrencyRecord alpha{};
+            SetField(alpha.Country, u"Aaland");
+            SetField(alpha.Currency, u"Alpha");
+            SetField(alpha.Symbol, u"AAA");
+            alpha.Rate = 2.0;
+            alpha.Decimals = 2;
+            CurrencyRecord beta = alpha;
+            SetField(beta.Currency, u"Beta");
+            SetField(beta.Symbol, u"BBB");
+            beta.IsEC = 1;
+            table.Rows[table.Count++] = alpha;
+            table.Rows[table.Count++] = beta;
+        }));
+        ASSERT_NO_FATAL_FAILURE(Open());
+        TapTab(1);
+        WaitTitleOtherThan(settingsTitle);
+    }
+
+    // Taps Beta's row, whichever of the top two it is, and waits for it to be
+    // selected. The rows are the runs of one ground colour in the Symbol
+    // column's empty right part.
+    void SelectBeta()
+    {
+        std::vector<std::pair<int, int>> rows;
+        ASSERT_TRUE(WaitUntil([&] {
+            automation::Picture shot = Shot();
+            rows.clear();
+            const int x = page.x + 166, top = PagePoint(0, 14).y, bottom = PagePoint(0, 129).y;
+            int start = top;
+            for (int y = top + 1; y <= bottom && rows.size() < 2; ++y) {
+                const std::uint32_t c = shot.At(x, start);
+                if (y < bottom && shot.At(x, y) == c)
+                    continue;
+                if (y - start >= 10 && (c == White || c == 0xF7F8F3))
+                    rows.push_back({start, y});
+                start = y;
+            }
+            return rows.size() == 2;
+        }));
+        int beta = -1;
+        ASSERT_TRUE(WaitUntil([&] {
+            automation::Picture shot = Shot();
+            for (int i = 0; i < 2; ++i)
+                if (Count(Cut(shot, {PagePoint(1, 0).x, rows[i].first}, {PagePoint(150, 0).x, rows[i].second}),
+                          [](std::uint32_t c) { return c == EcBlue; }) > 0)
+                    beta = i;
+            return beta >= 0;
+        }));
+        const int y = (rows[beta].first + rows[beta].second) / 2;
+        session.device().Tap(PagePoint(20, 0).x, y);
+        ASSERT_TRUE(WaitUntil([&] {
+            const std::uint32_t c = Shot().At(page.x + 166, y);
+            return c != White && c != 0xF7F8F3;
+        })) << "Beta's row was not selected";
+    }
+
+    // The message box of the program, above the settings window.
+    bool WaitMessageBox(bool open)
+    {
+        return WaitUntil([&] {
+            for (const automation::WindowEntry& w : session.device().Windows())
+                if (w.className == u"Dialog" && w.visible && w.rect.bottom - w.rect.top < 200 &&
+                    w.title == u"Velmo")
+                    return open;
+            return !open;
+        });
+    }
+};
+
+TEST_F(TwoRowsOfOneCountry, EditChangesTheSelectedRowAndNotTheOther)
 {
-    StartWith([](SavedState& s) {
-        CurrencyTable& table = s.settings.Currencies;
-        CurrencyRecord alpha{};
-        SetField(alpha.Country, u"Aaland");
-        SetField(alpha.Currency, u"Alpha");
-        SetField(alpha.Symbol, u"AAA");
-        alpha.Rate = 2.0;
-        alpha.Decimals = 2;
-        CurrencyRecord beta = alpha;
-        SetField(beta.Currency, u"Beta");
-        SetField(beta.Symbol, u"BBB");
-        beta.IsEC = 1; // drawn in blue: the test tells the two rows apart by it
-        table.Rows[table.Count++] = alpha;
-        table.Rows[table.Count++] = beta;
-    });
-    ASSERT_NO_FATAL_FAILURE(Open());
-    TapTab(1);
-    WaitTitleOtherThan(settingsTitle);
-    // Both sort first; find which of the top two rows is Beta's. The rows are
-    // the runs of one ground colour in the Symbol column's empty right part.
-    std::vector<std::pair<int, int>> rows;
-    ASSERT_TRUE(WaitUntil([&] {
-        automation::Picture shot = Shot();
-        rows.clear();
-        const int x = page.x + 166, top = PagePoint(0, 14).y, bottom = PagePoint(0, 129).y;
-        int start = top;
-        for (int y = top + 1; y <= bottom && rows.size() < 2; ++y) {
-            const std::uint32_t c = shot.At(x, start);
-            if (y < bottom && shot.At(x, y) == c)
-                continue;
-            if (y - start >= 10 && (c == White || c == 0xF7F8F3))
-                rows.push_back({start, y});
-            start = y;
-        }
-        return rows.size() == 2;
-    }));
-    int betaRow = -1;
-    ASSERT_TRUE(WaitUntil([&] {
-        automation::Picture shot = Shot();
-        for (int i = 0; i < 2; ++i)
-            if (Count(Cut(shot, {PagePoint(1, 0).x, rows[i].first}, {PagePoint(150, 0).x, rows[i].second}),
-                      [](std::uint32_t c) { return c == EcBlue; }) > 0)
-                betaRow = i;
-        return betaRow >= 0;
-    }));
-    const int y = (rows[betaRow].first + rows[betaRow].second) / 2;
-    session.device().Tap(PagePoint(20, 0).x, y);
-    ASSERT_TRUE(WaitUntil([&] {
-        const std::uint32_t c = Shot().At(page.x + 166, y);
-        return c != White && c != 0xF7F8F3;
-    }));
+    ASSERT_NO_FATAL_FAILURE(SelectBeta());
     TapPage(92 + 15, 137); // Edit
     ASSERT_TRUE(WaitEditor(true));
     // The country field has the focus; Tab goes to the currency's name.
@@ -455,6 +481,19 @@ TEST_F(SettingsFlow, EditChangesTheSelectedRowOfTwoWithOneCountry)
     EXPECT_EQ(alpha.IsEC, 0);
     EXPECT_EQ(std::u16string(FieldText(beta.Currency)), u"Betas");
     EXPECT_EQ(beta.IsEC, 1);
+}
+
+TEST_F(TwoRowsOfOneCountry, DeleteRemovesTheSelectedRowAndNotTheOther)
+{
+    ASSERT_NO_FATAL_FAILURE(SelectBeta());
+    TapPage(62 + 13, 137); // Delete
+    ASSERT_TRUE(WaitMessageBox(true));
+    Key("return"); // Yes
+    ASSERT_TRUE(WaitMessageBox(false));
+    ASSERT_TRUE(Ok());
+    SavedState saved = Saved();
+    ASSERT_EQ(saved.settings.Currencies.Count, 30);
+    EXPECT_EQ(std::u16string(FieldText(saved.settings.Currencies.Rows[29].Currency)), u"Alpha");
 }
 
 } // namespace
