@@ -33,7 +33,7 @@ void DrawArrow(HDC dc, int R, int T, HBRUSH brush)
 
 } // namespace
 
-void PaintCurrencyButton(HWND button, HDC dc, bool pressed, int line)
+void PaintCurrencyButton(HWND button, HDC dc, bool pressed, int line, bool focused)
 {
     RECT client;
     GetClientRect(button, &client);
@@ -88,8 +88,8 @@ void PaintCurrencyButton(HWND button, HDC dc, bool pressed, int line)
         FillRectWith(dc, R - 6, T + 8, R - 4, T + 10, white);
         FillRectWith(dc, R - 7, T + 8, R - 5, T + 10, white);
     }
-    // A button reached by the keyboard says so, left of its arrow strip.
-    if (GetFocus() == button) {
+    // Left of the arrow strip, clear of the pressed look.
+    if (focused) {
         RECT focus = {client.left + 1, client.top + 1, R - 14, client.bottom - 1};
         DrawFocusRect(dc, &focus);
     }

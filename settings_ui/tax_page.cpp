@@ -68,7 +68,7 @@ bool IsEnterKey(const MSG* message)
 void RepaintButton(CurrencyButton& b)
 {
     HDC dc = GetDC(b.window);
-    PaintCurrencyButton(b.window, dc, b.pressed, b.line);
+    PaintCurrencyButton(b.window, dc, b.pressed, b.line, GetFocus() == b.window);
     ReleaseDC(b.window, dc);
 }
 
@@ -132,7 +132,7 @@ LRESULT CALLBACK CurrencyButtonProc(HWND window, UINT message, WPARAM wParam, LP
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(window, &ps);
-        PaintCurrencyButton(window, dc, b->pressed, b->line);
+        PaintCurrencyButton(window, dc, b->pressed, b->line, GetFocus() == window);
         EndPaint(window, &ps);
         break;
     }
