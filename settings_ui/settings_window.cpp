@@ -84,7 +84,8 @@ void ShowPageOfTab(int tab)
     // to the new page's first control.
     HWND focus = GetFocus();
     HWND page = h.PageOfTab(tab);
-    const bool leftBehind = focus == nullptr || (IsChild(h.tabs.window, focus) && !IsChild(page, focus));
+    const bool leftBehind =
+        focus == nullptr || (IsChild(h.tabs.window, focus) && !IsChild(page, focus));
     if (page != nullptr && leftBehind) {
         HWND first = FirstControlOf(page);
         SetFocus(first != nullptr ? first : page);

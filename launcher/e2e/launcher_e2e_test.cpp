@@ -285,7 +285,8 @@ protected:
             return pixels;
         };
         const std::vector<std::uint32_t> before = box();
-        device().Tap(page.x + ce::DialogUnitsToPixelsX(15, base), page.y + ce::DialogUnitsToPixelsY(46, base));
+        device().Tap(page.x + ce::DialogUnitsToPixelsX(15, base),
+                     page.y + ce::DialogUnitsToPixelsY(46, base));
         auto end = std::chrono::steady_clock::now() + Patience;
         while (box() == before && std::chrono::steady_clock::now() < end) {
         }

@@ -153,7 +153,8 @@ BOOL IsDialogMessage(HWND dialog, LPMSG msg) {
         shiftDown = msg->message == WM_KEYDOWN;
     if ((msg->message == WM_KEYDOWN || msg->message == WM_KEYUP) && msg->wParam == VK_CONTROL)
         controlDown = msg->message == WM_KEYDOWN;
-    if (controlDown && msg->wParam == VK_TAB && (msg->message == WM_KEYDOWN || msg->message == WM_CHAR)) {
+    bool tabMessage = msg->message == WM_KEYDOWN || msg->message == WM_CHAR;
+    if (controlDown && msg->wParam == VK_TAB && tabMessage) {
         if (msg->message == WM_CHAR && TabControlOf(dialog) != nullptr) return TRUE;
         if (msg->message == WM_KEYDOWN && StepTabs(dialog, shiftDown)) return TRUE;
     }

@@ -133,7 +133,8 @@ protected:
 
     POINT PagePoint(int x, int y) const
     {
-        return {page.x + ce::DialogUnitsToPixelsX(x, base), page.y + ce::DialogUnitsToPixelsY(y, base)};
+        return {page.x + ce::DialogUnitsToPixelsX(x, base),
+                page.y + ce::DialogUnitsToPixelsY(y, base)};
     }
     void TapPage(int x, int y)
     {
@@ -178,7 +179,8 @@ protected:
     std::optional<automation::WindowEntry> Picker()
     {
         for (const automation::WindowEntry& w : session.device().Windows())
-            if (w.visible && w.pid == session.pid() && w.className == u"Dialog" && w.title != u"Velmo")
+            if (w.visible && w.pid == session.pid() && w.className == u"Dialog" &&
+                w.title != u"Velmo")
                 return w;
         return std::nullopt;
     }
@@ -233,7 +235,8 @@ TEST_F(SettingsFlow, TheSymbolBoxUnderAClosedPickerShowsOnlyTheNewSymbol)
     StartWith([](SavedState& s) { s.settings.IndexCurrency1 = RowAustria; });
     ASSERT_NO_FATAL_FAILURE(Open());
     const POINT from{Group1().x + 46, Group1().y + 39}, to{Group1().x + 89, Group1().y + 58};
-    auto symbolDrawn = [&](const Region& r) { return Count(r, [](std::uint32_t c) { return c != White; }) > 60; };
+    auto ink = [](const Region& r) { return Count(r, [](std::uint32_t c) { return c != White; }); };
+    auto symbolDrawn = [&](const Region& r) { return ink(r) > 60; };
     Region first, last;
     ASSERT_TRUE(WaitUntil([&] {
         Region now = Cut(Shot(), from, to);
@@ -254,8 +257,7 @@ TEST_F(SettingsFlow, TheSymbolBoxUnderAClosedPickerShowsOnlyTheNewSymbol)
     }
     Region now;
     EXPECT_TRUE(WaitUntil([&] { return (now = Cut(Shot(), from, to)) == first; }))
-        << Count(now, [](std::uint32_t c) { return c != White; }) << " pixels of ink in the box, "
-        << Count(first, [](std::uint32_t c) { return c != White; }) << " when it was first drawn";
+        << ink(now) << " pixels of ink in the box, " << ink(first) << " when it was first drawn";
     ASSERT_TRUE(Ok());
     EXPECT_EQ(Saved().settings.IndexCurrency1, RowAustria);
 }
@@ -307,10 +309,14 @@ TEST_F(SettingsFlow, TheCurrencyPickerIsWorkedByTheKeyboard)
         ASSERT_NO_FATAL_FAILURE(Open());
         const POINT buttonTop{PagePoint(35, 40).x + 4, PagePoint(35, 40).y + 2};
         const POINT buttonEnd{PagePoint(145, 40).x - 16, buttonTop.y + 1};
-        auto focusDots = [&] { return Count(Cut(Shot(), buttonTop, buttonEnd), [](std::uint32_t p) { return p != White; }); };
+        auto focusDots = [&] {
+            const Region row = Cut(Shot(), buttonTop, buttonEnd);
+            return Count(row, [](std::uint32_t p) { return p != White; });
+        };
         EXPECT_EQ(focusDots(), 0) << "the button shows a focus it does not have";
         Key("tab"); // from the tax rate field
-        EXPECT_TRUE(WaitUntil([&] { return focusDots() > 10; })) << "the focused button does not show it";
+        EXPECT_TRUE(WaitUntil([&] { return focusDots() > 10; }))
+            << "the focused button does not show it";
         Key(bySpace ? "space" : "return");
         bySpace = !bySpace;
         ASSERT_TRUE(WaitPicker(true));
@@ -344,8 +350,8 @@ TEST_F(SettingsFlow, CtrlTabGoesRoundTheTabs)
         const char* chord;
         int tab;
     };
-    const Step steps[] = {{"ctrl+tab", 1}, {"ctrl+tab", 2}, {"ctrl+shift+tab", 1}, {"ctrl+shift+tab", 0},
-                          {"ctrl+shift+tab", 3}, {"ctrl+tab", 0}};
+    const Step steps[] = {{"ctrl+tab", 1},       {"ctrl+tab", 2},       {"ctrl+shift+tab", 1},
+                          {"ctrl+shift+tab", 0}, {"ctrl+shift+tab", 3}, {"ctrl+tab", 0}};
     int at = 0;
     for (const Step& s : steps) {
         Key(s.chord);
@@ -434,10 +440,12 @@ protected:
         int beta = -1;
         ASSERT_TRUE(WaitUntil([&] {
             automation::Picture shot = Shot();
-            for (int i = 0; i < 2; ++i)
-                if (Count(Cut(shot, {PagePoint(1, 0).x, rows[i].first}, {PagePoint(150, 0).x, rows[i].second}),
-                          [](std::uint32_t c) { return c == EcBlue; }) > 0)
+            for (int i = 0; i < 2; ++i) {
+                const POINT from{PagePoint(1, 0).x, rows[i].first};
+                const Region row = Cut(shot, from, {PagePoint(150, 0).x, rows[i].second});
+                if (Count(row, [](std::uint32_t c) { return c == EcBlue; }) > 0)
                     beta = i;
+            }
             return beta >= 0;
         }));
         const int y = (rows[beta].first + rows[beta].second) / 2;
