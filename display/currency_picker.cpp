@@ -156,12 +156,39 @@ static void CommitChoice(HWND list, UINT_PTR timer)
     PostMessage(PickerOwner, UM_PICKER_CLOSED, 1, 0);
 }
 
+// Enter chooses the highlighted row as a tap on it would; Esc closes the
+// popup as a tap outside it does. The arrows, Home, End and the page keys are
+// the list's own.
+static bool PickerKey(HWND list, WPARAM key)
+{
+    switch (key) {
+    case VK_RETURN: {
+        int focused = int(SendMessage(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED));
+        if (focused < 0)
+            return true;
+        SendMessage(list, LVM_SETSELECTIONMARK, 0, LPARAM(focused));
+        CommitChoice(list, 0);
+        return true;
+    }
+    case VK_ESCAPE:
+        PostMessage(PickerOwner, UM_PICKER_CLOSED, 0, 0);
+        return true;
+    }
+    return false;
+}
+
 static LRESULT CALLBACK PickerListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_TIMER:
         CommitChoice(list, UINT_PTR(wParam));
         return 0;
+    case WM_GETDLGCODE:
+        return DLGC_WANTALLKEYS;
+    case WM_KEYDOWN:
+        if (PickerKey(list, wParam))
+            return 0;
+        return CallWindowProc(PreviousListProc, list, message, wParam, lParam);
     default:
         return CallWindowProc(PreviousListProc, list, message, wParam, lParam);
     }
@@ -180,6 +207,8 @@ static void InitPicker(HWND dialog, AppSettings* settings)
     }
     PreviousListProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtr(list.window, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&PickerListProc)));
+    // The keyboard goes where the highlight is.
+    SetFocus(list.window);
 }
 
 BOOL CALLBACK CurrencyPickerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)

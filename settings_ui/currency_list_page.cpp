@@ -72,10 +72,28 @@ void RedrawAll()
     SendMessage(List().window, LVM_REDRAWITEMS, 0, Settings.Currencies.Count);
 }
 
+WNDPROC PreviousListProc = nullptr;
+
+// Enter on a selected row edits it, as a double tap does; with no row
+// selected it stays the window's ok.
+LRESULT CALLBACK CurrencyListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = CallWindowProc(PreviousListProc, list, message, wParam, lParam);
+    if (message == WM_GETDLGCODE) {
+        const auto* key = reinterpret_cast<const MSG*>(lParam);
+        if (key != nullptr && key->message == WM_KEYDOWN && key->wParam == VK_RETURN &&
+            SendMessage(list, LVM_GETSELECTEDCOUNT, 0, 0) > 0)
+            return result | DLGC_WANTMESSAGE;
+    }
+    return result;
+}
+
 BOOL SetUp(HWND page)
 {
     ListViewHolder& list = List();
     list.window = GetDlgItem(page, IdCurrencyList);
+    PreviousListProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtr(list.window, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(CurrencyListProc)));
     InitCommonControls();
     SendMessage(list.window, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT);
     for (int i = 0; i < 4; ++i) {
@@ -105,21 +123,22 @@ HWND SettingsWindowOf(HWND page)
     return window;
 }
 
-// The row of the list's selection mark, found by its Country cell; -1 when
-// nothing is marked or no row has that country.
+// The row of the list's selection mark: the item's own row, by its data, so
+// that two rows of one country are told apart; -1 when nothing is marked.
 int MarkedRow(int& mark)
 {
     mark = static_cast<int>(SendMessage(List().window, LVM_GETSELECTIONMARK, 0, 0));
     if (mark < 0)
         return -1;
-    WCHAR country[CountrySize] = {0};
     LVITEM item{};
-    item.iSubItem = 0;
-    item.pszText = country;
-    item.cchTextMax = CountrySize;
-    SendMessage(List().window, LVM_GETITEMTEXT, mark, reinterpret_cast<LPARAM>(&item));
-    const int row = Settings.FindByCountry(country);
-    return Settings.IsRow(row) ? row : -1;
+    item.mask = LVIF_PARAM;
+    item.iItem = mark;
+    if (!SendMessage(List().window, LVM_GETITEM, 0, reinterpret_cast<LPARAM>(&item)))
+        return -1;
+    for (int row = 0; row < Settings.Currencies.Count; ++row)
+        if (item.lParam == ItemData(&Settings.Currencies.Rows[row]))
+            return row;
+    return -1;
 }
 
 void RunEditor(HWND page)

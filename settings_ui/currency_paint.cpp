@@ -33,7 +33,7 @@ void DrawArrow(HDC dc, int R, int T, HBRUSH brush)
 
 } // namespace
 
-void PaintCurrencyButton(HWND button, HDC dc, bool pressed, int line)
+void PaintCurrencyButton(HWND button, HDC dc, bool pressed, int line, bool focused)
 {
     RECT client;
     GetClientRect(button, &client);
@@ -87,6 +87,11 @@ void PaintCurrencyButton(HWND button, HDC dc, bool pressed, int line)
         DeleteObject(pen);
         FillRectWith(dc, R - 6, T + 8, R - 4, T + 10, white);
         FillRectWith(dc, R - 7, T + 8, R - 5, T + 10, white);
+    }
+    // Left of the arrow strip, clear of the pressed look.
+    if (focused) {
+        RECT focus = {client.left + 1, client.top + 1, R - 14, client.bottom - 1};
+        DrawFocusRect(dc, &focus);
     }
 }
 

@@ -13,6 +13,8 @@
 #include "shell/settings_location.h"
 #include "storage/settings_file.h"
 
+#include <cstdint>
+
 namespace {
 
 // Held for the process from the first message on; each opening of the window
@@ -40,6 +42,9 @@ struct SettingsHolders {
     }
 };
 
+// The window while it is open: a second request finds it here.
+HWND OpenWindow = nullptr;
+
 SettingsHolders& Holders()
 {
     static SettingsHolders holders;
@@ -57,6 +62,18 @@ HWND CreatePage(int templateId, HWND tabs, DLGPROC procedure)
     return CreateDialogParam(Instance, MAKEINTRESOURCE(templateId), tabs, procedure, 0);
 }
 
+// The page's first control that takes the keyboard, in its template's order.
+HWND FirstControlOf(HWND page)
+{
+    HWND control = GetWindow(GetWindow(page, GW_CHILD), GW_HWNDLAST);
+    for (; control != nullptr; control = GetWindow(control, GW_HWNDPREV)) {
+        const LONG style = GetWindowLong(control, GWL_STYLE);
+        if ((style & (WS_TABSTOP | WS_VISIBLE | WS_DISABLED)) == (WS_TABSTOP | WS_VISIBLE))
+            return control;
+    }
+    return nullptr;
+}
+
 void ShowPageOfTab(int tab)
 {
     if (tab < 0 || tab >= TabCount)
@@ -64,6 +81,24 @@ void ShowPageOfTab(int tab)
     SettingsHolders& h = Holders();
     for (int i = 0; i < TabCount; ++i)
         ShowWindow(h.PageOfTab(i), i == tab ? SW_SHOW : SW_HIDE);
+    // Keys must not go on into a page that is no longer shown: the focus goes
+    // to the new page's first control.
+    HWND focus = GetFocus();
+    HWND page = h.PageOfTab(tab);
+    const bool leftBehind =
+        focus == nullptr || (IsChild(h.tabs.window, focus) && !IsChild(page, focus));
+    if (page != nullptr && leftBehind) {
+        HWND first = FirstControlOf(page);
+        SetFocus(first != nullptr ? first : page);
+    }
+}
+
+void SelectTab(int tab)
+{
+    if (tab < 0 || tab >= TabCount)
+        return;
+    SendMessage(Holders().tabs.window, TCM_SETCURSEL, tab, 0);
+    ShowPageOfTab(tab);
 }
 
 BOOL SetUp(HWND dialog)
@@ -73,6 +108,7 @@ BOOL SetUp(HWND dialog)
     fullScreen.hDlg = dialog;
     fullScreen.dwFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN;
     SHInitDialog(&fullScreen);
+    OpenWindow = dialog;
 
     SettingsHolders& h = Holders();
     h.tabs.window = GetDlgItem(dialog, IdTabControl);
@@ -102,6 +138,7 @@ BOOL SetUp(HWND dialog)
 void ApplyAndClose(HWND dialog)
 {
     SettingsHolders& h = Holders();
+    OpenWindow = nullptr;
     SendMessage(h.propertiesPage.window, UM_APPLY, 0, 0);
     SendMessage(h.taxPage.window, UM_APPLY, 0, 0);
     EndDialog(dialog, IDOK);
@@ -131,6 +168,22 @@ BOOL CALLBACK SettingsWindowProc(HWND dialog, UINT message, WPARAM wParam, LPARA
             return TRUE;
         }
         return FALSE;
+    case WM_DESTROY:
+        if (OpenWindow == dialog)
+            OpenWindow = nullptr;
+        return FALSE;
     }
     return FALSE;
+}
+
+bool FrontSettingsWindow(int tab)
+{
+    if (OpenWindow == nullptr || !IsWindow(OpenWindow))
+        return false;
+    // While a question or the currency editor stands over a page, that page
+    // stays in view beneath it.
+    if (IsWindowEnabled(OpenWindow))
+        SelectTab(tab);
+    SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<std::uintptr_t>(OpenWindow) | 1));
+    return true;
 }

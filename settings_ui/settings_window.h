@@ -16,3 +16,7 @@ constexpr int TabCount = 4;
 // The procedure of template TemplateSettingsWindow; the window opens on the
 // tab SettingsInitialTab names (shell/velmo_app.h).
 BOOL CALLBACK SettingsWindowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// There is only ever one settings window: a request while it is open brings
+// it to the front on that tab (true). False when none is open.
+bool FrontSettingsWindow(int tab);

@@ -38,6 +38,7 @@ struct CurrencyButton {
     bool pressed = false;
     bool justClosed = false;
     HWND popup = nullptr;
+    int rowAtOpen = -1; // the line's row when its picker opened
 };
 
 CurrencyButton buttons[2] = {
@@ -59,10 +60,15 @@ CurrencyButton* ButtonOf(HWND window)
     return nullptr;
 }
 
+bool IsEnterKey(const MSG* message)
+{
+    return message != nullptr && message->message == WM_KEYDOWN && message->wParam == VK_RETURN;
+}
+
 void RepaintButton(CurrencyButton& b)
 {
     HDC dc = GetDC(b.window);
-    PaintCurrencyButton(b.window, dc, b.pressed, b.line);
+    PaintCurrencyButton(b.window, dc, b.pressed, b.line, GetFocus() == b.window);
     ReleaseDC(b.window, dc);
 }
 
@@ -90,6 +96,7 @@ void OpenPicker(CurrencyButton& b)
     PickerLine = b.line;
     PickerAnchor = {screen.left, screen.bottom - 1};
     PickerOwner = b.window;
+    b.rowAtOpen = ChosenRow(Settings, b.line);
     b.popup = OpenCurrencyPicker(Instance, b.window, Settings);
 }
 
@@ -105,7 +112,12 @@ void PickerClosed(CurrencyButton& b)
     b.pressed = false;
     b.justClosed = true;
     SetTimer(b.window, JustClosedTimer, ShortTimerMs, nullptr);
-    ShowChosenCurrency(TaxPageWindow, b);
+    // Only another currency replaces the line's fields: a picker closed
+    // without a change leaves a rate the person typed where it is.
+    const int row = ChosenRow(Settings, b.line);
+    if (row != b.rowAtOpen)
+        ShowChosenCurrency(TaxPageWindow, b);
+    b.rowAtOpen = row;
     RepaintButton(b);
     PaintCurrencyOverlays(TaxPageWindow);
 }
@@ -120,7 +132,7 @@ LRESULT CALLBACK CurrencyButtonProc(HWND window, UINT message, WPARAM wParam, LP
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(window, &ps);
-        PaintCurrencyButton(window, dc, b->pressed, b->line);
+        PaintCurrencyButton(window, dc, b->pressed, b->line, GetFocus() == window);
         EndPaint(window, &ps);
         break;
     }
@@ -135,6 +147,19 @@ LRESULT CALLBACK CurrencyButtonProc(HWND window, UINT message, WPARAM wParam, LP
         } else {
             OpenPicker(*b);
         }
+        break;
+    case WM_GETDLGCODE:
+        // Enter on a focused button opens its picker; it is not the window's ok.
+        if (IsEnterKey(reinterpret_cast<const MSG*>(lParam)))
+            return CallWindowProc(previous, window, message, wParam, lParam) | DLGC_WANTMESSAGE;
+        break;
+    case WM_KEYDOWN:
+        if ((wParam == VK_SPACE || wParam == VK_RETURN) && b->popup == nullptr)
+            OpenPicker(*b);
+        break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        InvalidateRect(window, nullptr, FALSE);
         break;
     case UM_PICKER_CLOSED:
         PickerClosed(*b);

@@ -13,6 +13,8 @@
 namespace {
 
 constexpr char16_t Escape = 0x1B;
+constexpr UINT KeyF2 = 0x71;
+constexpr UINT KeyComma = 0xBC; // the main keys' comma, as a key
 
 constexpr KeyBinding Typed(char16_t character, std::int32_t code)
 {
@@ -29,6 +31,7 @@ constexpr KeyBinding WithCtrl(char16_t letter, KeyboardAction action, std::int32
     return {KeyInput::ControlKey, letter, action, code};
 }
 
+// F2 and Ctrl+comma (the desktop's key for a program's settings) are Set.
 // Memory keys follow the desktop calculators' Ctrl letters: Ctrl+P adds,
 // Ctrl+Q subtracts, Ctrl+R recalls; Ctrl+M, their "store", adds as well,
 // which on this keypad is how a value goes into a memory (cleared by a
@@ -45,6 +48,7 @@ constexpr std::array KeyboardTable = {
     Typed(u'x', KeyExchanger), Typed(u'X', KeyExchanger),
     Pressed(VK_DELETE, KeyboardAction::ClearEntry, KeyClear),
     Pressed(VK_F9, KeyboardAction::Keypad, KeySign),
+    Pressed(KeyF2, KeyboardAction::Keypad, KeySettings),
     Pressed(VK_UP, KeyboardAction::SourceLine, 0),
     Pressed(VK_DOWN, KeyboardAction::SourceLine, 1),
     WithCtrl(u'M', KeyboardAction::Keypad, KeyMemoryAdd),
@@ -53,6 +57,7 @@ constexpr std::array KeyboardTable = {
     WithCtrl(u'R', KeyboardAction::Keypad, KeyMemoryRecall),
     WithCtrl(u'C', KeyboardAction::Copy),
     WithCtrl(u'V', KeyboardAction::Paste),
+    WithCtrl(char16_t(KeyComma), KeyboardAction::Keypad, KeySettings),
 };
 
 // The keyboard as this window has seen it: Ctrl, and the key whose press is

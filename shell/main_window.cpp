@@ -155,6 +155,10 @@ static void AnswerHandshake()
 
 static void OpenSettings(HWND hwnd, int tab)
 {
+    // The launcher's menu reaches the calculator while its settings window is
+    // open; a second window would take the first one's ok with it.
+    if (FrontSettingsWindow(tab))
+        return;
     SetForegroundWindow(WithOwnedWindows(hwnd));
     SettingsInitialTab = tab;
     DialogBoxParam(Instance, MAKEINTRESOURCE(TemplateSettingsWindow), hwnd, SettingsWindowProc, 0);

@@ -129,12 +129,40 @@ std::optional<NamedKey> KeyByName(std::string_view name) {
         {"UP", 0x26, 0},         {"RIGHT", 0x27, 0},     {"DOWN", 0x28, 0},
         {"INSERT", 0x2D, 0},     {"DELETE", 0x2E, 0},    {"SHIFT", 0x10, 0},
         {"CONTROL", 0x11, 0},    {"CTRL", 0x11, 0},      {"MENU", 0x12, 0},
-        {"ALT", 0x12, 0},
+        {"ALT", 0x12, 0},        {"COMMA", 0xBC, u','},  {"PERIOD", 0xBE, u'.'},
     };
     for (const Entry& e : table)
         if (n == e.name)
             return NamedKey{e.vk, e.ch};
     return std::nullopt;
+}
+
+std::optional<KeyChord> ChordByName(std::string_view name) {
+    KeyChord chord;
+    bool typesNothing = false;
+    bool shifted = false;
+    for (;;) {
+        const std::size_t plus = name.find('+');
+        if (plus == std::string_view::npos || plus + 1 == name.size())
+            break;
+        auto modifier = KeyByName(name.substr(0, plus));
+        if (!modifier || (modifier->virtualKey != 0x10 && modifier->virtualKey != 0x11 &&
+                          modifier->virtualKey != 0x12))
+            return std::nullopt;
+        typesNothing = typesNothing || modifier->virtualKey != 0x10;
+        shifted = shifted || modifier->virtualKey == 0x10;
+        chord.modifiers.push_back(modifier->virtualKey);
+        name.remove_prefix(plus + 1);
+    }
+    auto key = KeyByName(name);
+    if (!key)
+        return std::nullopt;
+    chord.key = *key;
+    if (typesNothing)
+        chord.key.character = 0;
+    else if (shifted && chord.key.character >= u'a' && chord.key.character <= u'z')
+        chord.key.character = char16_t(chord.key.character - 32);
+    return chord;
 }
 
 // ---- Pictures ------------------------------------------------------------------
@@ -245,6 +273,17 @@ bool Session::KeyDown(unsigned vk) {
 }
 bool Session::KeyUp(unsigned vk) {
     return KeyAction(KeyAction::Up, vk, 0);
+}
+bool Session::Chord(const KeyChord& chord) {
+    bool ok = true;
+    std::size_t down = 0;
+    for (; down < chord.modifiers.size() && ok; ++down)
+        ok = KeyDown(chord.modifiers[down]);
+    ok = ok && Key(chord.key.virtualKey, chord.key.character);
+    // Whatever went down comes up again, even after a failure.
+    while (down > 0)
+        ok = KeyUp(chord.modifiers[--down]) && ok;
+    return ok;
 }
 
 bool Session::Type(std::u16string_view text) {

@@ -68,6 +68,17 @@ struct NamedKey {
 };
 std::optional<NamedKey> KeyByName(std::string_view name);
 
+// A key pressed with modifiers held, by a name such as "ctrl+shift+tab" or
+// "ctrl+comma": the modifiers (CTRL or CONTROL, SHIFT, ALT or MENU) joined by
+// '+' before the key. A plain key name is a chord without modifiers. The
+// modifiers go down in the order given and up in the reverse order; a chord
+// with Ctrl or Alt types no character.
+struct KeyChord {
+    std::vector<unsigned> modifiers; // virtual keys
+    NamedKey key;
+};
+std::optional<KeyChord> ChordByName(std::string_view name);
+
 std::u16string Widen(std::string_view utf8);
 std::string Narrow(std::u16string_view utf16);
 
@@ -85,6 +96,7 @@ public:
     bool Key(unsigned virtualKey, char16_t character = 0);
     bool KeyDown(unsigned virtualKey);
     bool KeyUp(unsigned virtualKey);
+    bool Chord(const KeyChord& chord);
     bool Type(std::u16string_view text);
     std::optional<Picture> Screenshot();
     // The screen as the desktop window shows it (empty when headless).

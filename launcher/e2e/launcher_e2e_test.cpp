@@ -268,6 +268,39 @@ protected:
         device().Tap(page.x + ce::DialogUnitsToPixelsX(15, base), page.y + ce::DialogUnitsToPixelsY(64, base));
     }
 
+    // Taps the Properties page's "Always on top" box and waits for the box to
+    // show it.
+    void TickAlwaysOnTop(POINT page)
+    {
+        const ce::DialogBaseUnits base = ce::BaseUnitsOfFont(u"Tahoma", 8);
+        const int left = page.x + ce::DialogUnitsToPixelsX(10, base);
+        const int top = page.y + ce::DialogUnitsToPixelsY(41, base);
+        const int bottom = page.y + ce::DialogUnitsToPixelsY(52, base);
+        auto box = [&] {
+            std::vector<std::uint32_t> pixels;
+            if (auto shot = device().Screenshot())
+                for (int y = top; y < bottom; ++y)
+                    for (int x = left; x < left + 14; ++x)
+                        pixels.push_back(shot->At(x, y));
+            return pixels;
+        };
+        const std::vector<std::uint32_t> before = box();
+        device().Tap(page.x + ce::DialogUnitsToPixelsX(15, base),
+                     page.y + ce::DialogUnitsToPixelsY(46, base));
+        auto end = std::chrono::steady_clock::now() + Patience;
+        while (box() == before && std::chrono::steady_clock::now() < end) {
+        }
+        EXPECT_NE(box(), before) << "the box did not take the tick";
+    }
+
+    int SettingsWindows()
+    {
+        int n = 0;
+        for (const WindowEntry& w : device().Windows())
+            n += w.className == u"Dialog" && w.title == u"Velmo";
+        return n;
+    }
+
     VelmoSession session;
     pid_t calculatorPid = -1;
 };
@@ -539,6 +572,30 @@ TEST_F(Launcher, PropertiesBesideTheCalculatorOpensItsSettingsAndOpenConfirmsThe
     EXPECT_TRUE(session.SettingsFileExists()) << "the settings window's ok writes the file";
     EXPECT_TRUE(WaitCalculatorShown());
     EXPECT_TRUE(Window(LauncherClassName));
+}
+
+// G while the settings window is open: the launcher's About brings that one
+// window to the front on its About tab, and the box ticked on Properties
+// before is what its ok stores.
+TEST_F(Launcher, ASecondRequestBringsTheOneSettingsWindowToTheAskedTab)
+{
+    ASSERT_NO_FATAL_FAILURE(LeaveOnlyTheLauncher());
+    ASSERT_TRUE(StartShown());
+    Choose(OpenMenu(), 0, false); // Properties
+    std::optional<POINT> page = session.WaitSettingsPage();
+    ASSERT_TRUE(page);
+    ASSERT_NO_FATAL_FAILURE(TickAlwaysOnTop(*page));
+
+    Choose(OpenMenu(), 1, false); // About
+    page = session.WaitSettingsPage();
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(session.WaitAboutIcon(*page)) << "the window is not on About";
+    ASSERT_TRUE(WaitWindow(u"Dialog", WindowState::Visible, u"Velmo"));
+    EXPECT_EQ(SettingsWindows(), 1);
+    ASSERT_TRUE(session.ConfirmSettings());
+    // The window writes the file before it goes.
+    ASSERT_TRUE(WaitWindow(u"Dialog", WindowState::Gone, u"Velmo"));
+    EXPECT_EQ(ReadSettings().settings.OnTop, 1) << "the tick on Properties was lost";
 }
 
 // K: the icon option ticked while the calculator runs alone starts the

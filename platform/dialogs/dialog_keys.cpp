@@ -1,19 +1,25 @@
 // The dialog's keys: the tab order over the controls, Enter for the default
-// push button, Esc for IDCANCEL.
+// push button, Esc for IDCANCEL, Ctrl+Tab from tab to tab of a tab control.
 
 #include "platform/dialogs/dialog_internal.h"
 
 #include "platform/controls/button.h"
+#include "platform/controls/common_controls.h"
+#include "platform/controls/common_controls_state.h"
+#include "platform/controls/tab_control.h"
 #include "platform/windowing/window_internal.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace ce::detail {
 namespace {
 
 constexpr UINT EM_SETSEL = 0x00B1; // an edit reached by Tab selects its whole text
 
-bool shiftDown = false; // the keys come one by one; Shift+Tab needs to know
+// The keys come one by one; Shift+Tab and Ctrl+Tab need to know.
+bool shiftDown = false;
+bool controlDown = false;
 
 bool HoldsControls(WindowRecord& w) {
     return FindDialog(w.hwnd) != nullptr || (w.exStyle & WS_EX_CONTROLPARENT) != 0;
@@ -81,6 +87,34 @@ void PressDefault(HWND dialog, HWND focused) {
 
 bool IsDialogKey(WPARAM key) { return key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE; }
 
+HWND TabControlOf(HWND dialog) {
+    for (HWND h : DialogControls(dialog)) {
+        WCHAR name[32] = {0};
+        if (GetClassName(h, name, 32) > 0 && std::u16string_view(name) == WC_TABCONTROL) return h;
+    }
+    return nullptr;
+}
+
+// Ctrl+Tab (Ctrl+Shift+Tab backwards, both going round) chooses the next tab
+// as a tap on it would, wherever the focus is in the dialog. False when the
+// dialog has no tab control.
+bool StepTabs(HWND dialog, bool back) {
+    HWND tabs = TabControlOf(dialog);
+    if (tabs == nullptr) return false;
+    int count = static_cast<int>(SendMessage(tabs, TCM_GETITEMCOUNT, 0, 0));
+    if (count <= 0) return true;
+    int from = static_cast<int>(SendMessage(tabs, TCM_GETCURSEL, 0, 0));
+    int to = from < 0 ? 0 : (from + (back ? count - 1 : 1)) % count;
+    NMHDR changing{};
+    changing.code = TCN_SELCHANGING;
+    if (NotifyParent(tabs, changing) != 0 || !IsWindow(tabs)) return true;
+    SendMessage(tabs, TCM_SETCURSEL, static_cast<WPARAM>(to), 0);
+    NMHDR change{};
+    change.code = TCN_SELCHANGE;
+    NotifyParent(tabs, change);
+    return true;
+}
+
 } // namespace
 
 std::vector<HWND> DialogControls(HWND dialog) {
@@ -117,6 +151,13 @@ BOOL IsDialogMessage(HWND dialog, LPMSG msg) {
     if (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)) return FALSE;
     if ((msg->message == WM_KEYDOWN || msg->message == WM_KEYUP) && msg->wParam == VK_SHIFT)
         shiftDown = msg->message == WM_KEYDOWN;
+    if ((msg->message == WM_KEYDOWN || msg->message == WM_KEYUP) && msg->wParam == VK_CONTROL)
+        controlDown = msg->message == WM_KEYDOWN;
+    bool tabMessage = msg->message == WM_KEYDOWN || msg->message == WM_CHAR;
+    if (controlDown && msg->wParam == VK_TAB && tabMessage) {
+        if (msg->message == WM_CHAR && TabControlOf(dialog) != nullptr) return TRUE;
+        if (msg->message == WM_KEYDOWN && StepTabs(dialog, shiftDown)) return TRUE;
+    }
     bool key = msg->message == WM_KEYDOWN && IsDialogKey(msg->wParam);
     bool character = msg->message == WM_CHAR && (msg->wParam == u'\t' || msg->wParam == u'\r' || msg->wParam == 0x1B);
     if (key || character) {

@@ -190,6 +190,23 @@ void InvalidateParentArea(WindowRecord& child, const RECT& areaInParent) {
     if (WindowRecord* parent = Find(child.parent)) InvalidateRect(parent->hwnd, &areaInParent, TRUE);
 }
 
+// A top-level window that goes or moves away hands the screen area it covered
+// back to the program's other windows there, which paint it again: what they
+// show may have changed while it lay on top (a page that took a popup's
+// choice), and the handheld has them repaint what comes to light.
+void ExposeArea(HWND leaving, const RECT& area) {
+    for (HWND h : std::vector<HWND>(State().topLevels)) {
+        WindowRecord* o = Find(h);
+        if (o == nullptr || o->hwnd == leaving || !(o->style & WS_VISIBLE)) continue;
+        RECT r = Intersect(area, o->rect);
+        if (RectIsEmpty(r)) continue;
+        if (HasFrame(*o)) o->frameDirty = true;
+        POINT origin = ClientOriginOnScreen(*o);
+        RECT client = Shift(r, -origin.x, -origin.y);
+        InvalidateRect(o->hwnd, &client, TRUE);
+    }
+}
+
 } // namespace
 
 // --- classes -------------------------------------------------------------------
@@ -345,6 +362,8 @@ BOOL DestroyWindow(HWND hwnd) {
         w->style &= ~WS_VISIBLE;
         Link().ConfigureTopLevel(hwnd, w->rect, nullptr,
                                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+        if ((w = Find(hwnd)) == nullptr) return TRUE;
+        ExposeArea(hwnd, w->rect);
     }
     SendMessage(hwnd, WM_DESTROY, 0, 0);
     if ((w = Find(hwnd)) == nullptr) return TRUE;
@@ -596,6 +615,10 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         Configured c = Link().ConfigureTopLevel(hwnd, r, insertAfter, flags);
         if ((w = Find(hwnd)) == nullptr) return FALSE;
         if (c.ok) w->surface = c.surface;
+        if (wasVisible && (!nowVisible || moved || sized)) {
+            ExposeArea(hwnd, oldRect);
+            if ((w = Find(hwnd)) == nullptr) return FALSE;
+        }
         if (sized || (!wasVisible && nowVisible) || (flags & SWP_FRAMECHANGED)) {
             if (!(flags & SWP_NOREDRAW) || sized) InvalidateRect(hwnd, nullptr, TRUE);
             w->frameDirty = HasFrame(*w);

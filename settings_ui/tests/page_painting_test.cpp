@@ -139,4 +139,26 @@ TEST_F(PagePainting, APressedButtonHasADarkStripWithAWhiteArrow)
     DestroyWindow(down);
 }
 
+TEST_F(PagePainting, AFocusedButtonHasADottedFrameLeftOfItsArrow)
+{
+    Settings.IndexCurrency1 = 14;
+    const int R = 165;
+    for (bool focused : {false, true}) {
+        HWND button = Paint(R, 18, [focused](HWND hwnd, HDC dc) {
+            PaintCurrencyButton(hwnd, dc, false, 0, focused);
+        });
+        // The frame's top and bottom rows lie above and below the text.
+        const int dots =
+            Count(button, {1, 1, R - 14, 2}, Black) + Count(button, {1, 16, R - 14, 17}, Black);
+        if (focused) {
+            EXPECT_GT(dots, R - 24) << "every other pixel of both rows";
+            EXPECT_EQ(Count(button, {R - 13, 1, R, 2}, Black), 0)
+                << "the frame stops short of the arrow strip";
+        } else {
+            EXPECT_EQ(dots, 0);
+        }
+        DestroyWindow(button);
+    }
+}
+
 } // namespace

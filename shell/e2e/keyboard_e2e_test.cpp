@@ -130,6 +130,19 @@ TEST_F(VelmoKeyboard, AKeyDownShowsOnlyItsKeyPressedUntilItComesUp)
     }
 }
 
+// F2 and Ctrl+comma are Set: each opens the settings window.
+TEST_F(VelmoKeyboard, F2AndCtrlCommaOpenTheSettings)
+{
+    for (const char* name : {"f2", "ctrl+comma"}) {
+        SCOPED_TRACE(name);
+        auto chord = automation::ChordByName(name);
+        ASSERT_TRUE(chord);
+        ASSERT_TRUE(session.device().Chord(*chord));
+        EXPECT_TRUE(session.WaitSettingsPage()) << "no settings window";
+        ASSERT_TRUE(session.ConfirmSettings());
+    }
+}
+
 TEST_F(VelmoKeyboard, InTheExchangerTheDigitsFillTheSourceLine)
 {
     automation::Session& keys = session.device();

@@ -128,7 +128,7 @@ Parsed Parse(const std::vector<std::string>& argv) {
     case Verb::Key:
         if (auto e = need(1, "key NAME"))
             return {std::nullopt, *e};
-        if (!automation::KeyByName(words[1]))
+        if (!automation::ChordByName(words[1]))
             return {std::nullopt, "unknown key " + words[1]};
         c.text = words[1];
         break;
@@ -185,7 +185,8 @@ std::string Usage() {
            "  drag X0 Y0 X1 Y1 [--steps N]\n"
            "  type TEXT                  characters to the foreground window\n"
            "  key NAME                   a key: A-Z, 0-9, RETURN, ESCAPE, BACK, TAB, SPACE,\n"
-           "                             LEFT, UP, RIGHT, DOWN, DELETE, HOME, END, F1-F12...\n"
+           "                             LEFT, UP, RIGHT, DOWN, DELETE, HOME, END, F1-F12...;\n"
+           "                             with modifiers held: ctrl+tab, ctrl+shift+tab, alt+f4\n"
            "  screenshot FILE.png [--window]\n"
            "                             the screen (--window: as the desktop window shows it)\n"
            "  windows                    every top-level window, top first, as JSON lines\n"
@@ -222,8 +223,8 @@ int Run(const Command& c, automation::Session& s, std::FILE* out, std::FILE* err
     case Verb::Type:
         return done(s.Type(automation::Widen(c.text)), "type");
     case Verb::Key: {
-        auto k = automation::KeyByName(c.text);
-        return done(k && s.Key(k->virtualKey, k->character), "key");
+        auto k = automation::ChordByName(c.text);
+        return done(k && s.Chord(*k), "key");
     }
     case Verb::Screenshot: {
         auto p = c.windowCapture ? s.WindowCapture() : s.Screenshot();

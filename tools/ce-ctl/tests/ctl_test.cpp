@@ -114,6 +114,36 @@ TEST(CeCtlKeys, NamesGiveTheirVirtualKeyAndCharacter) {
         EXPECT_FALSE(automation::KeyByName(bad)) << bad;
 }
 
+TEST(CeCtlKeys, ChordsHoldTheirModifiersAroundTheKey) {
+    struct Case {
+        const char* name;
+        std::vector<unsigned> modifiers;
+        unsigned vk;
+        char16_t ch;
+    };
+    const Case cases[] = {
+        {"tab", {}, 0x09, u'\t'},
+        {"ctrl+tab", {0x11}, 0x09, 0},
+        {"CTRL+Shift+TAB", {0x11, 0x10}, 0x09, 0},
+        {"control+comma", {0x11}, 0xBC, 0},
+        {"shift+a", {0x10}, 'A', u'A'},
+        {"alt+f4", {0x12}, 0x73, 0},
+    };
+    for (const Case& c : cases) {
+        auto chord = automation::ChordByName(c.name);
+        ASSERT_TRUE(chord) << c.name;
+        EXPECT_EQ(chord->modifiers, c.modifiers) << c.name;
+        EXPECT_EQ(chord->key.virtualKey, c.vk) << c.name;
+        EXPECT_EQ(chord->key.character, c.ch) << c.name;
+    }
+    for (const char* bad : {"ctrl+", "+tab", "a+tab", "ctrl+nosuchkey", "ctrl++"})
+        EXPECT_FALSE(automation::ChordByName(bad)) << bad;
+    auto key = ctl::Parse(Words({"key", "ctrl+shift+tab"}));
+    ASSERT_TRUE(key.command) << key.error;
+    EXPECT_EQ(key.command->text, "ctrl+shift+tab");
+    EXPECT_FALSE(ctl::Parse(Words({"key", "ctrl+"})).command);
+}
+
 TEST(CeCtlJson, WindowLineEscapesTextAndNamesEveryField) {
     automation::WindowEntry w;
     w.hwnd = 0x30004;
