@@ -10,6 +10,7 @@
 #include "shell/velmo_app.h"
 #include "shell/holders/dialog_holder.h"
 #include "shell/holders/tab_holder.h"
+#include "shell/settings_location.h"
 #include "storage/settings_file.h"
 
 namespace {
@@ -109,7 +110,7 @@ void ApplyAndClose(HWND dialog)
             DestroyWindow(page);
     }
     TaxPageWindow = nullptr;
-    SaveSettingsFile(Settings, Exchange, Panel.exchangerMode, Engine, ProgramDirectory + SettingsFileName);
+    SaveSettingsFile(Settings, Exchange, Panel.exchangerMode, Engine, SettingsFilePath());
 }
 
 } // namespace
