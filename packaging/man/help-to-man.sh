@@ -5,7 +5,7 @@
 # from PROGRAM's own) to OUTPUT, gzipped without a timestamp. The page is
 # TEMPLATE, a roff source with the sections --help does not hold, in which
 #   @HELP@     becomes the SYNOPSIS (the usage lines) and the DESCRIPTION (the
-#              rest of PROGRAM --help: prose filled, indented tables as shown),
+#              rest of PROGRAM --help: prose filled, indented lines as shown),
 #   @VERSION@  the version PROGRAM --version tells,
 #   @DATE@     DATE.
 # The help text is the program's own at build time, so the page cannot tell
@@ -44,18 +44,22 @@ printf '%s\n' "$help" | awk -v command="$command" '
     }
     return out
   }
-  function flush(   i, table) {
+  # Indented lines (tables of options or commands) as the program shows
+  # them, the others filled.
+  function flush(   i, verbatim) {
     if (n == 0) return
-    table = 1
-    for (i = 1; i <= n; i++) if (para[i] !~ /^[ \t]/) table = 0
     if (!described) { print ".SH DESCRIPTION"; described = 1 } else print ".PP"
-    if (table) {
-      print ".nf"
-      for (i = 1; i <= n; i++) print code(para[i])
-      print ".fi"
-    } else {
-      for (i = 1; i <= n; i++) print prose(para[i])
+    verbatim = 0
+    for (i = 1; i <= n; i++) {
+      if (para[i] ~ /^[ \t]/) {
+        if (!verbatim) { print ".nf"; verbatim = 1 }
+        print code(para[i])
+      } else {
+        if (verbatim) { print ".fi"; verbatim = 0 }
+        print prose(para[i])
+      }
     }
+    if (verbatim) print ".fi"
     n = 0
   }
   # The first paragraph holds the usage lines; each names the program first.
