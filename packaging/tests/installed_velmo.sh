@@ -11,6 +11,8 @@
 set -euo pipefail
 build=$1
 work=$(mktemp -d "${TMPDIR:-/tmp}/velmo-install-XXXXXX")
+prefix=$work/prefix
+programs_dir=$prefix/libexec/velmo
 socket=$work/run/socket
 second=$work/run/second
 ctl() { "$prefix/bin/ce-ctl" --socket "$socket" "$@"; }
@@ -36,8 +38,6 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "installed_velmo: $*" >&2; ctl windows >&2 2>/dev/null || true; exit 1; }
 
-prefix=$work/prefix
-programs_dir=$prefix/libexec/velmo
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for f in libexec/velmo/Velmo libexec/velmo/VelmoIcon libexec/velmo/ce-device \
          libexec/velmo/ce-ctl libexec/velmo/velmo-rates share/applications/velmo.desktop \
@@ -85,6 +85,10 @@ for _ in $(seq 200); do
   [ -n "$(window VELMO_RESIDENT)" ] && ! kill -0 "$velmo" 2>/dev/null && break
   sleep 0.1
 done
+# The device it started is the one beside it, as the launcher is.
+bar=$(ctl windows | grep '"class":"DeviceMenuBar"' | sed -n 's/.*"pid":\([0-9]*\).*/\1/p')
+[ "$(readlink "/proc/$bar/exe")" = "$programs_dir/ce-device" ] ||
+  fail "the device is $(readlink "/proc/$bar/exe"), not the installed one"
 resident=$(window VELMO_RESIDENT)
 [ -n "$resident" ] || fail "no launcher's icon: $(cat "$work/velmo.out")"
 launcher=$(sed -n 's/.*"pid":\([0-9]*\).*/\1/p' <<<"$resident")
