@@ -51,7 +51,8 @@ run: build
 	@scripts/start-menu-shortcut $(BUILD)/bin/Velmo || true
 	@$(BUILD)/bin/Velmo
 
-# The programs, the desktop entry and the icons under PREFIX (DESTDIR for staging).
+# The programs in PREFIX/libexec/velmo, their commands in PREFIX/bin, the manual
+# pages, the desktop entry, the metadata and the icons (DESTDIR for staging).
 PREFIX ?= /usr/local
 install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)
