@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <poll.h>
 #include <sys/ipc.h>
@@ -49,6 +50,26 @@ void UsableArea(Display* d, int& width, int& height) {
         XFree(data);
 }
 
+// Requests about another client's window fail when that window has gone by
+// the time the server gets to them (a program that asked for the clipboard and
+// closed its window before the answer), and so do ours about our own window
+// once something destroyed it. Neither is a reason to end the device, as
+// Xlib's own handler would: the error is dropped.
+int IgnoreError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+// The connection is lost (the server went, or killed us as a client): the
+// exit handler below says so to the window, which never uses the display
+// again. Both handlers return, so that Xlib returns from the call that met the
+// loss instead of ending the process.
+int QuietIOError(Display*) {
+    return 0;
+}
+void NoteLostDisplay(Display*, void* lost) {
+    *static_cast<bool*>(lost) = true;
+}
+
 // Latin-1 text (what STRING holds) as UTF-8.
 std::string Latin1ToUtf8(const std::string& s) {
     std::string out;
@@ -72,10 +93,13 @@ std::unique_ptr<X11Window> X11Window::OpenDetached(Server& server, int scale, st
         return nullptr;
     };
     std::unique_ptr<X11Window> w(new X11Window(server));
+    XSetErrorHandler(IgnoreError);
+    XSetIOErrorHandler(QuietIOError);
     w->display_ = XOpenDisplay(nullptr);
     if (!w->display_)
         return fail("cannot open the X display");
     Display* d = w->display_;
+    XSetIOErrorExitHandler(d, NoteLostDisplay, &w->lost_);
     const int screenNumber = DefaultScreen(d);
     Visual* visual = DefaultVisual(d, screenNumber);
     if (DefaultDepth(d, screenNumber) != 24 || visual->red_mask != 0xFF0000 ||
@@ -139,8 +163,11 @@ std::unique_ptr<X11Window> X11Window::OpenDetached(Server& server, int scale, st
 
 X11Window::~X11Window() {
     server_.SetPresentation(nullptr);
-    if (!display_)
+    // A lost connection is not touched again; what it held goes with the process.
+    if (!display_ || lost_)
         return;
+    if (windowGone_)
+        window_ = 0;
     DropImage();
     if (ic_)
         XDestroyIC(ic_);
@@ -328,6 +355,8 @@ void X11Window::Redraw() {
 }
 
 bool X11Window::Capture(std::vector<std::uint32_t>& pixels, int& width, int& height) {
+    if (!Shown())
+        return false;
     Redraw();
     if (!image_)
         return false;
@@ -346,6 +375,8 @@ bool X11Window::Capture(std::vector<std::uint32_t>& pixels, int& width, int& hei
 void X11Window::ClipboardChanged(std::u16string_view text) {
     clipboard_ = ce::Utf16ToUtf8(text);
     lastDesktop_ = clipboard_;
+    if (!Shown())
+        return;
     XSetSelectionOwner(display_, clipboardAtom_, window_, CurrentTime);
     XFlush(display_);
 }
@@ -355,6 +386,8 @@ void X11Window::ClipboardChanged(std::u16string_view text) {
 // the handheld's clipboard. Only a new, non-empty text replaces the
 // handheld's: an empty desktop clipboard (its owner went) keeps what was there.
 void X11Window::ReadDesktopClipboard() {
+    if (!Shown())
+        return;
     const ::Window owner = XGetSelectionOwner(display_, clipboardAtom_);
     if (owner == None || owner == window_)
         return;
@@ -366,7 +399,7 @@ void X11Window::ReadDesktopClipboard() {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     XEvent e;
     bool answered = false;
-    while (!answered) {
+    while (!answered && !lost_) {
         if (XCheckTypedWindowEvent(display_, window_, SelectionNotify, &e)) {
             answered = true;
             break;
@@ -378,7 +411,7 @@ void X11Window::ReadDesktopClipboard() {
         ::poll(&p, 1, static_cast<int>(left));
         XEventsQueued(display_, QueuedAfterReading);
     }
-    if (!answered || e.xselection.property == None)
+    if (!answered || lost_ || e.xselection.property == None)
         return;
     Atom type = None;
     int format = 0;
@@ -543,6 +576,10 @@ void X11Window::Handle(XEvent& e) {
         if (e.xexpose.count == 0)
             Redraw();
         break;
+    case DestroyNotify:
+        if (e.xdestroywindow.window == window_)
+            windowGone_ = true;
+        break;
     case ConfigureNotify:
         if (image_ && (e.xconfigure.width != image_->width || e.xconfigure.height != image_->height)) {
             DropImage();
@@ -564,27 +601,48 @@ void X11Window::Handle(XEvent& e) {
     }
 }
 
+// The window gone, or the X server with it: to the handheld that is being
+// switched off. The programs are asked to close and may save for the usual
+// grace time; the device serves them meanwhile with nothing to show.
+void X11Window::SwitchOff() {
+    std::fprintf(stderr, "ce-device: %s, switching off\n",
+                 lost_ ? "the X display went away" : "the desktop window was destroyed");
+    server_.SetPresentation(nullptr);
+    if (!server_.ShuttingDown())
+        server_.Shutdown();
+    while (!server_.QuitRequested()) {
+        server_.Process(server_.NextTimeoutMs());
+        server_.Compose();
+    }
+}
+
 void X11Window::Run() {
     server_.Compose();
     server_.device().TakeUnpresented();
     Redraw();
     while (!server_.QuitRequested()) {
-        while (XPending(display_)) {
+        while (Shown() && XPending(display_)) {
             XEvent e;
             XNextEvent(display_, &e);
             Handle(e);
         }
+        if (!Shown())
+            return SwitchOff();
         server_.Process(0);
         server_.Compose();
         RECT changed = server_.device().TakeUnpresented();
-        if (!RectEmpty(changed))
+        if (!RectEmpty(changed) && Shown())
             Present(changed);
         if (server_.QuitRequested())
             break;
+        if (!Shown())
+            return SwitchOff();
         // Events that came in while we drew wait in Xlib's queue, not on the
         // socket: take them before sleeping.
         if (XEventsQueued(display_, QueuedAfterFlush))
             continue;
+        if (!Shown())
+            return SwitchOff();
         pollfd p[2] = {{server_.PollFd(), POLLIN, 0}, {ConnectionNumber(display_), POLLIN, 0}};
         ::poll(p, 2, server_.NextTimeoutMs());
     }

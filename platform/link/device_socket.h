@@ -213,8 +213,9 @@ private:
     std::uint32_t connectionId_ = 0;
     std::u16string deviceRoot_;
     SIZE screen_{kScreenWidth, kScreenHeight};
-    // A device that stops answering is taken for gone after this long.
-    std::chrono::milliseconds replyTimeout_{10000};
+    // A device that stops answering is taken for gone after this long; with
+    // none, a reply is awaited as long as the socket is open.
+    std::optional<std::chrono::milliseconds> replyTimeout_{std::chrono::milliseconds(10000)};
     bool alive_ = false;
     std::deque<Message> events_;
 };
@@ -226,8 +227,10 @@ private:
 namespace ce {
 
 // A DeviceLink over a connection to ce-device (see ConnectToDevice for the
-// usual way to get one). When the device goes away the program is told once
-// with WM_QUIT, and from then on runs with no screen.
+// usual way to get one). When the device goes away the program is told as a
+// device switched off tells it: WM_CLOSE (with no window: all of its own),
+// then WM_QUIT once the device's grace time is over; from then on it runs
+// with no screen.
 std::shared_ptr<DeviceLink> MakeSocketLink(std::unique_ptr<wire::DeviceConnection> connection);
 
 } // namespace ce
