@@ -48,7 +48,7 @@ ssize_t SendDatagramOnce(int socket, std::span<const std::byte> bytes, int passF
     return ::sendmsg(socket, &msg, flags);
 }
 
-bool SendDatagram(int socket, std::span<const std::byte> bytes, int passFd) {
+bool SendDatagram(int socket, std::span<const std::byte> bytes, int passFd, int roomTimeoutMs) {
     for (;;) {
         ssize_t n = SendDatagramOnce(socket, bytes, passFd, MSG_NOSIGNAL);
         if (n == static_cast<ssize_t>(bytes.size()))
@@ -58,7 +58,11 @@ bool SendDatagram(int socket, std::span<const std::byte> bytes, int passFd) {
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             // A full socket buffer: wait for room rather than lose the message.
             pollfd p{socket, POLLOUT, 0};
-            if (::poll(&p, 1, 5000) <= 0 || (p.revents & (POLLERR | POLLHUP)))
+            int n;
+            do {
+                n = ::poll(&p, 1, roomTimeoutMs);
+            } while (n < 0 && errno == EINTR);
+            if (n <= 0 || (p.revents & (POLLERR | POLLHUP)))
                 return false;
             continue;
         }
