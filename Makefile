@@ -20,8 +20,11 @@ build: deps
 	@$(call configured,$(BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# Tests keep the device's root folder inside the build, never in the user's home.
-TEST_ENV = CE_DEVICE_ROOT=$$PWD/test-device-root
+# Tests keep the device's root folder inside the build, never in the user's home,
+# and the default socket's folder too, never the user's (each test names a
+# socket of its own; see VELMO_TEST_PROPERTIES for the guard).
+TEST_ENV = mkdir -p -m 700 test-runtime && \
+	CE_DEVICE_ROOT=$$PWD/test-device-root XDG_RUNTIME_DIR=$$PWD/test-runtime
 
 test: build
 	@cd $(BUILD) && $(TEST_ENV) ctest --output-on-failure -j $(JOBS)

@@ -16,6 +16,12 @@ function(velmo_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
+# What every test runs with. CE_DEVICE names a socket in a folder that never
+# exists: a program a test starts without naming the test's own device cannot
+# reach the user's (nor any other), and the device it would start there cannot
+# listen, so the program says so and ends instead of leaving a device behind.
+set(VELMO_TEST_PROPERTIES ENVIRONMENT "CE_DEVICE=${PROJECT_BINARY_DIR}/no-device-for-tests/socket")
+
 # velmo_tests(NAME [DEPS lib...]): every tests/*.cpp of this folder as one
 # GoogleTest program, registered with CTest case by case.
 function(velmo_tests name)
@@ -26,6 +32,6 @@ function(velmo_tests name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 PROPERTIES ${VELMO_TEST_PROPERTIES})
 endfunction()
 include(${CMAKE_CURRENT_LIST_DIR}/Resources.cmake)

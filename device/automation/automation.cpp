@@ -479,6 +479,21 @@ bool Session::Quit() {
     return r.has_value();
 }
 
+bool Session::SwitchOff(std::chrono::milliseconds timeout) {
+    if (!c_->Request<Kind::SwitchOff>(NoFields{}))
+        return false;
+    // The device closes this connection as it ends.
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (c_->alive()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        c_->WaitForEvents(static_cast<int>(left.count()));
+    }
+    return true;
+}
+
 // ---- A device of the test's own ------------------------------------------------------
 
 std::string DeviceExecutable() {

@@ -115,7 +115,11 @@ public:
     bool SetClipboard(std::u16string_view text);
     bool Sip(bool show);
     bool Post(std::uint64_t hwnd, unsigned message, std::uint64_t wParam, std::int64_t lParam);
+    // Ends the device at once, its programs with it.
     bool Quit();
+    // Switches the handheld off: its programs are asked to close first (see
+    // Server::Shutdown). True once the device has ended, within the timeout.
+    bool SwitchOff(std::chrono::milliseconds timeout);
     bool alive() const { return c_->alive(); }
 
 private:

@@ -895,6 +895,10 @@ bool Server::HandleAutomation(Client& c, Message& m) {
         Reply(c, Encode<Kind::Status>(f.sequence, ok));
         quit_ = true;
         return true;
+    case Kind::SwitchOff:
+        Reply(c, Encode<Kind::Status>(f.sequence, ok));
+        Shutdown();
+        return true;
     default:
         return false;
     }

@@ -104,6 +104,7 @@ public:
     // programs can save what they hold and end; the device quits once they
     // have, or after the grace time whatever they do. Asked again, it quits at once.
     void Shutdown();
+    bool ShuttingDown() const { return shutdownDeadline_.has_value(); }
 
     Device& device() { return *device_; }
     Shell* shell() { return shell_.get(); }

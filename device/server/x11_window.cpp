@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <poll.h>
 #include <sys/ipc.h>
@@ -55,9 +56,10 @@ Bool IsNewProperty(Display*, XEvent* e, XPointer arg) {
 
 // Takes the first event `match` accepts from the queue, waiting for it until
 // `end`; every other event stays queued in its order.
+// False at the end, or once the connection is lost (nothing will come then).
 bool TakeEvent(Display* d, XEvent& e, Bool (*match)(Display*, XEvent*, XPointer),
-               AwaitedProperty& awaited, Clock::time_point end) {
-    while (!XCheckIfEvent(d, &e, match, reinterpret_cast<XPointer>(&awaited))) {
+               AwaitedProperty& awaited, Clock::time_point end, const bool& lost) {
+    while (!lost && !XCheckIfEvent(d, &e, match, reinterpret_cast<XPointer>(&awaited))) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
         if (left <= 0)
@@ -66,7 +68,7 @@ bool TakeEvent(Display* d, XEvent& e, Bool (*match)(Display*, XEvent*, XPointer)
         ::poll(&p, 1, static_cast<int>(left));
         XEventsQueued(d, QueuedAfterReading);
     }
-    return true;
+    return !lost;
 }
 
 // The property's whole value, deleted from the window as it is read.
@@ -106,6 +108,26 @@ void UsableArea(Display* d, int& width, int& height) {
         XFree(data);
 }
 
+// Requests about another client's window fail when that window has gone by
+// the time the server gets to them (a program that asked for the clipboard and
+// closed its window before the answer), and so do ours about our own window
+// once something destroyed it. Neither is a reason to end the device, as
+// Xlib's own handler would: the error is dropped.
+int IgnoreError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+// The connection is lost (the server went, or killed us as a client): the
+// exit handler below says so to the window, which never uses the display
+// again. Both handlers return, so that Xlib returns from the call that met the
+// loss instead of ending the process.
+int QuietIOError(Display*) {
+    return 0;
+}
+void NoteLostDisplay(Display*, void* lost) {
+    *static_cast<bool*>(lost) = true;
+}
+
 // Latin-1 text (what STRING holds) as UTF-8.
 std::string Latin1ToUtf8(const std::string& s) {
     std::string out;
@@ -129,10 +151,13 @@ std::unique_ptr<X11Window> X11Window::OpenDetached(Server& server, int scale, st
         return nullptr;
     };
     std::unique_ptr<X11Window> w(new X11Window(server));
+    XSetErrorHandler(IgnoreError);
+    XSetIOErrorHandler(QuietIOError);
     w->display_ = XOpenDisplay(nullptr);
     if (!w->display_)
         return fail("cannot open the X display");
     Display* d = w->display_;
+    XSetIOErrorExitHandler(d, NoteLostDisplay, &w->lost_);
     const int screenNumber = DefaultScreen(d);
     Visual* visual = DefaultVisual(d, screenNumber);
     if (DefaultDepth(d, screenNumber) != 24 || visual->red_mask != 0xFF0000 ||
@@ -197,8 +222,11 @@ std::unique_ptr<X11Window> X11Window::OpenDetached(Server& server, int scale, st
 
 X11Window::~X11Window() {
     server_.SetPresentation(nullptr);
-    if (!display_)
+    // A lost connection is not touched again; what it held goes with the process.
+    if (!display_ || lost_)
         return;
+    if (windowGone_)
+        window_ = 0;
     DropImage();
     if (ic_)
         XDestroyIC(ic_);
@@ -386,6 +414,8 @@ void X11Window::Redraw() {
 }
 
 bool X11Window::Capture(std::vector<std::uint32_t>& pixels, int& width, int& height) {
+    if (!Shown())
+        return false;
     Redraw();
     if (!image_)
         return false;
@@ -404,6 +434,8 @@ bool X11Window::Capture(std::vector<std::uint32_t>& pixels, int& width, int& hei
 void X11Window::ClipboardChanged(std::u16string_view text) {
     clipboard_ = ce::Utf16ToUtf8(text);
     lastDesktop_ = clipboard_;
+    if (!Shown())
+        return;
     XSetSelectionOwner(display_, clipboardAtom_, window_, CurrentTime);
     XFlush(display_);
 }
@@ -416,6 +448,8 @@ void X11Window::ClipboardChanged(std::u16string_view text) {
 // cannot be had (its owner stops handing it over) empties the handheld's
 // clipboard, so that a paste never gives the text from before.
 void X11Window::ReadDesktopClipboard() {
+    if (!Shown())
+        return;
     const ::Window owner = XGetSelectionOwner(display_, clipboardAtom_);
     if (owner == None || owner == window_)
         return;
@@ -426,7 +460,7 @@ void X11Window::ReadDesktopClipboard() {
     // answer from the queue (everything else stays there in order).
     AwaitedProperty awaited{window_, propertyAtom_};
     XEvent e;
-    if (!TakeEvent(display_, e, IsSelectionAnswer, awaited, Clock::now() + AnswerTime) ||
+    if (!TakeEvent(display_, e, IsSelectionAnswer, awaited, Clock::now() + AnswerTime, lost_) ||
         e.xselection.property == None)
         return;
     SelectionValue answer;
@@ -435,6 +469,8 @@ void X11Window::ReadDesktopClipboard() {
     if (answer.type == incrAtom_) {
         answer = SelectionValue{};
         if (!ReadInParts(answer)) {
+            if (lost_)
+                return;
             lastDesktop_.clear();
             server_.DesktopClipboard(u"");
             return;
@@ -472,7 +508,7 @@ bool X11Window::ReadInParts(SelectionValue& whole) {
         XEvent e;
         const auto partEnd = std::min(end, Clock::now() + AnswerTime);
         SelectionValue part;
-        if (!TakeEvent(display_, e, IsNewProperty, awaited, partEnd) ||
+        if (!TakeEvent(display_, e, IsNewProperty, awaited, partEnd, lost_) ||
             !TakeProperty(display_, window_, propertyAtom_, part))
             return whole.bytes.size() >= KeptClipboardBytes;
         XFlush(display_);
@@ -629,6 +665,10 @@ void X11Window::Handle(XEvent& e) {
         if (e.xexpose.count == 0)
             Redraw();
         break;
+    case DestroyNotify:
+        if (e.xdestroywindow.window == window_)
+            windowGone_ = true;
+        break;
     case ConfigureNotify:
         if (image_ && (e.xconfigure.width != image_->width || e.xconfigure.height != image_->height)) {
             DropImage();
@@ -650,27 +690,48 @@ void X11Window::Handle(XEvent& e) {
     }
 }
 
+// The window gone, or the X server with it: to the handheld that is being
+// switched off. The programs are asked to close and may save for the usual
+// grace time; the device serves them meanwhile with nothing to show.
+void X11Window::SwitchOff() {
+    std::fprintf(stderr, "ce-device: %s, switching off\n",
+                 lost_ ? "the X display went away" : "the desktop window was destroyed");
+    server_.SetPresentation(nullptr);
+    if (!server_.ShuttingDown())
+        server_.Shutdown();
+    while (!server_.QuitRequested()) {
+        server_.Process(server_.NextTimeoutMs());
+        server_.Compose();
+    }
+}
+
 void X11Window::Run() {
     server_.Compose();
     server_.device().TakeUnpresented();
     Redraw();
     while (!server_.QuitRequested()) {
-        while (XPending(display_)) {
+        while (Shown() && XPending(display_)) {
             XEvent e;
             XNextEvent(display_, &e);
             Handle(e);
         }
+        if (!Shown())
+            return SwitchOff();
         server_.Process(0);
         server_.Compose();
         RECT changed = server_.device().TakeUnpresented();
-        if (!RectEmpty(changed))
+        if (!RectEmpty(changed) && Shown())
             Present(changed);
         if (server_.QuitRequested())
             break;
+        if (!Shown())
+            return SwitchOff();
         // Events that came in while we drew wait in Xlib's queue, not on the
         // socket: take them before sleeping.
         if (XEventsQueued(display_, QueuedAfterFlush))
             continue;
+        if (!Shown())
+            return SwitchOff();
         pollfd p[2] = {{server_.PollFd(), POLLIN, 0}, {ConnectionNumber(display_), POLLIN, 0}};
         ::poll(p, 2, server_.NextTimeoutMs());
     }

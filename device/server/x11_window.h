@@ -51,6 +51,9 @@ private:
     void Key(XKeyEvent& e, bool down);
     void AnswerSelectionRequest(const XSelectionRequestEvent& r);
     bool ReadInParts(SelectionValue& whole);
+    // Whether there is still a window to show the screen in.
+    bool Shown() const { return !lost_ && !windowGone_; }
+    void SwitchOff();
 
     Server& server_;
     Display* display_ = nullptr;
@@ -69,6 +72,8 @@ private:
     // window for one key costs only the key's pixels on the way out.
     std::vector<std::uint32_t> shown_;
     bool penDown_ = false;
+    bool lost_ = false;       // the connection to the X server is gone
+    bool windowGone_ = false; // our window was destroyed by someone else
     std::string clipboard_;     // what the device put on the desktop's clipboard
     std::string lastDesktop_;   // the desktop's text the device last took
     Atom clipboardAtom_ = 0, targetsAtom_ = 0, utf8Atom_ = 0, textAtom_ = 0, incrAtom_ = 0,

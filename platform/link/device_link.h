@@ -201,6 +201,11 @@ void SetDeviceLink(std::shared_ptr<DeviceLink> link);
 DeviceLink& Link();
 // Whether a device (rather than the screenless stand-in) is connected.
 bool HasDevice();
+// From now on the process runs with no screen, whatever CE_DEVICE says: for a
+// test whose own device has gone, so that what is left (a holder that looks at
+// its window once more as the process ends) reaches no other device and
+// starts none.
+void RunWithoutDevice();
 
 // Opens the socket to the ce-device program; nullptr when there is none (it
 // says why on stderr). Lives with the socket transport. A program whose

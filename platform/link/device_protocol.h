@@ -429,6 +429,8 @@ struct NoTail {};
     X(Sip, Automation, SipFields, NoTail, 0, None, Status)                                         \
     X(ShellParts, Automation, NoFields, NoTail, 0, None, ShellPartList)                            \
     X(Quit, Automation, NoFields, NoTail, 0, None, Status)                                         \
+    /* The handheld switched off: the programs are asked to close first. */                        \
+    X(SwitchOff, Automation, NoFields, NoTail, 0, None, Status)                                    \
     /* From the device. */                                                                         \
     X(Status, Device, StatusFields, NoTail, 0, None, None)                                         \
     X(Surface, Device, SurfaceFields, NoTail, 0, Optional, None)                                   \

@@ -48,7 +48,7 @@ ssize_t SendDatagramOnce(int socket, std::span<const std::byte> bytes, int passF
     return ::sendmsg(socket, &msg, flags);
 }
 
-bool SendDatagram(int socket, std::span<const std::byte> bytes, int passFd) {
+bool SendDatagram(int socket, std::span<const std::byte> bytes, int passFd, int roomTimeoutMs) {
     for (;;) {
         ssize_t n = SendDatagramOnce(socket, bytes, passFd, MSG_NOSIGNAL);
         if (n == static_cast<ssize_t>(bytes.size()))
@@ -58,7 +58,11 @@ bool SendDatagram(int socket, std::span<const std::byte> bytes, int passFd) {
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             // A full socket buffer: wait for room rather than lose the message.
             pollfd p{socket, POLLOUT, 0};
-            if (::poll(&p, 1, 5000) <= 0 || (p.revents & (POLLERR | POLLHUP)))
+            int n;
+            do {
+                n = ::poll(&p, 1, roomTimeoutMs);
+            } while (n < 0 && errno == EINTR);
+            if (n <= 0 || (p.revents & (POLLERR | POLLHUP)))
                 return false;
             continue;
         }
@@ -426,7 +430,13 @@ std::unique_ptr<DeviceConnection> DeviceConnection::Connect(const std::string& p
     hello.pid = static_cast<std::int32_t>(::getpid());
     c->replyTimeout_ = answerTimeout;
     auto welcome = c->Request<Kind::Hello>(hello);
-    c->replyTimeout_ = std::chrono::milliseconds(10000);
+    // A program waits for a slow device as long as its socket is open: a
+    // paused device is not a lost one, and a program that gave up on it would
+    // end with what it holds unsaved. A tool driving the device gives up.
+    if (role == Role::Program)
+        c->replyTimeout_.reset();
+    else
+        c->replyTimeout_ = std::chrono::milliseconds(10000);
     if (!welcome) {
         if (error)
             *error = "the device at " + path + " did not answer";
@@ -523,18 +533,24 @@ bool DeviceConnection::Pump(int timeoutMs, std::optional<Message>* reply, std::u
 }
 
 std::optional<Message> DeviceConnection::AwaitReply(std::uint32_t sequence, Kind replyKind) {
-    // A device that stops answering is treated as gone rather than hanging the
-    // program forever.
-    const auto deadline = std::chrono::steady_clock::now() + replyTimeout_;
+    // Past the reply timeout, when there is one, a device that does not answer
+    // is taken for gone.
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    if (replyTimeout_)
+        deadline = std::chrono::steady_clock::now() + *replyTimeout_;
     std::optional<Message> reply;
     while (alive_ && !reply) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            alive_ = false;
-            break;
+        int wait = -1;
+        if (deadline) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                *deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                alive_ = false;
+                break;
+            }
+            wait = static_cast<int>(left.count());
         }
-        if (!Pump(static_cast<int>(left.count()), &reply, sequence))
+        if (!Pump(wait, &reply, sequence))
             alive_ = false;
     }
     if (reply && reply->frame.kind != replyKind) {
@@ -834,20 +850,8 @@ public:
 
     std::vector<Event> WaitForEvents(int timeoutMs) override {
         std::vector<Event> out;
-        if (!c_->alive()) {
-            if (!toldQuit_) {
-                toldQuit_ = true;
-                std::fprintf(stderr, "the device went away; this program ends\n");
-                out.push_back(Event{nullptr, WM_QUIT, 0, 0, {}});
-                return out;
-            }
-            // No device: nothing will ever come but the program's own timers.
-            if (timeoutMs > 0)
-                ::usleep(static_cast<useconds_t>(timeoutMs) * 1000u);
-            else if (timeoutMs < 0)
-                ::pause();
-            return out;
-        }
+        if (!c_->alive())
+            return AfterTheDevice(timeoutMs);
         for (Message& m : c_->WaitForEvents(timeoutMs)) {
             if (m.frame.kind != Kind::Event)
                 continue;
@@ -890,6 +894,40 @@ private:
         surfaces_[WireHandle(hwnd)] = std::move(*s);
         return v;
     }
+    // A lost device is the handheld switched off under the program: it is
+    // told as the device would have told it (WM_CLOSE, here with no window:
+    // every window of its own), so that it saves what it holds, and quits
+    // after the device's grace time whatever it does.
+    std::vector<Event> AfterTheDevice(int timeoutMs) {
+        using Clock = std::chrono::steady_clock;
+        std::vector<Event> out;
+        if (!closeDeadline_) {
+            std::fprintf(stderr, "the device went away; this program closes\n");
+            closeDeadline_ = Clock::now() + kCloseGrace;
+            out.push_back(Event{nullptr, WM_CLOSE, 0, 0, {}});
+            return out;
+        }
+        if (toldQuit_) {
+            // No device: nothing will ever come but the program's own timers.
+            if (timeoutMs > 0)
+                ::usleep(static_cast<useconds_t>(timeoutMs) * 1000u);
+            else if (timeoutMs < 0)
+                ::pause();
+            return out;
+        }
+        const auto left = std::max<long long>(
+            0, std::chrono::duration_cast<std::chrono::milliseconds>(*closeDeadline_ - Clock::now())
+                   .count());
+        if (timeoutMs >= 0 && timeoutMs < left) {
+            ::usleep(static_cast<useconds_t>(timeoutMs) * 1000u);
+            return out;
+        }
+        ::usleep(static_cast<useconds_t>(left) * 1000u);
+        toldQuit_ = true;
+        out.push_back(Event{nullptr, WM_QUIT, 0, 0, {}});
+        return out;
+    }
+
     Configured Lost(HWND hwnd) {
         auto it = surfaces_.find(WireHandle(hwnd));
         return {false, it == surfaces_.end() ? PixelView{} : it->second.view()};
@@ -897,6 +935,9 @@ private:
 
     std::unique_ptr<DeviceConnection> c_;
     std::unordered_map<std::uint64_t, SharedSurface> surfaces_;
+    // As long as a device gives its programs to close when switched off.
+    static constexpr std::chrono::milliseconds kCloseGrace{3000};
+    std::optional<std::chrono::steady_clock::time_point> closeDeadline_;
     bool toldQuit_ = false;
 };
 

@@ -70,8 +70,11 @@ inline RECT RectFromWire(const WireRect& r) {
     return {r.left, r.top, r.right, r.bottom};
 }
 
-// Sends one datagram, with at most one descriptor. False when the peer is gone.
-bool SendDatagram(int socket, std::span<const std::byte> bytes, int passFd = -1);
+// Sends one datagram, with at most one descriptor. False when the peer is gone,
+// or its socket had no room for roomTimeoutMs (negative: waits for room as long
+// as the peer is there).
+bool SendDatagram(int socket, std::span<const std::byte> bytes, int passFd = -1,
+                  int roomTimeoutMs = 5000);
 // One sendmsg of that datagram with these flags, for a caller that handles a
 // full socket itself: what sendmsg returned (errno says why when negative).
 ssize_t SendDatagramOnce(int socket, std::span<const std::byte> bytes, int passFd, int flags);
@@ -174,7 +177,8 @@ public:
         static_assert(KindTraits<K>::replyKind != Kind::None, "this kind has no reply");
         std::lock_guard lock(mutex_);
         const std::uint32_t seq = ++sequence_;
-        if (!alive_ || !SendDatagram(socket_.get(), Encode<K>(seq, fields, tail), passFd)) {
+        if (!alive_ ||
+            !SendDatagram(socket_.get(), Encode<K>(seq, fields, tail), passFd, RoomTimeoutMs())) {
             alive_ = false;
             return std::nullopt;
         }
@@ -186,7 +190,8 @@ public:
               std::span<const typename KindTraits<K>::Tail> tail = {}) {
         static_assert(KindTraits<K>::replyKind == Kind::None);
         std::lock_guard lock(mutex_);
-        if (!alive_ || !SendDatagram(socket_.get(), Encode<K>(++sequence_, fields, tail))) {
+        if (!alive_ ||
+            !SendDatagram(socket_.get(), Encode<K>(++sequence_, fields, tail), -1, RoomTimeoutMs())) {
             alive_ = false;
             return false;
         }
@@ -203,6 +208,8 @@ public:
 private:
     DeviceConnection() = default;
     std::optional<Message> AwaitReply(std::uint32_t sequence, Kind replyKind);
+    // A device that reads nothing is as slow as one that answers nothing.
+    int RoomTimeoutMs() const { return replyTimeout_ ? 5000 : -1; }
     // Reads what is waiting (blocking at most timeoutMs); false when gone.
     bool Pump(int timeoutMs, std::optional<Message>* reply, std::uint32_t sequence);
 
@@ -213,8 +220,9 @@ private:
     std::uint32_t connectionId_ = 0;
     std::u16string deviceRoot_;
     SIZE screen_{kScreenWidth, kScreenHeight};
-    // A device that stops answering is taken for gone after this long.
-    std::chrono::milliseconds replyTimeout_{10000};
+    // A device that stops answering is taken for gone after this long; with
+    // none, a reply is awaited as long as the socket is open.
+    std::optional<std::chrono::milliseconds> replyTimeout_{std::chrono::milliseconds(10000)};
     bool alive_ = false;
     std::deque<Message> events_;
 };
@@ -226,8 +234,10 @@ private:
 namespace ce {
 
 // A DeviceLink over a connection to ce-device (see ConnectToDevice for the
-// usual way to get one). When the device goes away the program is told once
-// with WM_QUIT, and from then on runs with no screen.
+// usual way to get one). When the device goes away the program is told as a
+// device switched off tells it: WM_CLOSE (with no window: all of its own),
+// then WM_QUIT once the device's grace time is over; from then on it runs
+// with no screen.
 std::shared_ptr<DeviceLink> MakeSocketLink(std::unique_ptr<wire::DeviceConnection> connection);
 
 } // namespace ce

@@ -76,6 +76,13 @@ DeviceLink& Link() {
     return *slot.link;
 }
 
+void RunWithoutDevice() {
+    LinkSlot& slot = Slot();
+    slot.link = detail::MakeScreenlessLink();
+    slot.device = false;
+    SetMessageBoxPresenter({});
+}
+
 bool HasDevice() {
     Link();
     return Slot().device;

@@ -115,7 +115,27 @@ bool RouteStylus(MSG& m) {
     return true;
 }
 
+// The link's news that the device is gone: the handheld switched off, so
+// every window of the program is asked to close as the device would have
+// asked, the ones on top (its dialogs) first. With none there is nothing to
+// save and the program ends.
+void CloseEveryWindow() {
+    auto& st = State();
+    bool asked = false;
+    for (auto it = st.topLevels.rbegin(); it != st.topLevels.rend(); ++it) {
+        if (Find(*it) == nullptr) continue;
+        PostLocal(*it, WM_CLOSE, 0, 0);
+        asked = true;
+    }
+    if (!asked) PostQuitMessage(0);
+}
+
 void TakeEvent(const Event& e) {
+    if (e.message == WM_CLOSE && e.hwnd == nullptr) {
+        // (The device posts no message to no window: this is the link's own.)
+        CloseEveryWindow();
+        return;
+    }
     switch (e.message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
@@ -138,8 +158,9 @@ void TakeEvent(const Event& e) {
         return;
     }
     case WM_QUIT:
-        // The link's own news that the device is gone (the device passes no
-        // system message from one program to another): the program ends.
+        // The link's own news that the device is gone and its grace time for
+        // closing is over (the device passes no system message from one
+        // program to another): the program ends.
         if (e.hwnd == nullptr) PostQuitMessage(static_cast<int>(e.wParam));
         return;
     case WM_ACTIVATE:

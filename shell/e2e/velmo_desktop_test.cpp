@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <functional>
 #include <thread>
 
 namespace velmo_e2e {
@@ -174,6 +176,79 @@ TEST_F(VelmoDesktop, AClickInALetterboxedWindowTapsTheScreenPixelBeneathIt)
     x->Click(w->window, 10, 500);
     ASSERT_TRUE(session.LongPressMenu(100, 40, 0));
     EXPECT_EQ(session.WaitClipboard(u"7"), u"7");
+}
+
+// Whatever happens to the desktop window or its X server, the calculator
+// keeps what was on its screen: a window or a server that goes is the
+// handheld switched off, and another program's clipboard question that can no
+// longer be answered changes nothing.
+TEST(VelmoDesktopFaults, TheWindowOrItsServerGoingKeepsWhatWasTypedChosenAndMoved)
+{
+    struct Case {
+        const char* what;
+        // Empty when the fault was done.
+        std::function<std::string(xtest::XServer&, const xtest::Place&, VelmoSession&)> fault;
+    };
+    const Case cases[] = {
+        {"the window destroyed (xdotool windowclose)",
+         [](xtest::XServer& x, const xtest::Place& w, VelmoSession&) {
+             x.DestroyWindow(w.window);
+             return std::string();
+         }},
+        {"the device cut off the X server (xdotool windowkill)",
+         [](xtest::XServer& x, const xtest::Place& w, VelmoSession&) {
+             x.KillClient(w.window);
+             return std::string();
+         }},
+        {"the X server killed",
+         [](xtest::XServer& x, const xtest::Place&, VelmoSession&) {
+             x.Kill();
+             return std::string();
+         }},
+        {"programs that asked for the device's clipboard and left before the answer",
+         [](xtest::XServer& x, const xtest::Place&, VelmoSession& s) -> std::string {
+             if (!xtest::OnPath("xclip"))
+                 return {};
+             if (x.Clipboard() != "456")
+                 return "the copied 456 is not on the desktop's clipboard";
+             for (const char* target : {"TARGETS", "UTF8_STRING", "STRING"})
+                 if (!x.AskClipboardAndLeave(target))
+                     return "cannot ask for the clipboard";
+             // Still there to answer the next program that asks.
+             if (x.Clipboard() != "456")
+                 return "the device no longer answers for the clipboard";
+             return ::kill(s.devicePid(), SIGTERM) == 0 ? "" : "no device to switch off";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string why;
+        auto x = xtest::XServer::Start(&why);
+        if (!x)
+            GTEST_SKIP() << why;
+        automation::DeviceStartOptions o;
+        o.headless = false;
+        o.extraArgs = {"--scale", "2"};
+        o.environment = {{"DISPLAY", x->name()}};
+        VelmoSession session;
+        ASSERT_TRUE(session.Open(&why, o)) << why;
+        SavedState state;
+        state.settings.ShowIcon = 0;
+        ASSERT_TRUE(session.WriteSettings(state));
+        ASSERT_TRUE(session.Start());
+        std::optional<xtest::Place> w;
+        for (auto end = Clock::now() + 5s; Clock::now() < end && !(w && x->Mapped(w->window));)
+            w = x->FindWindow("ce-device");
+        ASSERT_TRUE(w && x->Mapped(w->window));
+        auto place = session.LeaveWorkOnScreen();
+        ASSERT_TRUE(place);
+        const pid_t calculator = session.pid();
+
+        EXPECT_EQ(c.fault(*x, *w, session), "");
+        EXPECT_EQ(session.WaitExit(calculator, 5000ms), 0) << "the calculator closed";
+        EXPECT_EQ(session.testDevice().WaitExit(5000ms), 0) << "and the device ended";
+        EXPECT_EQ(session.SavedWorkDiffers(*place), "");
+    }
 }
 
 } // namespace

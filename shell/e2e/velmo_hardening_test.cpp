@@ -12,11 +12,13 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace velmo_e2e {
@@ -239,48 +241,59 @@ TEST_F(VelmoHardening, WithNoDeviceToReachItSaysWhyAndEndsWithinTheStartTimeout)
 
 // ---- Switching the device off -----------------------------------------------------
 
-constexpr int Key4 = 4, Key5 = 5, Key6 = 6, KeyClear = 18, KeyExc = 31;
-
-TEST_F(VelmoHardening, SwitchingTheDeviceOffKeepsWhatWasTypedChosenAndMoved)
+// However the device goes, switched off or lost, the calculator writes what
+// was on its screen before it ends; a device that is only slow loses nothing.
+TEST(VelmoFaults, EveryWayTheDeviceGoesKeepsWhatWasTypedChosenAndMoved)
 {
-    ASSERT_TRUE(session.Start());
-    RECT start = session.CalculatorRect();
-    // Moved by the face beside the keypad: a drag takes a drag step to follow.
-    session.device().Press(start.left + 155, start.top + 120);
-    session.Sleep(30);
-    session.device().Move(start.left + 155 - 30, start.top + 120 + 20);
-    RECT moved = start;
-    for (int i = 0; i < 200 && moved.left == start.left; ++i) {
-        session.Sleep(20);
-        moved = session.CalculatorRect();
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* what;
+        std::function<bool(VelmoSession&)> fault;
+        int deviceExit;
+    };
+    const Case cases[] = {
+        {"SIGTERM", [](VelmoSession& s) { return ::kill(s.devicePid(), SIGTERM) == 0; }, 0},
+        // What ce-ctl quit does.
+        {"switched off by automation",
+         [](VelmoSession& s) { return s.device().SwitchOff(milliseconds(5000)); }, 0},
+        {"SIGKILL", [](VelmoSession& s) { return ::kill(s.devicePid(), SIGKILL) == 0; },
+         128 + SIGKILL},
+        // Paused for longer than any wait for an answer, while the calculator
+        // waits for one (the menu a held pen opens asks the device for its
+        // window): it must still be there when the device goes on, and
+        // switched off then, save.
+        {"paused for 12 s, then SIGTERM",
+         [](VelmoSession& s) {
+             s.Press(100, 30);
+             // Answered once the device has sent the pen on its way.
+             s.device().Windows();
+             if (::kill(s.devicePid(), SIGSTOP) != 0)
+                 return false;
+             std::this_thread::sleep_for(12s); // the fault itself: nothing to wait for
+             ::kill(s.devicePid(), SIGCONT);
+             if (!Running(s.pid()))
+                 return false;
+             return ::kill(s.devicePid(), SIGTERM) == 0;
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VelmoSession session;
+        std::string error;
+        ASSERT_TRUE(session.Open(&error)) << error;
+        SavedState state;
+        state.settings.ShowIcon = 0;
+        ASSERT_TRUE(session.WriteSettings(state));
+        ASSERT_TRUE(session.Start());
+        auto place = session.LeaveWorkOnScreen();
+        ASSERT_TRUE(place);
+        const pid_t calculator = session.pid();
+        EXPECT_TRUE(c.fault(session)) << "the calculator was gone before the fault was over";
+        EXPECT_EQ(session.WaitExit(calculator, milliseconds(5000)), 0) << "the calculator closed";
+        EXPECT_EQ(session.testDevice().WaitExit(milliseconds(5000)), c.deviceExit);
+        EXPECT_EQ(session.SavedWorkDiffers(*place), "");
     }
-    session.device().Release(start.left + 155 - 30, start.top + 120 + 20);
-    ASSERT_EQ(moved.left, start.left - 30);
-    ASSERT_EQ(moved.top, start.top + 20);
-
-    // The exchanger, its upper line chosen as the source, 456 typed into it.
-    // (The line taken over shows its converted 0.00, which takes no more digits
-    // until cleared.)
-    session.TapKey(KeyExc);
-    session.Tap(100, 30);
-    for (int key : {KeyClear, Key4, Key5, Key6})
-        session.TapKey(key);
-    // Copied, the source line shows that the taps have all been taken.
-    ASSERT_TRUE(session.device().SetClipboard(u"nothing"));
-    ASSERT_TRUE(session.LongPressMenu(100, 30, 0));
-    ASSERT_EQ(session.WaitClipboard(u"456"), u"456");
-
-    ASSERT_EQ(::kill(session.testDevice().pid(), SIGTERM), 0);
-    EXPECT_EQ(session.WaitExit(session.pid(), milliseconds(5000)), 0) << "the calculator closed";
-    EXPECT_EQ(session.testDevice().WaitExit(milliseconds(5000)), 0) << "and the device ended";
-
-    SavedState after;
-    ASSERT_TRUE(session.ReadSettings(after)) << "no settings file was written";
-    EXPECT_TRUE(after.exchangerMode);
-    EXPECT_EQ(after.exchanger.FromIndex, 0);
-    EXPECT_EQ(after.exchanger.Amounts[0].SignedText(), u"456");
-    EXPECT_EQ(after.settings.Left, start.left - 30);
-    EXPECT_EQ(after.settings.Top, start.top + 20);
 }
 
 // ---- One copy ------------------------------------------------------------------

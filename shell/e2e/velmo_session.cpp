@@ -368,4 +368,54 @@ std::u16string VelmoSession::WaitClipboard(const std::u16string& text)
     return last;
 }
 
+std::optional<POINT> VelmoSession::LeaveWorkOnScreen()
+{
+    constexpr int Key4 = 4, Key5 = 5, Key6 = 6, KeyClear = 18, KeyExc = 31;
+    const RECT start = CalculatorRect();
+    // Moved by the face beside the keypad: a drag takes a drag step to follow.
+    device().Press(start.left + 155, start.top + 120);
+    Sleep(30);
+    device().Move(start.left + 155 - 30, start.top + 120 + 20);
+    RECT moved = start;
+    for (int i = 0; i < 200 && moved.left == start.left; ++i) {
+        Sleep(20);
+        moved = CalculatorRect();
+    }
+    device().Release(start.left + 155 - 30, start.top + 120 + 20);
+    if (moved.left != start.left - 30 || moved.top != start.top + 20)
+        return std::nullopt;
+    // (The line taken over shows its converted 0.00, which takes no more
+    // digits until cleared.)
+    TapKey(KeyExc);
+    Tap(100, 30);
+    for (int key : {KeyClear, Key4, Key5, Key6})
+        TapKey(key);
+    // Copied, the source line shows that the taps have all been taken.
+    if (!device().SetClipboard(u"nothing") || !LongPressMenu(100, 30, 0) ||
+        WaitClipboard(u"456") != u"456")
+        return std::nullopt;
+    return POINT{moved.left, moved.top};
+}
+
+std::string VelmoSession::SavedWorkDiffers(POINT place)
+{
+    SavedState saved;
+    if (!ReadSettings(saved))
+        return "no settings file";
+    std::string wrong;
+    auto check = [&wrong](bool same, const std::string& what) {
+        if (!same)
+            wrong += (wrong.empty() ? "" : "; ") + what;
+    };
+    check(saved.exchangerMode, "the exchanger mode is off");
+    check(saved.exchanger.FromIndex == 0,
+          "the source line is " + std::to_string(saved.exchanger.FromIndex));
+    check(saved.exchanger.Amounts[0].SignedText() == u"456",
+          "the number is " + automation::Narrow(saved.exchanger.Amounts[0].SignedText()));
+    check(saved.settings.Left == place.x && saved.settings.Top == place.y,
+          "the window is at " + std::to_string(saved.settings.Left) + "," +
+              std::to_string(saved.settings.Top));
+    return wrong;
+}
+
 } // namespace velmo_e2e

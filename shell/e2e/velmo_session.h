@@ -114,6 +114,14 @@ public:
     // every opaque pixel of it where the page puts it.
     bool WaitAboutIcon(POINT page);
 
+    // What a person leaves on the calculator before a fault: the window moved
+    // by its face, the exchanger on with its upper line the source and 456
+    // typed into it. The window's place, or nothing when it could not be done.
+    std::optional<POINT> LeaveWorkOnScreen();
+    // How the settings file differs from that work, field by field (empty:
+    // it holds all of it).
+    std::string SavedWorkDiffers(POINT place);
+
     pid_t pid() const { return pid_; }
 
 private:

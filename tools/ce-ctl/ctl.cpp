@@ -63,6 +63,8 @@ Parsed Parse(const std::vector<std::string>& argv) {
             c.state = automation::WindowState::Gone;
         } else if (a == "--window") {
             c.windowCapture = true;
+        } else if (a == "--now") {
+            c.now = true;
         } else if (a == "--timeout" || a == "--steps") {
             if (i + 1 >= argv.size())
                 return {std::nullopt, a + " needs a number"};
@@ -196,7 +198,11 @@ std::string Usage() {
            "                             exit 0 once a window is so, 1 after MS (default 5000)\n"
            "  clipboard get | clipboard set TEXT\n"
            "  sip show | sip hide        the input-panel button\n"
-           "  quit                       end the device\n"
+           "  quit [--now] [--timeout MS]\n"
+           "                             switch the device off as SIGTERM does: every program\n"
+           "                             is sent WM_CLOSE and may save for 3 s; exit 0 once the\n"
+           "                             device has ended (1 after MS, default 5000).\n"
+           "                             --now: end it at once, the programs unasked\n"
            "  --help | --version         this text, or the version\n";
 }
 
@@ -281,7 +287,9 @@ int Run(const Command& c, automation::Session& s, std::FILE* out, std::FILE* err
     case Verb::SipHide:
         return done(s.Sip(false), "sip hide");
     case Verb::Quit:
-        return done(s.Quit(), "quit");
+        if (c.now)
+            return done(s.Quit(), "quit --now");
+        return done(s.SwitchOff(std::chrono::milliseconds(c.timeoutMs)), "quit");
     }
     return 1;
 }

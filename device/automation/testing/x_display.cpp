@@ -263,6 +263,46 @@ void XServer::Key(unsigned long window, unsigned long keysym, bool shift) {
     XSync(display_, False);
 }
 
+void XServer::DestroyWindow(unsigned long window) {
+    XDestroyWindow(display_, window);
+    XSync(display_, False);
+}
+
+void XServer::KillClient(unsigned long window) {
+    XKillClient(display_, window);
+    XSync(display_, False);
+}
+
+bool XServer::AskClipboardAndLeave(const std::string& target) {
+    Display* other = XOpenDisplay(name_.c_str());
+    if (!other)
+        return false;
+    Window w = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
+    Atom clipboard = XInternAtom(other, "CLIPBOARD", False);
+    Atom wanted = XInternAtom(other, target.c_str(), False);
+    Atom property = XInternAtom(other, "LEAVING", False);
+    XSync(other, False);
+    // Both requests in one go: the window is gone before the owner hears of
+    // the question, let alone answers it.
+    XConvertSelection(other, clipboard, wanted, property, w, CurrentTime);
+    XDestroyWindow(other, w);
+    XSync(other, False);
+    XCloseDisplay(other);
+    return true;
+}
+
+void XServer::Kill() {
+    // Our own connection first: Xlib would end this process when it met the loss.
+    if (display_)
+        XCloseDisplay(display_);
+    display_ = nullptr;
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    pid_ = -1;
+}
+
 bool XServer::SetClipboard(const std::string& text) {
     // xclip stays behind to hand the text to whoever asks, until another
     // program takes the clipboard or the server goes.

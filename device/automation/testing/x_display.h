@@ -56,6 +56,16 @@ public:
     // when asked (sent to the window, as the server delivers a person's).
     void Key(unsigned long window, unsigned long keysym, bool shift = false);
 
+    // What other clients can do to a window: destroy it (xdotool windowclose),
+    // or cut its client off the server (xdotool windowkill).
+    void DestroyWindow(unsigned long window);
+    void KillClient(unsigned long window);
+    // Another client asks for the clipboard and is gone, window and all,
+    // before the owner can answer. False when it could not ask.
+    bool AskClipboardAndLeave(const std::string& target);
+    // The server killed, as a desktop session that ends would have it.
+    void Kill();
+
     // The desktop's clipboard, through xclip.
     bool SetClipboard(const std::string& text);
     std::optional<std::string> Clipboard();

@@ -876,9 +876,20 @@ TEST_F(EndToEnd, CeCtlDrivesTheDeviceFromTheCommandLine) {
     EXPECT_EQ(Ctl(sock, "wait-window NO_SUCH_CLASS --gone --timeout 50").status, 0);
     EXPECT_EQ(Ctl(sock, "tap 1").status, 2) << "a usage mistake";
     EXPECT_EQ(Ctl(device_->folder() + "/nobody", "windows").status, 1) << "no device there";
+    // Switched off: the peer is asked to close, and ce-ctl answers once the
+    // device has ended.
     EXPECT_EQ(Ctl(sock, "quit").status, 0);
-    EXPECT_TRUE(s().WaitWindow(u"MS_SIPBUTTON", std::nullopt, WindowState::Gone, 2000ms) ||
-                !s().alive());
+    EXPECT_EQ(device_->WaitExit(2000ms), 0);
+}
+
+TEST_F(EndToEnd, CeCtlQuitNowEndsTheDeviceWithoutWaitingForItsPrograms) {
+    // A program that will not close keeps a switched-off device for the whole
+    // grace time (3 s); --now ends it at once.
+    children_.push_back(device_->Spawn(
+        Program("ce-test-peer"), {"A", "B", "20", "60", "100", "100", "102030", "--ignore-close"}));
+    ASSERT_TRUE(s().WaitWindow(peers::kPeerClass, u"A", WindowState::Visible, 5000ms));
+    EXPECT_EQ(Ctl(device_->socketPath(), "quit --now").status, 0);
+    EXPECT_EQ(device_->WaitExit(1000ms), 0) << "still running: quit --now waited for the program";
 }
 
 TEST_F(EndToEnd, CeCtlListsWhatTheShellsBarsOffer) {

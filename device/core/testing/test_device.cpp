@@ -26,7 +26,7 @@ TestDevice::TestDevice(DeviceOptions options)
 
 TestDevice::~TestDevice() {
     ce::ResetWindowing();
-    ce::SetDeviceLink(nullptr);
+    ce::RunWithoutDevice();
     ce::SetClock(nullptr);
     device_->Disconnect(foreignId_);
 }

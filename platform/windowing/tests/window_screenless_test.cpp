@@ -1,6 +1,7 @@
 // A program that finds no device still runs: its windows exist, paint into
 // their own buffers, find one another, and its messages and timers arrive.
 
+#include "device/core/testing/test_device.h"
 #include "platform/link/device_link.h"
 #include "platform/gdi/gdi.h"
 #include "platform/windowing/window.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -23,6 +25,8 @@ LRESULT CALLBACK CountingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 }
 
 TEST(Screenless, WindowsMessagesAndTimersWorkWithNoDevice) {
+    const char* was = std::getenv("CE_DEVICE");
+    const std::string before = was ? was : "";
     setenv("CE_DEVICE", "none", 1);
     ce::SetDeviceLink(nullptr);
     ce::SetClock(nullptr);
@@ -53,7 +57,19 @@ TEST(Screenless, WindowsMessagesAndTimersWorkWithNoDevice) {
     EXPECT_EQ(timerTicks, 1);
 
     ce::ResetWindowing();
-    unsetenv("CE_DEVICE"); // the screenless link stays: nothing else here should start a device
+    // The screenless link stays: nothing else here should start a device.
+    if (was)
+        setenv("CE_DEVICE", before.c_str(), 1);
+    else
+        unsetenv("CE_DEVICE");
+}
+
+// A test's device gone, what is left in the process (a holder that looks at
+// its window once more as the process ends) finds no device and starts none.
+TEST(Screenless, AfterItsTestDeviceHasGoneNothingReachesAnotherDevice) {
+    { device::testing::TestDevice dev; }
+    EXPECT_FALSE(IsWindow(ce::MakeWindowHandle(5, 3)));
+    EXPECT_FALSE(ce::HasDevice());
 }
 
 } // namespace

@@ -83,6 +83,17 @@ TEST(CeCtlArgs, MistakesAreRefusedWithAReason) {
     }
 }
 
+TEST(CeCtlArgs, QuitSwitchesOffUnlessToldNow) {
+    auto off = ctl::Parse(Words({"quit"}));
+    ASSERT_TRUE(off.command);
+    EXPECT_EQ(off.command->verb, Verb::Quit);
+    EXPECT_FALSE(off.command->now);
+    auto now = ctl::Parse(Words({"quit", "--now"}));
+    ASSERT_TRUE(now.command);
+    EXPECT_TRUE(now.command->now);
+    EXPECT_NE(ctl::Usage().find("--now"), std::string::npos);
+}
+
 TEST(CeCtlArgs, HelpNamesEveryCommand) {
     EXPECT_EQ(ctl::Parse(Words({"--help"})).command->verb, Verb::Help);
     EXPECT_EQ(ctl::Parse(Words({"tap", "--help"})).command->verb, Verb::Help);
