@@ -222,9 +222,23 @@ std::unique_ptr<X11Window> X11Window::OpenDetached(Server& server, int scale, st
 
 X11Window::~X11Window() {
     server_.SetPresentation(nullptr);
-    // A lost connection is not touched again; what it held goes with the process.
-    if (!display_ || lost_)
+    if (!display_)
         return;
+    if (lost_) {
+        // Nothing more can reach the server: only our own side of what it
+        // held is let go (Xlib sends nothing on a connection it saw fail).
+        if (image_) {
+            if (shared_)
+                ::shmdt(shm_.shmaddr);
+            image_->data = shared_ ? nullptr : image_->data;
+            XDestroyImage(image_);
+            image_ = nullptr;
+        }
+        if (gc_)
+            XFreeGC(display_, gc_);
+        XCloseDisplay(display_);
+        return;
+    }
     if (windowGone_)
         window_ = 0;
     DropImage();
