@@ -276,6 +276,30 @@ TEST_F(Controls, TheEditorsDecimalsListShowsItsFiveItemsAtOnce)
                          {u"0", u"1", u"2", u"3", u"4"}));
 }
 
+// --- the currency list sideways ---
+
+// The four columns are wider than the list beside its vertical bar: the
+// horizontal bar's arrow brings the rest of the Rate column into view.
+TEST_F(Controls, TheRateColumnIsReadWholeAfterASidewaysScroll)
+{
+    StartWith();
+    ASSERT_TRUE(OpenWith(KeySet));
+    TapTab(1);
+    ASSERT_TRUE(ShowsAll([&] { return PageRect(0, 0, 154, 146); }, {u"Country", u"Rate"}));
+    const RECT list = PageRect(0, 14, 153, 115);
+    // Austria and Belgium, euro-zone rows drawn in bold, near the top.
+    const std::vector<std::u16string> rates{u"15.5959", u"45.7212"};
+    const Ink austria = InkOf(rates[0], true);
+    EXPECT_FALSE(Shows(Shot(), list, austria)) << "the whole rate shows before any scroll";
+    // The right arrow of the bar along the list's bottom, left of the corner.
+    const POINT right{list.right - 1 - 13 - 6, list.bottom - 1 - 6};
+    for (int i = 0; i < 4; ++i)
+        session.device().Tap(right.x, right.y);
+    EXPECT_TRUE(ShowsAll([&] { return list; }, rates, true));
+    // The header went along: its "Rate" still stands over the column.
+    EXPECT_TRUE(ShowsAll([&] { return RECT{list.left, list.top, list.right, list.top + 20}; }, {u"Rate"}));
+}
+
 // --- the focus ---
 
 // A focus ring is the button face's grey inverted, dot by dot.
