@@ -355,6 +355,47 @@ TEST_F(Controls, AfterDeleteAndYesOnlyOneButtonShowsTheFocus)
     EXPECT_LE(ringed, 1);
 }
 
+// --- a field that takes no typing ---
+
+int CountColour(const automation::Picture& screen, RECT r, std::uint32_t colour)
+{
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            n += screen.At(x, y) == colour;
+    return n;
+}
+
+// The editor's rate of a euro-zone row cannot be typed into, and looks it:
+// the grey face, where the fields that take typing are white.
+TEST_F(Controls, TheEditorsRateOfAEuroZoneRowShowsTheGreyFace)
+{
+    StartWith();
+    ASSERT_TRUE(OpenWith(KeySet));
+    TapTab(1);
+    ASSERT_TRUE(ShowsAll([&] { return PageRect(0, 0, 154, 146); }, {u"Country", u"Rate"}));
+    TapPage(20, 40); // Austria, a euro-zone row
+    TapPage(92 + 15, 137); // Edit
+    ASSERT_TRUE(WaitUntil([&] { auto e = WindowTitled(u"Add / Edit Currency"); return e && e->foreground; }));
+    auto editor = WindowTitled(u"Add / Edit Currency");
+    ASSERT_TRUE(editor);
+    const int left = editor->rect.left + 1;
+    const int top = editor->rect.bottom - 1 - ce::DialogUnitsToPixelsY(137, base);
+    auto field = [&](int y) {
+        return RECT{left + ce::DialogUnitsToPixelsX(47, base) + 2, top + ce::DialogUnitsToPixelsY(y, base) + 2,
+                    left + ce::DialogUnitsToPixelsX(47 + 79, base) - 2,
+                    top + ce::DialogUnitsToPixelsY(y + 12, base) - 2};
+    };
+    const RECT rate = field(46), currency = field(18);
+    const int area = (rate.right - rate.left) * (rate.bottom - rate.top);
+    const std::uint32_t grey = 0xC0C0C0;
+    EXPECT_TRUE(WaitUntil([&] {
+        automation::Picture screen = Shot();
+        return CountColour(screen, rate, grey) > area / 2 && CountColour(screen, currency, White) > area / 2;
+    })) << "the rate field is not grey beside a white one";
+    EXPECT_TRUE(ShowsAll([&] { return rate; }, {u"13.7603"}));
+}
+
 // --- the system colours ---
 
 // The launcher's icon window is painted in the button face beside the
