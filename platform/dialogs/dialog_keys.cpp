@@ -69,10 +69,11 @@ void Command(HWND dialog, int id) {
 }
 
 // Enter: the push button that has the focus, else the default push button,
-// else IDOK.
+// else IDOK. The focused button is clicked itself, so that the page it sits
+// on hears of it rather than the dialog around the page.
 void PressDefault(HWND dialog, HWND focused) {
     if (focused != nullptr && (SendMessage(focused, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) {
-        Command(dialog, GetDlgCtrlID(focused));
+        SendMessage(focused, BM_CLICK, 0, 0);
         return;
     }
     LRESULT def = SendMessage(dialog, DM_GETDEFID, 0, 0);

@@ -910,3 +910,38 @@ TEST_F(DialogTest, OnlyTheControlWithTheFocusShowsItAfterAQuestionOrAHiddenPage)
     EXPECT_EQ(dots, 0);
     DestroyWindow(dialog);
 }
+
+// A push button on a page, given the focus: Space and Enter press it, and the
+// page it belongs to hears its command, not the dialog around the page.
+TEST_F(DialogTest, SpaceAndEnterPressAFocusedPushButtonOfAPage) {
+    HWND owner = MakeWindow({0, 30, 240, 290});
+    for (UINT key : {VK_SPACE, VK_RETURN}) {
+        HWND dialog = nullptr, page = nullptr;
+        TheScript().handle = [&](HWND hwnd, UINT msg, WPARAM wParam, LPARAM) -> BOOL {
+            if (msg == WM_INITDIALOG && dialog == nullptr) {
+                dialog = hwnd;
+                HWND holder = CreateWindowEx(0, u"STATIC", u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, hwnd,
+                                             reinterpret_cast<HMENU>(static_cast<std::intptr_t>(300)), nullptr, nullptr);
+                page = CreateDialogParam(nullptr, MAKEINTRESOURCE(701), holder, ScriptProc, 0);
+                ShowWindow(page, SW_SHOW);
+                SetFocus(GetDlgItem(page, 105));
+                return FALSE;
+            }
+            if (msg == WM_COMMAND && LOWORD(wParam) == 105 && HIWORD(wParam) == BN_CLICKED) {
+                EndDialog(dialog, hwnd == page ? 1 : 2);
+                return TRUE;
+            }
+            if (msg == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+                EndDialog(dialog, 3);
+                return TRUE;
+            }
+            return FALSE;
+        };
+        dev.WhenIdle([this, key] {
+            dev.device().Key(key, true);
+            dev.device().Key(key, false);
+        });
+        EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(702), owner, ScriptProc, 0), 1) << key;
+        EXPECT_EQ(dev.IdleActionsLeft(), 0u);
+    }
+}
