@@ -421,8 +421,11 @@ LRESULT ce::detail::ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
         Redraw(hwnd);
         return 0;
     case WM_SETFOCUS:
-    case WM_KILLFOCUS:
         Redraw(hwnd); // the selection's look depends on the focus
+        OnFocus(hwnd, Of(hwnd));
+        return 0;
+    case WM_KILLFOCUS:
+        Redraw(hwnd);
         return 0;
     case WM_LBUTTONDOWN:
         OnPenDown(hwnd, Of(hwnd), point());

@@ -152,8 +152,10 @@ void DragRows(HWND hwnd, ListView& lv, POINT p) {
 
 void OnPenDown(HWND hwnd, ListView& lv, POINT p) {
     if (GetFocus() != hwnd) {
+        lv.penFocusing = true;
         SetFocus(hwnd);
         if (!IsWindow(hwnd)) return;
+        lv.penFocusing = false;
     }
     Layout layout = LayoutOf(hwnd, lv);
     if (layout.headerHeight > 0 && p.y < layout.rows.top && p.x < layout.rows.right) {
@@ -267,6 +269,16 @@ void OnKeyDown(HWND hwnd, ListView& lv, UINT key) {
     }
     SelectOnly(hwnd, lv, target);
     if (IsWindow(hwnd)) EnsureVisible(hwnd, lv, target);
+}
+
+void OnFocus(HWND hwnd, ListView& lv) {
+    if (lv.penFocusing || lv.Count() == 0) return;
+    for (const Item& item : lv.items)
+        if (item.state & LVIS_SELECTED) return;
+    int focused = Focused(lv);
+    int row = focused >= 0 ? focused : lv.top;
+    SelectOnly(hwnd, lv, row);
+    if (IsWindow(hwnd)) EnsureVisible(hwnd, lv, row);
 }
 
 void OnTimer(HWND hwnd, UINT_PTR id) {

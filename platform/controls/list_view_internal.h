@@ -50,6 +50,7 @@ struct ListView {
     int dividerGrab = 0;     // pixels from the divider to the pen
     bool dividerMoved = false;
     bool stylusSelected = false;
+    bool penFocusing = false; // the focus comes with a pen down, which chooses the row itself
     int lastTapItem = -1;    // for telling a double tap
     DWORD lastTapTime = 0;
 
@@ -127,6 +128,10 @@ void OnPenDown(HWND hwnd, ListView& lv, POINT p);
 void OnPenMove(HWND hwnd, ListView& lv, POINT p);
 void OnPenUp(HWND hwnd, ListView& lv, POINT p);
 void OnKeyDown(HWND hwnd, ListView& lv, UINT key);
+// The focus arrived (by Tab or from the program): a list with nothing
+// selected selects its focused row, or its first, so the keys have a row to
+// act on and the focus shows.
+void OnFocus(HWND hwnd, ListView& lv);
 void OnTimer(HWND hwnd, UINT_PTR id);
 
 } // namespace ce::detail::list_view

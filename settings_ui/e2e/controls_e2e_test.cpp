@@ -126,6 +126,15 @@ bool Shows(const automation::Picture& screen, RECT area, const Ink& text)
     return Find(screen, area, text).has_value();
 }
 
+int CountColour(const automation::Picture& screen, RECT r, std::uint32_t colour)
+{
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            n += screen.At(x, y) == colour;
+    return n;
+}
+
 class Controls : public ::testing::Test {
 protected:
     void SetUp() override
@@ -355,16 +364,30 @@ TEST_F(Controls, AfterDeleteAndYesOnlyOneButtonShowsTheFocus)
     EXPECT_LE(ringed, 1);
 }
 
-// --- a field that takes no typing ---
+// --- the keyboard ---
 
-int CountColour(const automation::Picture& screen, RECT r, std::uint32_t colour)
+// Tab goes through the page's controls in the template's order (Add, Edit,
+// Delete, the list); arriving on the list selects a row, which shows.
+TEST_F(Controls, TabReachesTheCurrencyListWhichSelectsARow)
 {
-    int n = 0;
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x)
-            n += screen.At(x, y) == colour;
-    return n;
+    StartWith();
+    ASSERT_TRUE(OpenWith(KeySet));
+    TapTab(1);
+    ASSERT_TRUE(ShowsAll([&] { return PageRect(0, 0, 154, 146); }, {u"Country", u"Rate"}));
+    const RECT rows = PageRect(1, 30, 150, 90);
+    const std::uint32_t highlight = 0x000080; // the selected row of the currency list
+    EXPECT_EQ(CountColour(Shot(), rows, highlight), 0) << "a row is selected before the list has the focus";
+    for (int i = 0; i < 4; ++i)
+        Key("TAB");
+    EXPECT_TRUE(WaitUntil([&] { return CountColour(Shot(), rows, highlight) > 200; })) << "no row is selected";
+    // The focus is the list's alone: none of the buttons shows it.
+    const std::vector<RECT> buttons{PageRect(30, 131, 29, 13), PageRect(62, 131, 27, 13), PageRect(92, 131, 30, 13)};
+    automation::Picture screen = Shot();
+    for (const RECT& b : buttons)
+        EXPECT_EQ(FocusDots(screen, b), 0);
 }
+
+// --- a field that takes no typing ---
 
 // The editor's rate of a euro-zone row cannot be typed into, and looks it:
 // the grey face, where the fields that take typing are white.

@@ -833,3 +833,44 @@ TEST_F(ListViewTest, ADividerDraggedResizesItsColumnAndATapStillNamesOne) {
 }
 
 } // namespace
+
+namespace {
+
+// Reached by Tab with nothing selected, the list selects the first row in
+// view, so the keys have a row and the highlight shows the focus; a row
+// already selected is kept, and a tap selects only the row tapped.
+TEST_F(ListViewTest, TheFocusArrivingSelectsARowWhenNoneIsSelected) {
+    HWND list = MakeFilled(40, ReportStyle | LVS_NOCOLUMNHEADER);
+    SendMessage(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT);
+    SendMessage(list, LVM_SCROLL, 0, 3 * (Bounds(list, 1).top - Bounds(list, 0).top));
+    int top = static_cast<int>(SendMessage(list, LVM_GETTOPINDEX, 0, 0));
+    ASSERT_EQ(top, 3);
+    SetFocus(parent);
+    dev.Pump();
+    EXPECT_TRUE(Selected(list).empty());
+    SetFocus(list);
+    dev.Pump();
+    EXPECT_EQ(Selected(list), std::vector<int>{3});
+    EXPECT_EQ(ListView_GetNextItem(list, -1, LVNI_FOCUSED), 3);
+    RECT r = Bounds(list, 3);
+    EXPECT_EQ(dev.WindowPixel(list, r.right - 3, r.top + 3), ce::ToPixel(GetSysColor(COLOR_HIGHLIGHT)));
+    // The keys go on from there.
+    dev.device().Key(VK_DOWN, true);
+    dev.device().Key(VK_DOWN, false);
+    dev.Pump();
+    EXPECT_EQ(Selected(list), std::vector<int>{4});
+
+    // Back with a row selected, the selection stays as it is.
+    SetFocus(parent);
+    SetFocus(list);
+    EXPECT_EQ(Selected(list), std::vector<int>{4});
+
+    // The stylus chooses its own row: nothing else is selected on the way.
+    HWND other = MakeFilled(5, ReportStyle | LVS_NOCOLUMNHEADER);
+    KeepNotes();
+    TapRow(other, 2);
+    EXPECT_EQ(Selected(other), std::vector<int>{2});
+    for (const Note& n : NotesOf(LVN_ITEMCHANGED)) EXPECT_EQ(n.item, 2);
+}
+
+} // namespace
