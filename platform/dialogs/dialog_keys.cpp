@@ -20,7 +20,9 @@ bool HoldsControls(WindowRecord& w) {
 }
 
 // The controls of a dialog in creation order, going into child dialogs (pages)
-// wherever they sit: directly, or inside a control such as a tab control.
+// wherever they sit: directly, or inside a control such as a tab control. A
+// control's own pages come before it: the page's fields first, then the row
+// of tabs that changes pages, so that a dialog opens on its page's first field.
 void Collect(WindowRecord& w, std::vector<HWND>& out, int depth) {
     if (depth > 16) return;
     for (HWND h : std::vector<HWND>(w.children)) {
@@ -30,10 +32,11 @@ void Collect(WindowRecord& w, std::vector<HWND>& out, int depth) {
             if (c->style & WS_VISIBLE) Collect(*c, out, depth + 1);
             continue;
         }
-        out.push_back(c->hwnd);
+        HWND control = c->hwnd;
         for (HWND inner : std::vector<HWND>(c->children))
             if (WindowRecord* page = Find(inner); page && HoldsControls(*page) && (page->style & WS_VISIBLE))
                 Collect(*page, out, depth + 1);
+        out.push_back(control);
     }
 }
 

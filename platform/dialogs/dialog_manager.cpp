@@ -239,8 +239,14 @@ HWND MakeDialog(const DialogTemplate& t, HINSTANCE instance, HWND parent, DLGPRO
     LRESULT focusFirst = SendMessage(hwnd, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param);
     if (FindDialog(hwnd) != d) return nullptr; // the procedure destroyed it
     bool shown = modal != nullptr ? !d->ended : (t.style & WS_VISIBLE) != 0;
-    // A page made hidden keeps its first control for when it is shown.
-    if (focusFirst && first != nullptr && IsWindow(first) && shown) SetFocus(first);
+    // A page made hidden keeps its first control for when it is shown. The
+    // first control is looked for again: the procedure may have made pages
+    // whose fields come first.
+    if (focusFirst && shown) {
+        HWND now = FirstTabStop(hwnd);
+        if (now == nullptr && first != nullptr && IsWindow(first)) now = first;
+        if (now != nullptr) SetFocus(now);
+    }
     if (shown) {
         ShowWindow(hwnd, SW_SHOW);
         if (!child && (t.style & DS_SETFOREGROUND)) SetForegroundWindow(hwnd);

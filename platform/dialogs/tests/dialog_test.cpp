@@ -12,6 +12,7 @@
 #include "platform/controls/combo_box.h"
 #include "platform/controls/common_controls.h"
 #include "platform/controls/static.h"
+#include "platform/controls/tab_control.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
 #include "platform/resources/resources.h"
@@ -944,4 +945,28 @@ TEST_F(DialogTest, SpaceAndEnterPressAFocusedPushButtonOfAPage) {
         EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(702), owner, ScriptProc, 0), 1) << key;
         EXPECT_EQ(dev.IdleActionsLeft(), 0u);
     }
+}
+
+// A tab control holding a page is a tab stop after the page's fields: the
+// page's fields are what the tabs change, and the row of tabs comes below
+// them.
+TEST_F(DialogTest, ARowOfTabsComesAfterThePageItHolds) {
+    HWND dialog = CreateDialogParam(nullptr, MAKEINTRESOURCE(702), nullptr, ScriptProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    ShowWindow(dialog, SW_SHOW);
+    HWND tabs = CreateWindowEx(0, WC_TABCONTROL, u"Tab1", WS_CHILD | WS_VISIBLE | WS_TABSTOP | TCS_BOTTOM, 0, 0, 100,
+                               100, dialog, reinterpret_cast<HMENU>(static_cast<std::intptr_t>(300)), nullptr, nullptr);
+    HWND page = CreateDialogParam(nullptr, MAKEINTRESOURCE(701), tabs, ScriptProc, 0);
+    ASSERT_NE(page, nullptr);
+    ShowWindow(page, SW_SHOW);
+    dev.Pump();
+    HWND cancel = GetDlgItem(dialog, IDCANCEL);
+    EXPECT_EQ(GetNextDlgTabItem(dialog, cancel, FALSE), GetDlgItem(page, 105));
+    EXPECT_EQ(GetNextDlgTabItem(dialog, GetDlgItem(page, 109), FALSE), tabs);
+    EXPECT_EQ(GetNextDlgTabItem(dialog, tabs, FALSE), GetDlgItem(dialog, 200));
+    EXPECT_EQ(GetNextDlgTabItem(dialog, tabs, TRUE), GetDlgItem(page, 109));
+    // Hidden, the page takes no part and the tabs follow the dialog's own.
+    ShowWindow(page, SW_HIDE);
+    EXPECT_EQ(GetNextDlgTabItem(dialog, cancel, FALSE), tabs);
+    DestroyWindow(dialog);
 }
