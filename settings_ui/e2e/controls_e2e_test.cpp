@@ -387,6 +387,35 @@ TEST_F(Controls, TabReachesTheCurrencyListWhichSelectsARow)
         EXPECT_EQ(FocusDots(screen, b), 0);
 }
 
+// The row of tabs is a stop of the window's tab order, after the page's
+// fields: reached by Tab it shows its focus, and Right goes to the next tab.
+TEST_F(Controls, TabReachesTheRowOfTabsAndRightTurnsThePage)
+{
+    StartWith();
+    ASSERT_TRUE(OpenWith(KeySet)); // the Settings page, its tax rate field focused
+    auto d = session.SettingsWindow();
+    ASSERT_TRUE(d);
+    const int bottom = d->rect.top + ce::DialogUnitsToPixelsY(162, base);
+    const RECT strip{d->rect.left, bottom - 18, d->rect.right, bottom};
+    auto pixels = [&](const automation::Picture& p) {
+        std::vector<std::uint32_t> v;
+        for (int y = strip.top; y < strip.bottom; ++y)
+            for (int x = strip.left; x < strip.right; ++x)
+                v.push_back(p.At(x, y));
+        return v;
+    };
+    const std::vector<std::uint32_t> plain = pixels(Shot());
+    bool reached = false;
+    for (int i = 0; i < 8 && !reached; ++i) {
+        Key("TAB");
+        reached = WaitUntil([&] { return pixels(Shot()) != plain; }, milliseconds(300));
+    }
+    ASSERT_TRUE(reached) << "Tab never showed the focus on the row of tabs";
+    Key("RIGHT");
+    EXPECT_TRUE(ShowsAll([&] { return PageRect(0, 0, 154, 146); }, {u"Country", u"Rate"}))
+        << "Right did not turn to the Currencies page";
+}
+
 // --- a field that takes no typing ---
 
 // The editor's rate of a euro-zone row cannot be typed into, and looks it:
