@@ -107,7 +107,8 @@ void FitField(HWND hwnd, Combo& c) {
     c.fittedHeight = field;
     if (height == field) return;
     c.fitting = true;
-    SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, field, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, field,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     c.fitting = false;
 }
 

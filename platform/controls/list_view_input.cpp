@@ -61,8 +61,8 @@ void DragSideThumb(HWND hwnd, ListView& lv, POINT p) {
     Layout layout = LayoutOf(hwnd, lv);
     RECT thumb = SideThumb(layout, lv);
     int trackLeft = layout.sideBarRect.left + ScrollBarWidth;
-    int travel = static_cast<int>(layout.sideBarRect.right - layout.sideBarRect.left) - 2 * ScrollBarWidth -
-                 static_cast<int>(thumb.right - thumb.left);
+    int travel = static_cast<int>(layout.sideBarRect.right - layout.sideBarRect.left) -
+                 2 * ScrollBarWidth - static_cast<int>(thumb.right - thumb.left);
     if (travel <= 0) return;
     int offset = std::clamp(p.x - lv.thumbGrab - trackLeft, 0, travel);
     ScrollSideways(hwnd, lv, (offset * MaxLeft(layout, lv) + travel / 2) / travel);
@@ -76,7 +76,8 @@ void OnHeader(HWND hwnd, ListView& lv, const Layout& layout, POINT p) {
     lv.dividerMoved = false;
     if (lv.headerColumn >= 0) {
         int edge = layout.rows.left - layout.left;
-        for (int c = 0; c <= lv.headerColumn; ++c) edge += lv.columns[static_cast<std::size_t>(c)].width;
+        for (int c = 0; c <= lv.headerColumn; ++c)
+            edge += lv.columns[static_cast<std::size_t>(c)].width;
         lv.dividerGrab = p.x - edge;
         lv.gesture = Gesture::Divider;
     } else {
@@ -108,7 +109,8 @@ void HeaderUp(HWND hwnd, ListView& lv, POINT p) {
     lv.dividerMoved = false;
     if (moved || column < 0 || (StyleOf(hwnd) & LVS_NOSORTHEADER)) return;
     Layout layout = LayoutOf(hwnd, lv);
-    bool onHeader = p.y >= layout.client.top && p.y < layout.rows.top && p.x >= 0 && p.x < layout.rows.right;
+    bool onHeader =
+        p.y >= layout.client.top && p.y < layout.rows.top && p.x >= 0 && p.x < layout.rows.right;
     if (!onHeader) return;
     // A tapped divider is its item's press: the item under the pen.
     int under = ColumnAt(layout, lv, p.x);

@@ -142,7 +142,8 @@ void DrawSideBar(HDC dc, const Layout& layout, const ListView& lv) {
     DrawThumb(dc, SideThumb(layout, lv));
     // The corner where the two bars meet.
     if (layout.scrollBar) {
-        RECT corner{layout.bar.left, layout.sideBarRect.top, layout.client.right, layout.client.bottom};
+        RECT corner{layout.bar.left, layout.sideBarRect.top, layout.client.right,
+                    layout.client.bottom};
         FillRect(dc, &corner, GetSysColorBrush(COLOR_BTNFACE));
     }
 }
@@ -168,8 +169,10 @@ Layout LayoutOf(HWND hwnd, const ListView& lv) {
     for (int pass = 0; pass < 3; ++pass) {
         int rowsWidth = width - (layout.scrollBar ? ScrollBarWidth : 0);
         layout.sideBar = scrolls && !lv.columns.empty() && columns > rowsWidth &&
-                         height > layout.headerHeight + ScrollBarWidth && width > 2 * ScrollBarWidth;
-        int rowsHeight = std::max(0, height - layout.headerHeight - (layout.sideBar ? ScrollBarWidth : 0));
+                         height > layout.headerHeight + ScrollBarWidth &&
+                         width > 2 * ScrollBarWidth;
+        int rowsHeight =
+            std::max(0, height - layout.headerHeight - (layout.sideBar ? ScrollBarWidth : 0));
         layout.visibleRows = rowsHeight / layout.rowHeight;
         layout.scrollBar = scrolls && lv.Count() > layout.visibleRows && width > ScrollBarWidth;
     }

@@ -261,7 +261,9 @@ bool IsCtlColor(UINT msg) { return msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLO
 // colours, and is drawn as a field that takes no typing.
 bool IsPlainField(HWND control) {
     char16_t cls[8]{};
-    if (control == nullptr || GetClassName(control, cls, 8) == 0 || std::u16string_view(cls) != u"EDIT") return false;
+    if (control == nullptr || GetClassName(control, cls, 8) == 0 ||
+        std::u16string_view(cls) != u"EDIT")
+        return false;
     auto style = static_cast<DWORD>(GetWindowLong(control, GWL_STYLE));
     return (style & ES_READONLY) || (style & WS_DISABLED);
 }
@@ -344,8 +346,9 @@ LRESULT StandardHandling(DialogRecord& d, HWND hwnd, UINT msg, WPARAM wParam, LP
         if (IsCtlColor(msg)) {
             // Controls sit on the dialog's white, but a field that takes no
             // typing shows the grey face, so that it looks what it is.
-            int face = msg == WM_CTLCOLORSTATIC && IsPlainField(reinterpret_cast<HWND>(lParam)) ? COLOR_BTNFACE
-                                                                                                 : COLOR_WINDOW;
+            int face = msg == WM_CTLCOLORSTATIC && IsPlainField(reinterpret_cast<HWND>(lParam))
+                           ? COLOR_BTNFACE
+                           : COLOR_WINDOW;
             auto dc = reinterpret_cast<HDC>(wParam);
             SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
             SetBkColor(dc, GetSysColor(face));

@@ -26,8 +26,7 @@ namespace {
 using std::chrono::milliseconds;
 
 constexpr int KeySet = 24, KeyWindowIcon = 30;
-constexpr POINT OkButton{225, 13};
-constexpr std::uint32_t Black = 0x000000, White = 0xFFFFFF;
+constexpr std::uint32_t White = 0xFFFFFF;
 
 bool WaitUntil(const std::function<bool()>& done, milliseconds timeout = milliseconds(5000))
 {
@@ -50,16 +49,16 @@ struct Ink {
     bool At(int x, int y) const { return ink[static_cast<std::size_t>(y) * width + x]; }
 };
 
-Ink InkOf(const std::u16string& text, bool bold = false, int fontHeight = ce::FontHeightForPoints(8))
-{
+Ink InkOf(const std::u16string& text, bool bold = false,
+          int fontHeight = ce::FontHeightForPoints(8)) {
     HDC dc = CreateCompatibleDC(nullptr);
     HBITMAP bitmap = CreateBitmap(200, 40, 1, 32, nullptr);
     HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
     RECT all{0, 0, 200, 40};
     FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     HFONT font = CreateFont(fontHeight, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, 0, 0, 0,
-                            DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY,
-                            DEFAULT_PITCH | FF_SWISS, u"Tahoma");
+                            DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                            NONANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, u"Tahoma");
     HGDIOBJ oldFont = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(0, 0, 0));
@@ -99,8 +98,10 @@ std::optional<POINT> Find(const automation::Picture& screen, RECT area, const In
 {
     if (text.width == 0)
         return std::nullopt;
-    for (int y = std::max<int>(0, area.top); y + text.height <= std::min<int>(area.bottom, screen.height); ++y)
-        for (int x = std::max<int>(0, area.left); x + text.width <= std::min<int>(area.right, screen.width); ++x) {
+    for (int y = std::max<int>(0, area.top);
+         y + text.height <= std::min<int>(area.bottom, screen.height); ++y)
+        for (int x = std::max<int>(0, area.left);
+             x + text.width <= std::min<int>(area.right, screen.width); ++x) {
             const std::uint32_t ground = screen.At(x, y);
             std::optional<std::uint32_t> ink;
             bool match = true;
@@ -187,7 +188,8 @@ protected:
 
     POINT PagePoint(int x, int y) const
     {
-        return {page->x + ce::DialogUnitsToPixelsX(x, base), page->y + ce::DialogUnitsToPixelsY(y, base)};
+        return {page->x + ce::DialogUnitsToPixelsX(x, base),
+                page->y + ce::DialogUnitsToPixelsY(y, base)};
     }
     RECT PageRect(int x, int y, int cx, int cy) const
     {
@@ -222,9 +224,9 @@ protected:
     }
 
     // Waits until the screen shows every text in the area at once.
-    ::testing::AssertionResult ShowsAll(const std::function<RECT()>& area, const std::vector<std::u16string>& texts,
-                                        bool bold = false)
-    {
+    ::testing::AssertionResult ShowsAll(const std::function<RECT()>& area,
+                                        const std::vector<std::u16string>& texts,
+                                        bool bold = false) {
         std::vector<Ink> inks;
         for (const auto& t : texts)
             inks.push_back(InkOf(t, bold));
@@ -261,8 +263,12 @@ TEST_F(Controls, TheLcdColourListShowsItsFourColoursAtOnce)
     ASSERT_TRUE(OpenWith(KeyWindowIcon)); // the Properties page
     TapPage(46 + 20, 81 + 5);
     ASSERT_TRUE(WaitUntil([&] { return WindowOfClass(u"ce_ComboList").has_value(); }));
-    EXPECT_TRUE(ShowsAll([&] { auto w = WindowOfClass(u"ce_ComboList"); return w ? w->rect : RECT{}; },
-                         {u"LCD Classic", u"Indigo Blue", u"Yellow", u"White"}));
+    EXPECT_TRUE(ShowsAll(
+        [&] {
+            auto w = WindowOfClass(u"ce_ComboList");
+            return w ? w->rect : RECT{};
+        },
+        {u"LCD Classic", u"Indigo Blue", u"Yellow", u"White"}));
     Key("ESCAPE");
     EXPECT_TRUE(WaitUntil([&] { return !WindowOfClass(u"ce_ComboList").has_value(); }));
 }
@@ -274,15 +280,23 @@ TEST_F(Controls, TheEditorsDecimalsListShowsItsFiveItemsAtOnce)
     TapTab(1);
     ASSERT_TRUE(ShowsAll([&] { return PageRect(0, 0, 154, 146); }, {u"Country", u"Rate"}));
     TapPage(30 + 14, 137); // Add
-    ASSERT_TRUE(WaitUntil([&] { auto e = WindowTitled(u"Add / Edit Currency"); return e && e->foreground; }));
+    ASSERT_TRUE(WaitUntil([&] {
+        auto e = WindowTitled(u"Add / Edit Currency");
+        return e && e->foreground;
+    }));
     auto editor = WindowTitled(u"Add / Edit Currency");
     ASSERT_TRUE(editor);
     const int left = editor->rect.left + 1;
     const int top = editor->rect.bottom - 1 - ce::DialogUnitsToPixelsY(137, base);
-    session.device().Tap(left + ce::DialogUnitsToPixelsX(67 + 8, base), top + ce::DialogUnitsToPixelsY(63 + 5, base));
+    session.device().Tap(left + ce::DialogUnitsToPixelsX(67 + 8, base),
+                         top + ce::DialogUnitsToPixelsY(63 + 5, base));
     ASSERT_TRUE(WaitUntil([&] { return WindowOfClass(u"ce_ComboList").has_value(); }));
-    EXPECT_TRUE(ShowsAll([&] { auto w = WindowOfClass(u"ce_ComboList"); return w ? w->rect : RECT{}; },
-                         {u"0", u"1", u"2", u"3", u"4"}));
+    EXPECT_TRUE(ShowsAll(
+        [&] {
+            auto w = WindowOfClass(u"ce_ComboList");
+            return w ? w->rect : RECT{};
+        },
+        {u"0", u"1", u"2", u"3", u"4"}));
 }
 
 // --- the currency list sideways ---
@@ -306,7 +320,11 @@ TEST_F(Controls, TheRateColumnIsReadWholeAfterASidewaysScroll)
         session.device().Tap(right.x, right.y);
     EXPECT_TRUE(ShowsAll([&] { return list; }, rates, true));
     // The header went along: its "Rate" still stands over the column.
-    EXPECT_TRUE(ShowsAll([&] { return RECT{list.left, list.top, list.right, list.top + 20}; }, {u"Rate"}));
+    EXPECT_TRUE(ShowsAll(
+        [&] {
+            return RECT{list.left, list.top, list.right, list.top + 20};
+        },
+        {u"Rate"}));
 }
 
 // --- the focus ---
@@ -334,7 +352,10 @@ TEST_F(Controls, AfterDeleteAndYesOnlyOneButtonShowsTheFocus)
     ASSERT_TRUE(ShowsAll([&] { return PageRect(0, 0, 154, 146); }, {u"Country", u"Rate"}));
     TapPage(20, 40); // Austria: neither the euro's row nor the base's
     TapPage(92 + 15, 137); // Edit, then Cancel: the focus comes back to Edit
-    ASSERT_TRUE(WaitUntil([&] { auto e = WindowTitled(u"Add / Edit Currency"); return e && e->foreground; }));
+    ASSERT_TRUE(WaitUntil([&] {
+        auto e = WindowTitled(u"Add / Edit Currency");
+        return e && e->foreground;
+    }));
     Key("ESCAPE");
     ASSERT_TRUE(WaitUntil([&] { return !WindowTitled(u"Add / Edit Currency"); }));
     TapTab(0);
@@ -345,7 +366,9 @@ TEST_F(Controls, AfterDeleteAndYesOnlyOneButtonShowsTheFocus)
     TapPage(62 + 13, 137); // Delete, on the row still selected
     const Ink yesInk = InkOf(u"Yes", false, -ce::ui::TextHeight);
     std::optional<POINT> yes;
-    ASSERT_TRUE(WaitUntil([&] { return (yes = Find(Shot(), {0, 26, 240, 294}, yesInk)).has_value(); }));
+    ASSERT_TRUE(WaitUntil([&] {
+        return (yes = Find(Shot(), {0, 26, 240, 294}, yesInk)).has_value();
+    }));
     session.device().Tap(yes->x, yes->y);
     ASSERT_TRUE(WaitUntil([&] {
         for (const automation::WindowEntry& w : session.device().Windows())
@@ -356,7 +379,8 @@ TEST_F(Controls, AfterDeleteAndYesOnlyOneButtonShowsTheFocus)
     // The row is gone once the list has drawn again; the buttons are drawn by then.
     const Ink austria = InkOf(u"Austria");
     ASSERT_TRUE(WaitUntil([&] { return !Shows(Shot(), PageRect(0, 14, 153, 115), austria); }));
-    const std::vector<RECT> buttons{PageRect(30, 131, 29, 13), PageRect(62, 131, 27, 13), PageRect(92, 131, 30, 13)};
+    const std::vector<RECT> buttons{PageRect(30, 131, 29, 13), PageRect(62, 131, 27, 13),
+                                    PageRect(92, 131, 30, 13)};
     automation::Picture screen = Shot();
     int ringed = 0;
     for (const RECT& b : buttons)
@@ -376,12 +400,15 @@ TEST_F(Controls, TabReachesTheCurrencyListWhichSelectsARow)
     ASSERT_TRUE(ShowsAll([&] { return PageRect(0, 0, 154, 146); }, {u"Country", u"Rate"}));
     const RECT rows = PageRect(1, 30, 150, 90);
     const std::uint32_t highlight = 0x000080; // the selected row of the currency list
-    EXPECT_EQ(CountColour(Shot(), rows, highlight), 0) << "a row is selected before the list has the focus";
+    EXPECT_EQ(CountColour(Shot(), rows, highlight), 0)
+        << "a row is selected before the list has the focus";
     for (int i = 0; i < 4; ++i)
         Key("TAB");
-    EXPECT_TRUE(WaitUntil([&] { return CountColour(Shot(), rows, highlight) > 200; })) << "no row is selected";
+    EXPECT_TRUE(WaitUntil([&] { return CountColour(Shot(), rows, highlight) > 200; }))
+        << "no row is selected";
     // The focus is the list's alone: none of the buttons shows it.
-    const std::vector<RECT> buttons{PageRect(30, 131, 29, 13), PageRect(62, 131, 27, 13), PageRect(92, 131, 30, 13)};
+    const std::vector<RECT> buttons{PageRect(30, 131, 29, 13), PageRect(62, 131, 27, 13),
+                                    PageRect(92, 131, 30, 13)};
     automation::Picture screen = Shot();
     for (const RECT& b : buttons)
         EXPECT_EQ(FocusDots(screen, b), 0);
@@ -428,13 +455,17 @@ TEST_F(Controls, TheEditorsRateOfAEuroZoneRowShowsTheGreyFace)
     ASSERT_TRUE(ShowsAll([&] { return PageRect(0, 0, 154, 146); }, {u"Country", u"Rate"}));
     TapPage(20, 40); // Austria, a euro-zone row
     TapPage(92 + 15, 137); // Edit
-    ASSERT_TRUE(WaitUntil([&] { auto e = WindowTitled(u"Add / Edit Currency"); return e && e->foreground; }));
+    ASSERT_TRUE(WaitUntil([&] {
+        auto e = WindowTitled(u"Add / Edit Currency");
+        return e && e->foreground;
+    }));
     auto editor = WindowTitled(u"Add / Edit Currency");
     ASSERT_TRUE(editor);
     const int left = editor->rect.left + 1;
     const int top = editor->rect.bottom - 1 - ce::DialogUnitsToPixelsY(137, base);
     auto field = [&](int y) {
-        return RECT{left + ce::DialogUnitsToPixelsX(47, base) + 2, top + ce::DialogUnitsToPixelsY(y, base) + 2,
+        return RECT{left + ce::DialogUnitsToPixelsX(47, base) + 2,
+                    top + ce::DialogUnitsToPixelsY(y, base) + 2,
                     left + ce::DialogUnitsToPixelsX(47 + 79, base) - 2,
                     top + ce::DialogUnitsToPixelsY(y + 12, base) - 2};
     };
@@ -443,7 +474,8 @@ TEST_F(Controls, TheEditorsRateOfAEuroZoneRowShowsTheGreyFace)
     const std::uint32_t grey = 0xC0C0C0;
     EXPECT_TRUE(WaitUntil([&] {
         automation::Picture screen = Shot();
-        return CountColour(screen, rate, grey) > area / 2 && CountColour(screen, currency, White) > area / 2;
+        return CountColour(screen, rate, grey) > area / 2 &&
+               CountColour(screen, currency, White) > area / 2;
     })) << "the rate field is not grey beside a white one";
     EXPECT_TRUE(ShowsAll([&] { return rate; }, {u"13.7603"}));
 }
@@ -461,7 +493,8 @@ TEST_F(Controls, TheIconWindowSitsOnTheMenuBarWithoutASeam)
     ASSERT_TRUE(session.WriteSettings(state));
     // The calculator hands itself over to the launcher it starts.
     ASSERT_GT(session.Spawn(), 0);
-    ASSERT_TRUE(WaitUntil([&] { return WindowOfClass(u"VELMO_RESIDENT").has_value(); }, milliseconds(8000)));
+    ASSERT_TRUE(WaitUntil([&] { return WindowOfClass(u"VELMO_RESIDENT").has_value(); },
+                          milliseconds(8000)));
     RECT icon = WindowOfClass(u"VELMO_RESIDENT")->rect;
     ASSERT_GT(icon.left, 0);
     // The picture's top-left pixel is its transparent colour: the window's

@@ -98,13 +98,16 @@ TEST_F(ComboBoxTest, TheFieldKeepsItsOwnHeightAndTheGivenHeightIsTheDroppedRoom)
 // stays the dropped list's, whether the font makes the field lower or higher.
 TEST_F(ComboBoxTest, AFontGivenAfterCreationKeepsTheGivenRoomForTheList) {
     for (int fontHeight : {-11, -16}) {
-        HFONT font = CreateFont(fontHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, u"Tahoma");
+        HFONT font = CreateFont(fontHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET,
+                                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY,
+                                DEFAULT_PITCH | FF_SWISS, u"Tahoma");
         HWND combo = MakeCombo(Digits(5));
         SendMessage(combo, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         dev.Pump();
         RECT r = ScreenRectOf(combo);
-        EXPECT_EQ(r.bottom - r.top, SendMessage(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0)) << fontHeight;
+        EXPECT_EQ(r.bottom - r.top,
+                  SendMessage(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0))
+            << fontHeight;
         RECT dropped{};
         SendMessage(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
         EXPECT_EQ(dropped.bottom - dropped.top, 105) << fontHeight;

@@ -778,7 +778,8 @@ TEST_F(ListViewTest, ColumnsWiderThanTheRowsScrollSidewaysWithTheHeaderInStep) {
     // The thumb dragged to the left end shows the first column again.
     int x = bar + 1;
     for (; x < rowsRight - bar; ++x)
-        if (dev.WindowPixel(list, x, rowsBottom + 6) == ce::ToPixel(GetSysColor(COLOR_WINDOWFRAME))) break;
+        if (dev.WindowPixel(list, x, rowsBottom + 6) == ce::ToPixel(GetSysColor(COLOR_WINDOWFRAME)))
+            break;
     ASSERT_LT(x, rowsRight - bar);
     POINT grab = OnScreen(list, x + 2, rowsBottom + 6);
     dev.Down(grab.x, grab.y);
@@ -802,7 +803,9 @@ TEST_F(ListViewTest, ColumnsWiderThanTheRowsScrollSidewaysWithTheHeaderInStep) {
 TEST_F(ListViewTest, ADividerDraggedResizesItsColumnAndATapStillNamesOne) {
     HWND list = MakeFilled(3);
     KeepNotes();
-    auto column = [&](int c) { return static_cast<int>(SendMessage(list, LVM_GETCOLUMNWIDTH, c, 0)); };
+    auto column = [&](int c) {
+        return static_cast<int>(SendMessage(list, LVM_GETCOLUMNWIDTH, c, 0));
+    };
     struct Case {
         int from, to, width;
     } cases[] = {{90, 110, 110}, {111, 60, 59}, {58, -30, 0}};
@@ -853,7 +856,8 @@ TEST_F(ListViewTest, TheFocusArrivingSelectsARowWhenNoneIsSelected) {
     EXPECT_EQ(Selected(list), std::vector<int>{3});
     EXPECT_EQ(ListView_GetNextItem(list, -1, LVNI_FOCUSED), 3);
     RECT r = Bounds(list, 3);
-    EXPECT_EQ(dev.WindowPixel(list, r.right - 3, r.top + 3), ce::ToPixel(GetSysColor(COLOR_HIGHLIGHT)));
+    EXPECT_EQ(dev.WindowPixel(list, r.right - 3, r.top + 3),
+              ce::ToPixel(GetSysColor(COLOR_HIGHLIGHT)));
     // The keys go on from there.
     dev.device().Key(VK_DOWN, true);
     dev.device().Key(VK_DOWN, false);

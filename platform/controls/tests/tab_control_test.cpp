@@ -283,12 +283,14 @@ TEST_F(TabControlTest, WithTheFocusTheArrowsChooseTabsAndARingShowsWhere) {
     InsertFour(tab);
     TabCtrl_SetCurSel(tab, 1);
     EXPECT_EQ(SendMessage(tab, WM_GETDLGCODE, 0, 0) & DLGC_WANTARROWS, DLGC_WANTARROWS);
-    const std::uint32_t dot = ce::ToPixel(GetSysColor(COLOR_WINDOW)) ^ 0xFFFFFF; // the selected tab's ground, inverted
+    const std::uint32_t dot =
+        ce::ToPixel(GetSysColor(COLOR_WINDOW)) ^ 0xFFFFFF; // the selected tab's ground, inverted
     auto ringIn = [&](int index) {
         RECT r{};
         SendMessage(tab, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
         int dots = 0;
-        for (LONG x = r.left + 2; x < r.right - 2; ++x) dots += dev.WindowPixel(tab, x, r.top + 2) == dot;
+        for (LONG x = r.left + 2; x < r.right - 2; ++x)
+            dots += dev.WindowPixel(tab, x, r.top + 2) == dot;
         return dots;
     };
     auto press = [&](UINT key) {

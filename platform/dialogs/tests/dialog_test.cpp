@@ -858,14 +858,19 @@ TEST_F(DialogTest, OnlyTheControlWithTheFocusShowsItAfterAQuestionOrAHiddenPage)
     HWND dialog = CreateDialogParam(nullptr, MAKEINTRESOURCE(702), nullptr, ScriptProc, 0);
     ASSERT_NE(dialog, nullptr);
     ShowWindow(dialog, SW_SHOW);
-    HWND holder = CreateWindowEx(0, u"STATIC", u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, dialog,
-                                 reinterpret_cast<HMENU>(static_cast<std::intptr_t>(300)), nullptr, nullptr);
+    HWND holder =
+        CreateWindowEx(0, u"STATIC", u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, dialog,
+                       reinterpret_cast<HMENU>(static_cast<std::intptr_t>(300)), nullptr, nullptr);
     HWND page = CreateDialogParam(nullptr, MAKEINTRESOURCE(701), holder, ScriptProc, 0);
     ASSERT_NE(page, nullptr);
     ShowWindow(page, SW_SHOW);
     dev.Pump();
     HWND push = GetDlgItem(page, 105), ok = GetDlgItem(page, 1);
-    std::vector<HWND> buttons{push, ok, GetDlgItem(page, 106), GetDlgItem(dialog, 1), GetDlgItem(dialog, 2),
+    std::vector<HWND> buttons{push,
+                              ok,
+                              GetDlgItem(page, 106),
+                              GetDlgItem(dialog, 1),
+                              GetDlgItem(dialog, 2),
                               GetDlgItem(dialog, 201)};
     auto expectOneFocus = [&](const char* when) {
         for (HWND b : buttons)
@@ -921,8 +926,9 @@ TEST_F(DialogTest, SpaceAndEnterPressAFocusedPushButtonOfAPage) {
         TheScript().handle = [&](HWND hwnd, UINT msg, WPARAM wParam, LPARAM) -> BOOL {
             if (msg == WM_INITDIALOG && dialog == nullptr) {
                 dialog = hwnd;
-                HWND holder = CreateWindowEx(0, u"STATIC", u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, hwnd,
-                                             reinterpret_cast<HMENU>(static_cast<std::intptr_t>(300)), nullptr, nullptr);
+                HWND holder = CreateWindowEx(
+                    0, u"STATIC", u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, hwnd,
+                    reinterpret_cast<HMENU>(static_cast<std::intptr_t>(300)), nullptr, nullptr);
                 page = CreateDialogParam(nullptr, MAKEINTRESOURCE(701), holder, ScriptProc, 0);
                 ShowWindow(page, SW_SHOW);
                 SetFocus(GetDlgItem(page, 105));
@@ -954,8 +960,9 @@ TEST_F(DialogTest, ARowOfTabsComesAfterThePageItHolds) {
     HWND dialog = CreateDialogParam(nullptr, MAKEINTRESOURCE(702), nullptr, ScriptProc, 0);
     ASSERT_NE(dialog, nullptr);
     ShowWindow(dialog, SW_SHOW);
-    HWND tabs = CreateWindowEx(0, WC_TABCONTROL, u"Tab1", WS_CHILD | WS_VISIBLE | WS_TABSTOP | TCS_BOTTOM, 0, 0, 100,
-                               100, dialog, reinterpret_cast<HMENU>(static_cast<std::intptr_t>(300)), nullptr, nullptr);
+    HWND tabs = CreateWindowEx(
+        0, WC_TABCONTROL, u"Tab1", WS_CHILD | WS_VISIBLE | WS_TABSTOP | TCS_BOTTOM, 0, 0, 100, 100,
+        dialog, reinterpret_cast<HMENU>(static_cast<std::intptr_t>(300)), nullptr, nullptr);
     HWND page = CreateDialogParam(nullptr, MAKEINTRESOURCE(701), tabs, ScriptProc, 0);
     ASSERT_NE(page, nullptr);
     ShowWindow(page, SW_SHOW);
