@@ -3,6 +3,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/utf.h"
 #include "platform/windowing/messages.h"
+#include "platform/windowing/system_colours.h"
 #include "platform/windowing/ui_style.h"
 
 #include <algorithm>
@@ -17,8 +18,9 @@ namespace {
 
 constexpr std::uint32_t kNavBlue = 0x00104A9C;
 constexpr std::uint32_t kWhite = 0x00FFFFFF;
-constexpr std::uint32_t kMenuGrey = 0x00D6D3CE;
-constexpr std::uint32_t kEdgeDark = 0x00808080;
+// The bars are the system's 3-D face, as a window painted in it expects.
+constexpr std::uint32_t kMenuGrey = ce::SystemPixel(COLOR_BTNFACE);
+constexpr std::uint32_t kEdgeDark = ce::SystemPixel(COLOR_BTNSHADOW);
 constexpr std::uint32_t kBlack = 0x00000000;
 constexpr std::uint32_t kTodayBand = 0x00D8E4F8;
 // The clock's room in the navigation bar: "00:00" in its face, with a little to spare.

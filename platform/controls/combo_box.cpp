@@ -42,6 +42,7 @@ struct Combo {
     bool gone = false;       // the window is destroyed; a message to it may still be running
     bool focused = false;
     bool fitting = false; // resizing itself to its field
+    int fittedHeight = 0; // the height it last gave itself
 
     // The open list.
     HWND list = nullptr;
@@ -93,15 +94,21 @@ int ItemHeight(Combo& c) { return LineHeight(FontOf(c)) + 2; }
 int FieldHeight(Combo& c) { return ItemHeight(c) + 4; }
 
 // The field keeps its own height; the height its creator gave is the room
-// of the dropped list.
+// of the dropped list. A height the box gave itself (for the font it had
+// then) is no new room: a font given later would otherwise shrink the list
+// to the old field.
 void FitField(HWND hwnd, Combo& c) {
+    if (c.fitting) return;
     RECT r{};
     GetWindowRect(hwnd, &r);
     int height = r.bottom - r.top;
-    if (c.fitting || height == FieldHeight(c)) return;
-    if (height > FieldHeight(c)) c.dropHeight = height;
+    int field = FieldHeight(c);
+    if (height != c.fittedHeight && height > field) c.dropHeight = height;
+    c.fittedHeight = field;
+    if (height == field) return;
     c.fitting = true;
-    SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, FieldHeight(c), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, field,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     c.fitting = false;
 }
 

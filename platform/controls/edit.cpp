@@ -457,13 +457,15 @@ void Paint(HWND hwnd, Edit& e) {
     RECT client{};
     GetClientRect(hwnd, &client);
 
+    // A field that takes no typing shows the grey face unless its parent
+    // gives it other colours.
     SetTextColor(dc, GetSysColor(!enabled ? COLOR_GRAYTEXT : plain ? COLOR_STATICTEXT : COLOR_WINDOWTEXT));
-    SetBkColor(dc, GetSysColor(plain ? COLOR_STATIC : COLOR_WINDOW));
+    SetBkColor(dc, GetSysColor(plain ? COLOR_BTNFACE : COLOR_WINDOW));
     HBRUSH brush = nullptr;
     if (HWND parent = GetParent(hwnd))
         brush = reinterpret_cast<HBRUSH>(SendMessage(parent, plain ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT,
                                                      reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
-    if (brush == nullptr) brush = GetSysColorBrush(plain ? COLOR_STATIC : COLOR_WINDOW);
+    if (brush == nullptr) brush = GetSysColorBrush(plain ? COLOR_BTNFACE : COLOR_WINDOW);
     FillRect(dc, &client, brush);
 
     HGDIOBJ oldFont = SelectObject(dc, FontOf(e));

@@ -286,7 +286,7 @@ LRESULT HitTest(HWND hwnd, const ListView& lv, LVHITTESTINFO* info, bool subItem
         return -1;
     }
     info->flags = LVHT_ONITEMLABEL;
-    if (subItems) info->iSubItem = std::max(0, ColumnAt(lv, info->pt.x));
+    if (subItems) info->iSubItem = std::max(0, ColumnAt(layout, lv, info->pt.x));
     return info->iItem;
 }
 
@@ -421,8 +421,11 @@ LRESULT ce::detail::ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
         Redraw(hwnd);
         return 0;
     case WM_SETFOCUS:
-    case WM_KILLFOCUS:
         Redraw(hwnd); // the selection's look depends on the focus
+        OnFocus(hwnd, Of(hwnd));
+        return 0;
+    case WM_KILLFOCUS:
+        Redraw(hwnd);
         return 0;
     case WM_LBUTTONDOWN:
         OnPenDown(hwnd, Of(hwnd), point());
@@ -521,7 +524,9 @@ LRESULT ce::detail::ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
     }
     case LVM_SCROLL: {
         auto& lv = Of(hwnd);
-        int rows = static_cast<int>(lParam) / std::max(1, LayoutOf(hwnd, lv).rowHeight);
+        Layout layout = LayoutOf(hwnd, lv);
+        int rows = static_cast<int>(lParam) / std::max(1, layout.rowHeight);
+        ScrollSideways(hwnd, lv, layout.left + static_cast<int>(static_cast<LONG_PTR>(wParam)));
         ScrollTo(hwnd, lv, lv.top + rows);
         return TRUE;
     }

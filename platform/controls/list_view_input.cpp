@@ -43,6 +43,80 @@ void OnScrollBar(HWND hwnd, ListView& lv, const Layout& layout, POINT p) {
     }
 }
 
+void OnSideBar(HWND hwnd, ListView& lv, const Layout& layout, POINT p) {
+    RECT left = LeftArrow(layout), right = RightArrow(layout), thumb = SideThumb(layout, lv);
+    int page = std::max(1, static_cast<int>(layout.rows.right - layout.rows.left));
+    if (PtInRect(&left, p)) ScrollSideways(hwnd, lv, layout.left - SideStep);
+    else if (PtInRect(&right, p)) ScrollSideways(hwnd, lv, layout.left + SideStep);
+    else if (p.x < thumb.left) ScrollSideways(hwnd, lv, layout.left - page);
+    else if (p.x >= thumb.right) ScrollSideways(hwnd, lv, layout.left + page);
+    else {
+        lv.gesture = Gesture::SideThumb;
+        lv.thumbGrab = p.x - thumb.left;
+        SetCapture(hwnd);
+    }
+}
+
+void DragSideThumb(HWND hwnd, ListView& lv, POINT p) {
+    Layout layout = LayoutOf(hwnd, lv);
+    RECT thumb = SideThumb(layout, lv);
+    int trackLeft = layout.sideBarRect.left + ScrollBarWidth;
+    int travel = static_cast<int>(layout.sideBarRect.right - layout.sideBarRect.left) -
+                 2 * ScrollBarWidth - static_cast<int>(thumb.right - thumb.left);
+    if (travel <= 0) return;
+    int offset = std::clamp(p.x - lv.thumbGrab - trackLeft, 0, travel);
+    ScrollSideways(hwnd, lv, (offset * MaxLeft(layout, lv) + travel / 2) / travel);
+}
+
+// A pen down on the header: on a divider it takes the divider, elsewhere it
+// presses the item beneath; the parent hears of a press when the pen comes
+// up on the item (a divider tapped but not moved counts as its item's press).
+void OnHeader(HWND hwnd, ListView& lv, const Layout& layout, POINT p) {
+    lv.headerColumn = DividerAt(layout, lv, p.x);
+    lv.dividerMoved = false;
+    if (lv.headerColumn >= 0) {
+        int edge = layout.rows.left - layout.left;
+        for (int c = 0; c <= lv.headerColumn; ++c)
+            edge += lv.columns[static_cast<std::size_t>(c)].width;
+        lv.dividerGrab = p.x - edge;
+        lv.gesture = Gesture::Divider;
+    } else {
+        lv.headerColumn = ColumnAt(layout, lv, p.x);
+        if (lv.headerColumn < 0) return;
+        lv.gesture = Gesture::Header;
+    }
+    SetCapture(hwnd);
+}
+
+// The divider follows the pen: the column before it takes the width.
+void DragDivider(HWND hwnd, ListView& lv, POINT p) {
+    if (lv.headerColumn < 0 || lv.headerColumn >= static_cast<int>(lv.columns.size())) return;
+    Layout layout = LayoutOf(hwnd, lv);
+    int left = layout.rows.left - layout.left;
+    for (int c = 0; c < lv.headerColumn; ++c) left += lv.columns[static_cast<std::size_t>(c)].width;
+    int width = std::max(0, p.x - lv.dividerGrab - left);
+    Column& column = lv.columns[static_cast<std::size_t>(lv.headerColumn)];
+    if (width == column.width) return;
+    column.width = width;
+    lv.dividerMoved = true;
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void HeaderUp(HWND hwnd, ListView& lv, POINT p) {
+    int column = lv.headerColumn;
+    bool moved = lv.dividerMoved;
+    lv.headerColumn = -1;
+    lv.dividerMoved = false;
+    if (moved || column < 0 || (StyleOf(hwnd) & LVS_NOSORTHEADER)) return;
+    Layout layout = LayoutOf(hwnd, lv);
+    bool onHeader =
+        p.y >= layout.client.top && p.y < layout.rows.top && p.x >= 0 && p.x < layout.rows.right;
+    if (!onHeader) return;
+    // A tapped divider is its item's press: the item under the pen.
+    int under = ColumnAt(layout, lv, p.x);
+    if (under >= 0) Notify(hwnd, LVN_COLUMNCLICK, -1, under, p);
+}
+
 void DragThumb(HWND hwnd, ListView& lv, POINT p) {
     Layout layout = LayoutOf(hwnd, lv);
     RECT thumb = Thumb(layout, lv);
@@ -80,17 +154,22 @@ void DragRows(HWND hwnd, ListView& lv, POINT p) {
 
 void OnPenDown(HWND hwnd, ListView& lv, POINT p) {
     if (GetFocus() != hwnd) {
+        lv.penFocusing = true;
         SetFocus(hwnd);
         if (!IsWindow(hwnd)) return;
+        lv.penFocusing = false;
     }
     Layout layout = LayoutOf(hwnd, lv);
     if (layout.headerHeight > 0 && p.y < layout.rows.top && p.x < layout.rows.right) {
-        int column = ColumnAt(lv, p.x);
-        if (column >= 0 && !(StyleOf(hwnd) & LVS_NOSORTHEADER)) Notify(hwnd, LVN_COLUMNCLICK, -1, column, p);
+        OnHeader(hwnd, lv, layout, p);
         return;
     }
     if (layout.scrollBar && PtInRect(&layout.bar, p)) {
         OnScrollBar(hwnd, lv, layout, p);
+        return;
+    }
+    if (layout.sideBar && PtInRect(&layout.sideBarRect, p)) {
+        OnSideBar(hwnd, lv, layout, p);
         return;
     }
     int row = RowAt(layout, lv, p);
@@ -109,7 +188,7 @@ void OnPenDown(HWND hwnd, ListView& lv, POINT p) {
     lv.stylusSelected = true;
     SetCapture(hwnd);
     if (second) {
-        Activate(hwnd, row, std::max(0, ColumnAt(lv, p.x)), p);
+        Activate(hwnd, row, std::max(0, ColumnAt(layout, lv, p.x)), p);
         if (!IsWindow(hwnd)) return;
         NMHDR dbl{};
         dbl.code = NM_DBLCLK;
@@ -122,19 +201,28 @@ void OnPenMove(HWND hwnd, ListView& lv, POINT p) {
     case Gesture::Thumb:
         DragThumb(hwnd, lv, p);
         return;
+    case Gesture::SideThumb:
+        DragSideThumb(hwnd, lv, p);
+        return;
+    case Gesture::Divider:
+        DragDivider(hwnd, lv, p);
+        return;
     case Gesture::Rows:
         DragRows(hwnd, lv, p);
         return;
+    case Gesture::Header:
     case Gesture::None:
         return;
     }
 }
 
-void OnPenUp(HWND hwnd, ListView& lv, POINT) {
+void OnPenUp(HWND hwnd, ListView& lv, POINT p) {
     bool chose = lv.gesture == Gesture::Rows && lv.stylusSelected;
+    bool header = lv.gesture == Gesture::Header || lv.gesture == Gesture::Divider;
     lv.gesture = Gesture::None;
     lv.stylusSelected = false;
     if (GetCapture() == hwnd) ReleaseCapture();
+    if (header) HeaderUp(hwnd, lv, p);
     if (!chose) return;
     if (lv.exStyle & LVS_EX_TRACKSELECT) SetTimer(hwnd, TrackTimerId, TrackDelayMs, nullptr);
     NMHDR click{};
@@ -174,11 +262,25 @@ void OnKeyDown(HWND hwnd, ListView& lv, UINT key) {
     case VK_RETURN:
         if (focused >= 0) Activate(hwnd, focused, 0, {0, 0});
         return;
+    case VK_LEFT:
+    case VK_RIGHT:
+        ScrollSideways(hwnd, lv, LayoutOf(hwnd, lv).left + (key == VK_LEFT ? -SideStep : SideStep));
+        return;
     default:
         return;
     }
     SelectOnly(hwnd, lv, target);
     if (IsWindow(hwnd)) EnsureVisible(hwnd, lv, target);
+}
+
+void OnFocus(HWND hwnd, ListView& lv) {
+    if (lv.penFocusing || lv.Count() == 0) return;
+    for (const Item& item : lv.items)
+        if (item.state & LVIS_SELECTED) return;
+    int focused = Focused(lv);
+    int row = focused >= 0 ? focused : lv.top;
+    SelectOnly(hwnd, lv, row);
+    if (IsWindow(hwnd)) EnsureVisible(hwnd, lv, row);
 }
 
 void OnTimer(HWND hwnd, UINT_PTR id) {

@@ -7,6 +7,7 @@
 #include "platform/gdi/text.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace ce::detail::list_view {
 namespace {
@@ -88,7 +89,7 @@ void DrawHeader(HDC dc, const Layout& layout, const ListView& lv) {
     RECT header{layout.client.left, layout.client.top, layout.rows.right, layout.rows.top};
     FillRect(dc, &header, GetSysColorBrush(COLOR_BTNFACE));
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-    int x = 0;
+    int x = layout.rows.left - layout.left; // in step with the rows
     for (const Column& column : lv.columns) {
         RECT cell{x, header.top, x + column.width, header.bottom};
         DrawCellText(dc, column.text, cell, column.format);
@@ -102,26 +103,49 @@ void DrawHeader(HDC dc, const Layout& layout, const ListView& lv) {
     FillRect(dc, &bottom, GetSysColorBrush(COLOR_WINDOWFRAME));
 }
 
-// A small solid triangle pointing up or down, centred in the box.
-void DrawArrow(HDC dc, const RECT& box, bool up) {
+enum class Pointing { Up, Down, Left, Right };
+
+// A small solid triangle pointing one way, centred in the box.
+void DrawArrow(HDC dc, const RECT& box, Pointing way) {
     FillRect(dc, &box, GetSysColorBrush(COLOR_BTNFACE));
     FrameRect(dc, &box, GetSysColorBrush(COLOR_BTNSHADOW));
     int cx = (box.left + box.right) / 2;
     int cy = (box.top + box.bottom) / 2;
     for (int i = 0; i < 3; ++i) {
-        int y = up ? cy - 1 + i : cy + 1 - i;
-        RECT line{cx - i, y, cx + i + 1, y + 1};
+        RECT line{};
+        switch (way) {
+        case Pointing::Up: line = {cx - i, cy - 1 + i, cx + i + 1, cy + i}; break;
+        case Pointing::Down: line = {cx - i, cy + 1 - i, cx + i + 1, cy + 2 - i}; break;
+        case Pointing::Left: line = {cx - 1 + i, cy - i, cx + i, cy + i + 1}; break;
+        case Pointing::Right: line = {cx + 1 - i, cy - i, cx + 2 - i, cy + i + 1}; break;
+        }
         FillRect(dc, &line, GetSysColorBrush(COLOR_BTNTEXT));
     }
 }
 
-void DrawScrollBar(HDC dc, const Layout& layout, const ListView& lv) {
-    FillRect(dc, &layout.bar, GetSysColorBrush(COLOR_SCROLLBAR));
-    DrawArrow(dc, UpArrow(layout), true);
-    DrawArrow(dc, DownArrow(layout), false);
-    RECT thumb = Thumb(layout, lv);
+void DrawThumb(HDC dc, const RECT& thumb) {
     FillRect(dc, &thumb, GetSysColorBrush(COLOR_BTNFACE));
     FrameRect(dc, &thumb, GetSysColorBrush(COLOR_WINDOWFRAME));
+}
+
+void DrawScrollBar(HDC dc, const Layout& layout, const ListView& lv) {
+    FillRect(dc, &layout.bar, GetSysColorBrush(COLOR_SCROLLBAR));
+    DrawArrow(dc, UpArrow(layout), Pointing::Up);
+    DrawArrow(dc, DownArrow(layout), Pointing::Down);
+    DrawThumb(dc, Thumb(layout, lv));
+}
+
+void DrawSideBar(HDC dc, const Layout& layout, const ListView& lv) {
+    FillRect(dc, &layout.sideBarRect, GetSysColorBrush(COLOR_SCROLLBAR));
+    DrawArrow(dc, LeftArrow(layout), Pointing::Left);
+    DrawArrow(dc, RightArrow(layout), Pointing::Right);
+    DrawThumb(dc, SideThumb(layout, lv));
+    // The corner where the two bars meet.
+    if (layout.scrollBar) {
+        RECT corner{layout.bar.left, layout.sideBarRect.top, layout.client.right,
+                    layout.client.bottom};
+        FillRect(dc, &corner, GetSysColorBrush(COLOR_BTNFACE));
+    }
 }
 
 int CellHeight(const ListView& lv) {
@@ -138,13 +162,26 @@ Layout LayoutOf(HWND hwnd, const ListView& lv) {
     int cell = CellHeight(lv);
     layout.rowHeight = cell + RowPadding;
     layout.headerHeight = (style & LVS_NOCOLUMNHEADER) ? 0 : cell + HeaderPadding;
-    int rowsHeight = std::max(0, static_cast<int>(layout.client.bottom) - layout.headerHeight);
-    layout.visibleRows = rowsHeight / layout.rowHeight;
-    layout.scrollBar = !(style & LVS_NOSCROLL) && lv.Count() > layout.visibleRows &&
-                       layout.client.right > ScrollBarWidth;
-    int rowsRight = layout.client.right - (layout.scrollBar ? ScrollBarWidth : 0);
-    layout.rows = {0, layout.headerHeight, rowsRight, layout.client.bottom};
-    layout.bar = layout.scrollBar ? RECT{rowsRight, 0, layout.client.right, layout.client.bottom} : RECT{0, 0, 0, 0};
+    const int width = layout.client.right, height = layout.client.bottom;
+    const bool scrolls = !(style & LVS_NOSCROLL);
+    const int columns = ColumnsWidth(lv);
+    // Each bar takes room from the other's direction: settle both together.
+    for (int pass = 0; pass < 3; ++pass) {
+        int rowsWidth = width - (layout.scrollBar ? ScrollBarWidth : 0);
+        layout.sideBar = scrolls && !lv.columns.empty() && columns > rowsWidth &&
+                         height > layout.headerHeight + ScrollBarWidth &&
+                         width > 2 * ScrollBarWidth;
+        int rowsHeight =
+            std::max(0, height - layout.headerHeight - (layout.sideBar ? ScrollBarWidth : 0));
+        layout.visibleRows = rowsHeight / layout.rowHeight;
+        layout.scrollBar = scrolls && lv.Count() > layout.visibleRows && width > ScrollBarWidth;
+    }
+    int rowsRight = width - (layout.scrollBar ? ScrollBarWidth : 0);
+    int rowsBottom = height - (layout.sideBar ? ScrollBarWidth : 0);
+    layout.rows = {0, layout.headerHeight, rowsRight, rowsBottom};
+    layout.bar = layout.scrollBar ? RECT{rowsRight, 0, width, rowsBottom} : RECT{0, 0, 0, 0};
+    layout.sideBarRect = layout.sideBar ? RECT{0, rowsBottom, rowsRight, height} : RECT{0, 0, 0, 0};
+    layout.left = std::clamp(lv.left, 0, MaxLeft(layout, lv));
     return layout;
 }
 
@@ -157,7 +194,8 @@ int ColumnsWidth(const ListView& lv) {
 RECT RowBounds(const Layout& layout, const ListView& lv, int index) {
     int y = layout.rows.top + (index - lv.top) * layout.rowHeight;
     int width = lv.columns.empty() ? layout.rows.right : ColumnsWidth(lv);
-    return {layout.rows.left, y, layout.rows.left + width, y + layout.rowHeight};
+    int left = layout.rows.left - layout.left;
+    return {left, y, left + width, y + layout.rowHeight};
 }
 
 RECT CellBounds(const Layout& layout, const ListView& lv, int index, int column) {
@@ -177,7 +215,8 @@ int RowAt(const Layout& layout, const ListView& lv, POINT p) {
     return lv.Valid(index) ? index : -1;
 }
 
-int ColumnAt(const ListView& lv, int x) {
+int ColumnAt(const Layout& layout, const ListView& lv, int x) {
+    x += layout.left;
     int left = 0;
     for (std::size_t c = 0; c < lv.columns.size(); ++c) {
         int right = left + lv.columns[c].width;
@@ -185,6 +224,22 @@ int ColumnAt(const ListView& lv, int x) {
         left = right;
     }
     return -1;
+}
+
+int DividerAt(const Layout& layout, const ListView& lv, int x) {
+    // The nearest divider within reach; of dividers at one place (columns of
+    // no width) the last, so that a column made narrow can be widened again.
+    int found = -1, nearest = DividerReach + 1;
+    int edge = layout.rows.left - layout.left;
+    for (std::size_t c = 0; c < lv.columns.size(); ++c) {
+        edge += lv.columns[c].width;
+        int distance = std::abs(x - edge);
+        if (distance <= nearest && distance <= DividerReach) {
+            found = static_cast<int>(c);
+            nearest = distance;
+        }
+    }
+    return found;
 }
 
 RECT UpArrow(const Layout& layout) {
@@ -207,10 +262,37 @@ RECT Thumb(const Layout& layout, const ListView& lv) {
     return {layout.bar.left, y, layout.bar.right, y + height};
 }
 
+RECT LeftArrow(const Layout& layout) {
+    const RECT& b = layout.sideBarRect;
+    return {b.left, b.top, b.left + ScrollBarWidth, b.bottom};
+}
+
+RECT RightArrow(const Layout& layout) {
+    const RECT& b = layout.sideBarRect;
+    return {b.right - ScrollBarWidth, b.top, b.right, b.bottom};
+}
+
+int MaxLeft(const Layout& layout, const ListView& lv) {
+    return std::max(0, ColumnsWidth(lv) - static_cast<int>(layout.rows.right - layout.rows.left));
+}
+
+RECT SideThumb(const Layout& layout, const ListView& lv) {
+    const RECT& b = layout.sideBarRect;
+    int trackLeft = b.left + ScrollBarWidth;
+    int trackWidth = std::max(0, static_cast<int>(b.right - b.left) - 2 * ScrollBarWidth);
+    int shown = layout.rows.right - layout.rows.left;
+    int total = std::max(1, ColumnsWidth(lv));
+    int width = std::clamp(trackWidth * shown / total, std::min(MinThumb, trackWidth), trackWidth);
+    int maxLeft = MaxLeft(layout, lv);
+    int x = trackLeft + (maxLeft > 0 ? (trackWidth - width) * layout.left / maxLeft : 0);
+    return {x, b.top, x + width, b.bottom};
+}
+
 void Paint(HWND hwnd, ListView& lv) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
     Layout layout = LayoutOf(hwnd, lv);
+    lv.left = layout.left; // a size or a column changed may have brought the end nearer
     StepFont font(lv.font);
     HGDIOBJ oldFont = SelectObject(dc, font.get());
     SetBkMode(dc, TRANSPARENT);
@@ -234,6 +316,7 @@ void Paint(HWND hwnd, ListView& lv) {
     }
     if (layout.headerHeight > 0) DrawHeader(dc, layout, lv);
     if (layout.scrollBar) DrawScrollBar(dc, layout, lv);
+    if (layout.sideBar) DrawSideBar(dc, layout, lv);
     SelectObject(dc, oldFont);
     EndPaint(hwnd, &ps);
 }
@@ -252,6 +335,15 @@ bool ScrollTo(HWND hwnd, ListView& lv, int top) {
     top = std::clamp(top, 0, MaxTop(layout, lv));
     if (top == lv.top) return false;
     lv.top = top;
+    InvalidateRect(hwnd, nullptr, FALSE);
+    return true;
+}
+
+bool ScrollSideways(HWND hwnd, ListView& lv, int left) {
+    Layout layout = LayoutOf(hwnd, lv);
+    left = std::clamp(left, 0, MaxLeft(layout, lv));
+    if (left == layout.left && left == lv.left) return false;
+    lv.left = left;
     InvalidateRect(hwnd, nullptr, FALSE);
     return true;
 }

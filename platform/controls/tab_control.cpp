@@ -6,6 +6,7 @@
 
 #include "platform/controls/common_controls_state.h"
 #include "platform/controls/system_classes.h"
+#include "platform/dialogs/dialog.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
 
@@ -20,6 +21,7 @@ using ce::detail::ControlRecords;
 constexpr int TabPadding = 6;   // pixels each side of a label
 constexpr int StripPadding = 6; // pixels added to the font's cell for the strip
 constexpr int Frame = 1;        // the display area's frame line
+constexpr int FocusInset = 2;   // the focus ring inside the focused tab
 
 struct Tab {
     std::u16string text;
@@ -139,6 +141,12 @@ void Paint(HWND hwnd, TabControl& tc) {
     auto rects = TabRects(hwnd, tc);
     for (std::size_t i = 0; i < rects.size(); ++i)
         DrawTab(dc, tc.tabs[i], rects[i], static_cast<int>(i) == tc.selected, bottom);
+    // Reached by the keyboard, the tab row shows where the arrows start from.
+    if (GetFocus() == hwnd && tc.focused >= 0 && tc.focused < static_cast<int>(rects.size())) {
+        RECT ring = rects[static_cast<std::size_t>(tc.focused)];
+        InflateRect(&ring, -FocusInset, -FocusInset);
+        DrawFocusRect(dc, &ring);
+    }
     SelectObject(dc, old);
     EndPaint(hwnd, &ps);
 }
@@ -272,6 +280,12 @@ LRESULT ce::detail::TabControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
         return 0;
     case WM_KEYDOWN:
         OnKey(hwnd, Records().Of(hwnd), wParam);
+        return 0;
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        Redraw(hwnd); // the focus ring comes and goes
         return 0;
     case TCM_GETITEMCOUNT:
         return static_cast<LRESULT>(Records().Of(hwnd).tabs.size());

@@ -26,7 +26,9 @@ bool HoldsControls(WindowRecord& w) {
 }
 
 // The controls of a dialog in creation order, going into child dialogs (pages)
-// wherever they sit: directly, or inside a control such as a tab control.
+// wherever they sit: directly, or inside a control such as a tab control. A
+// control's own pages come before it: the page's fields first, then the row
+// of tabs that changes pages, so that a dialog opens on its page's first field.
 void Collect(WindowRecord& w, std::vector<HWND>& out, int depth) {
     if (depth > 16) return;
     for (HWND h : std::vector<HWND>(w.children)) {
@@ -36,10 +38,11 @@ void Collect(WindowRecord& w, std::vector<HWND>& out, int depth) {
             if (c->style & WS_VISIBLE) Collect(*c, out, depth + 1);
             continue;
         }
-        out.push_back(c->hwnd);
+        HWND control = c->hwnd;
         for (HWND inner : std::vector<HWND>(c->children))
             if (WindowRecord* page = Find(inner); page && HoldsControls(*page) && (page->style & WS_VISIBLE))
                 Collect(*page, out, depth + 1);
+        out.push_back(control);
     }
 }
 
@@ -75,10 +78,11 @@ void Command(HWND dialog, int id) {
 }
 
 // Enter: the push button that has the focus, else the default push button,
-// else IDOK.
+// else IDOK. The focused button is clicked itself, so that the page it sits
+// on hears of it rather than the dialog around the page.
 void PressDefault(HWND dialog, HWND focused) {
     if (focused != nullptr && (SendMessage(focused, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) {
-        Command(dialog, GetDlgCtrlID(focused));
+        SendMessage(focused, BM_CLICK, 0, 0);
         return;
     }
     LRESULT def = SendMessage(dialog, DM_GETDEFID, 0, 0);

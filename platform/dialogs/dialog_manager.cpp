@@ -4,6 +4,7 @@
 #include "platform/dialogs/dialog_internal.h"
 
 #include "platform/controls/button.h"
+#include "platform/controls/edit.h"
 #include "platform/controls/static.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
@@ -238,8 +239,14 @@ HWND MakeDialog(const DialogTemplate& t, HINSTANCE instance, HWND parent, DLGPRO
     LRESULT focusFirst = SendMessage(hwnd, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param);
     if (FindDialog(hwnd) != d) return nullptr; // the procedure destroyed it
     bool shown = modal != nullptr ? !d->ended : (t.style & WS_VISIBLE) != 0;
-    // A page made hidden keeps its first control for when it is shown.
-    if (focusFirst && first != nullptr && IsWindow(first) && shown) SetFocus(first);
+    // A page made hidden keeps its first control for when it is shown. The
+    // first control is looked for again: the procedure may have made pages
+    // whose fields come first.
+    if (focusFirst && shown) {
+        HWND now = FirstTabStop(hwnd);
+        if (now == nullptr && first != nullptr && IsWindow(first)) now = first;
+        if (now != nullptr) SetFocus(now);
+    }
     if (shown) {
         ShowWindow(hwnd, SW_SHOW);
         if (!child && (t.style & DS_SETFOREGROUND)) SetForegroundWindow(hwnd);
@@ -249,6 +256,17 @@ HWND MakeDialog(const DialogTemplate& t, HINSTANCE instance, HWND parent, DLGPRO
 }
 
 bool IsCtlColor(UINT msg) { return msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC; }
+
+// An edit control that is read-only or disabled: it asks for the static
+// colours, and is drawn as a field that takes no typing.
+bool IsPlainField(HWND control) {
+    char16_t cls[8]{};
+    if (control == nullptr || GetClassName(control, cls, 8) == 0 ||
+        std::u16string_view(cls) != u"EDIT")
+        return false;
+    auto style = static_cast<DWORD>(GetWindowLong(control, GWL_STYLE));
+    return (style & ES_READONLY) || (style & WS_DISABLED);
+}
 
 // The control the dialog gives the focus to when it gets it itself.
 HWND FocusTarget(DialogRecord& d) {
@@ -326,10 +344,15 @@ LRESULT StandardHandling(DialogRecord& d, HWND hwnd, UINT msg, WPARAM wParam, LP
     }
     default:
         if (IsCtlColor(msg)) {
+            // Controls sit on the dialog's white, but a field that takes no
+            // typing shows the grey face, so that it looks what it is.
+            int face = msg == WM_CTLCOLORSTATIC && IsPlainField(reinterpret_cast<HWND>(lParam))
+                           ? COLOR_BTNFACE
+                           : COLOR_WINDOW;
             auto dc = reinterpret_cast<HDC>(wParam);
             SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-            SetBkColor(dc, GetSysColor(COLOR_WINDOW));
-            return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+            SetBkColor(dc, GetSysColor(face));
+            return reinterpret_cast<LRESULT>(GetSysColorBrush(face));
         }
         return DefWindowProc(hwnd, msg, wParam, lParam);
     }

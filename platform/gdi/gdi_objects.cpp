@@ -3,6 +3,8 @@
 
 #include "platform/gdi/gdi_objects.h"
 
+#include "platform/windowing/system_colours.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -234,42 +236,7 @@ HGDIOBJ GetStockObject(int which) {
     return stock.handles[which];
 }
 
-COLORREF GetSysColor(int index) {
-    // The handheld's colour scheme: white windows and dialogs, a blue caption
-    // and selection, grey 3-D elements.
-    static constexpr std::array<COLORREF, 27> colours = {
-        RGB(192, 192, 192), // COLOR_SCROLLBAR
-        RGB(0, 128, 128),   // COLOR_BACKGROUND
-        RGB(0, 0, 128),     // COLOR_ACTIVECAPTION
-        RGB(128, 128, 128), // COLOR_INACTIVECAPTION
-        RGB(255, 255, 255), // COLOR_MENU
-        RGB(255, 255, 255), // COLOR_WINDOW
-        RGB(0, 0, 0),       // COLOR_WINDOWFRAME
-        RGB(0, 0, 0),       // COLOR_MENUTEXT
-        RGB(0, 0, 0),       // COLOR_WINDOWTEXT
-        RGB(255, 255, 255), // COLOR_CAPTIONTEXT
-        RGB(192, 192, 192), // COLOR_ACTIVEBORDER
-        RGB(192, 192, 192), // COLOR_INACTIVEBORDER
-        RGB(128, 128, 128), // COLOR_APPWORKSPACE
-        RGB(0, 0, 128),     // COLOR_HIGHLIGHT
-        RGB(255, 255, 255), // COLOR_HIGHLIGHTTEXT
-        RGB(192, 192, 192), // COLOR_BTNFACE
-        RGB(128, 128, 128), // COLOR_BTNSHADOW
-        RGB(128, 128, 128), // COLOR_GRAYTEXT
-        RGB(0, 0, 0),       // COLOR_BTNTEXT
-        RGB(192, 192, 192), // COLOR_INACTIVECAPTIONTEXT
-        RGB(255, 255, 255), // COLOR_BTNHIGHLIGHT
-        RGB(0, 0, 0),       // COLOR_3DDKSHADOW
-        RGB(223, 223, 223), // COLOR_3DLIGHT
-        RGB(0, 0, 0),       // COLOR_INFOTEXT
-        RGB(255, 255, 225), // COLOR_INFOBK
-        RGB(255, 255, 255), // COLOR_STATIC
-        RGB(0, 0, 0),       // COLOR_STATICTEXT
-    };
-    index &= ~0x40000000; // the handheld's own flag on system colour indexes
-    if (index < 0 || index >= int(colours.size())) return 0;
-    return colours[std::size_t(index)];
-}
+COLORREF GetSysColor(int index) { return ce::SystemColour(index); }
 
 HBRUSH GetSysColorBrush(int index) {
     index &= ~0x40000000;

@@ -287,6 +287,7 @@ int ShowOnScreen(HWND owner, std::u16string_view text, std::u16string_view capti
     if (ownerWasEnabled) EnableWindow(ownerTop, FALSE);
     ShowWindow(box.window, SW_SHOW);
     UpdateWindow(box.window);
+    HWND focusBefore = GetFocus();
     SetFocus(box.window);
 
     ce::RunModalLoop([&] { return box.result != 0 || !IsWindow(box.window); });
@@ -295,6 +296,11 @@ int ShowOnScreen(HWND owner, std::u16string_view text, std::u16string_view capti
     if (ownerWasEnabled && IsWindow(ownerTop)) EnableWindow(ownerTop, TRUE);
     std::erase(openBoxes, &box);
     if (IsWindow(box.window)) DestroyWindow(box.window);
+    // The answer goes back to where the question came from: the control that
+    // had the focus has it again.
+    if (focusBefore != nullptr && IsWindow(focusBefore) && IsWindowVisible(focusBefore) &&
+        IsWindowEnabled(focusBefore) && (GetFocus() == nullptr || GetFocus() == box.window))
+        SetFocus(focusBefore);
     return box.result;
 }
 

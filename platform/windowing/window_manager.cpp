@@ -655,8 +655,10 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     }
     if (!nowVisible) {
         auto& st = State();
-        if (st.focus != nullptr && (st.focus == hwnd || IsChild(hwnd, st.focus))) st.focus = nullptr;
+        // The control losing the focus hears of it, so that it stops showing it.
+        if (st.focus != nullptr && (st.focus == hwnd || IsChild(hwnd, st.focus))) SetFocus(nullptr);
         if (st.capture == hwnd) ReleaseCapture();
+        if (Find(hwnd) == nullptr) return FALSE;
     }
     WINDOWPOS pos{hwnd, insertAfter, r.left, r.top, r.right - r.left, r.bottom - r.top, flags};
     SendMessage(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));

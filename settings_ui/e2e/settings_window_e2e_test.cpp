@@ -607,12 +607,13 @@ protected:
     void SortByRate()
     {
         TapPage(130, 18);
-        EXPECT_TRUE(EcRowsAre({1, 8, 9})); // GBP, IEP*, USD, EUR, CAD, CHF, SGD, AUD, DEM*, NLG*
+        // Nine rows show above the horizontal scroll bar.
+        EXPECT_TRUE(EcRowsAre({1, 8})); // GBP, IEP*, USD, EUR, CAD, CHF, SGD, AUD, DEM*
     }
     void SortByCountry()
     {
         TapPage(20, 18);
-        EXPECT_TRUE(EcRowsAre({1, 2, 8, 9})); // Australia, Austria*, Belgium*, ... Finland*, France*
+        EXPECT_TRUE(EcRowsAre({1, 2, 8})); // Australia, Austria*, Belgium*, ... Finland*
     }
     void TapButton(int x, int width) { TapPage(x + width / 2, 137); }
     void Add() { TapButton(30, 29); }

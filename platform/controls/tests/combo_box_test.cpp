@@ -5,6 +5,7 @@
 #include "platform/controls/combo_box.h"
 #include "platform/dialogs/dialog.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/text.h"
 #include "platform/windowing/tests/window_test_support.h"
 
 #include <algorithm>
@@ -91,6 +92,45 @@ TEST_F(ComboBoxTest, TheFieldKeepsItsOwnHeightAndTheGivenHeightIsTheDroppedRoom)
     SendMessage(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
     EXPECT_EQ(dropped.top, r.top);
     EXPECT_EQ(dropped.bottom - dropped.top, 105);
+}
+
+// A dialog gives its font after the box is made: the room its template gave
+// stays the dropped list's, whether the font makes the field lower or higher.
+TEST_F(ComboBoxTest, AFontGivenAfterCreationKeepsTheGivenRoomForTheList) {
+    for (int fontHeight : {-11, -16}) {
+        HFONT font = CreateFont(fontHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET,
+                                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY,
+                                DEFAULT_PITCH | FF_SWISS, u"Tahoma");
+        HWND combo = MakeCombo(Digits(5));
+        SendMessage(combo, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        dev.Pump();
+        RECT r = ScreenRectOf(combo);
+        EXPECT_EQ(r.bottom - r.top,
+                  SendMessage(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0))
+            << fontHeight;
+        RECT dropped{};
+        SendMessage(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+        EXPECT_EQ(dropped.bottom - dropped.top, 105) << fontHeight;
+
+        // The list takes the room below the field: with the dialog's smaller
+        // font all five items show at once, and a tap on the last chooses it.
+        auto item = static_cast<int>(SendMessage(combo, CB_GETITEMHEIGHT, 0, 0));
+        int rows = std::min(5, (105 - static_cast<int>(r.bottom - r.top) - 2) / item);
+        if (fontHeight == -11) {
+            EXPECT_EQ(rows, 5);
+        }
+        POINT field = FieldCentre(combo);
+        dev.Tap(field.x, field.y);
+        ASSERT_TRUE(Dropped(combo)) << fontHeight;
+        POINT last = RowCentre(combo, rows - 1);
+        HWND list = dev.device().WindowAt(last.x, last.y);
+        EXPECT_NE(list, nullptr) << fontHeight;
+        EXPECT_NE(list, parent) << fontHeight;
+        dev.Tap(last.x, last.y);
+        EXPECT_EQ(Selection(combo), rows - 1) << fontHeight;
+        DestroyWindow(combo);
+        DeleteObject(font);
+    }
 }
 
 TEST_F(ComboBoxTest, TwoTapsChooseAnItemAndTheParentHearsSelChange) {

@@ -4,6 +4,7 @@
 // reaches the parent, and the pixels of the drawn field.
 
 #include "platform/controls/edit.h"
+#include "platform/dialogs/dialog.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
 #include "platform/windowing/clipboard.h"
@@ -557,6 +558,44 @@ TEST_F(EditTest, AParentThatDestroysTheFieldWhenToldOfAChangeIsSafe) {
         EXPECT_FALSE(IsWindow(field)) << c.name;
         EXPECT_EQ(ce::LiveGdiObjectCount(), before) << c.name;
     }
+}
+
+} // namespace
+
+namespace {
+
+BOOL QuietPage(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+// A field that takes no typing (the editor's rate of a euro-zone row) shows
+// the grey face, on a dialog's page as on a plain window; made editable again
+// it is white.
+TEST_F(EditTest, AReadOnlyFieldShowsTheGreyFaceAndAnEditableOneWhite) {
+    const std::uint32_t face = ce::ToPixel(GetSysColor(COLOR_BTNFACE));
+    HWND page = CreateDialogParam(nullptr, MAKEINTRESOURCE(701), parent, QuietPage, 0);
+    ASSERT_NE(page, nullptr);
+    ShowWindow(page, SW_SHOW);
+    struct Case {
+        const char* where;
+        HWND field;
+    } cases[] = {
+        {"on a plain window", MakeEdit(WS_BORDER, {10, 150, 110, 170}, FieldId, u"1.9558")},
+        {"on a dialog's page", GetDlgItem(page, 108)},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.field, nullptr) << c.where;
+        RECT r{};
+        GetClientRect(c.field, &r);
+        const int x = r.right - 4, y = r.bottom / 2; // right of any text
+        dev.Pump();
+        EXPECT_EQ(dev.WindowPixel(c.field, x, y), White) << c.where;
+        SendMessage(c.field, EM_SETREADONLY, TRUE, 0);
+        dev.Pump();
+        EXPECT_EQ(dev.WindowPixel(c.field, x, y), face) << c.where;
+        SendMessage(c.field, EM_SETREADONLY, FALSE, 0);
+        dev.Pump();
+        EXPECT_EQ(dev.WindowPixel(c.field, x, y), White) << c.where;
+    }
+    DestroyWindow(page);
 }
 
 } // namespace

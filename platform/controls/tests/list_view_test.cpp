@@ -716,3 +716,165 @@ TEST_F(ListViewTest, AParentThatEndsTheListWhileDrawingARowStopsThePaint) {
 }
 
 } // namespace
+
+namespace {
+
+// The currency list's columns are wider than its rows beside the vertical
+// bar: a horizontal bar shows, its arrows, track and thumb move the columns
+// sideways, and the header moves with them.
+TEST_F(ListViewTest, ColumnsWiderThanTheRowsScrollSidewaysWithTheHeaderInStep) {
+    HWND list = MakeList();
+    const int widths[] = {65, 60, 48, 55};
+    const char16_t* names[] = {u"Country", u"Currency", u"Symbol", u"Rate"};
+    for (int c = 0; c < 4; ++c) AddColumn(list, c, names[c], widths[c]);
+    for (int i = 0; i < 29; ++i) {
+        AddItem(list, i, u"Austria", 100 + i);
+        SetCell(list, i, 3, u"15.5959");
+    }
+    dev.Pump();
+    RECT client;
+    GetClientRect(list, &client);
+    const int bar = 13, rowsRight = client.right - bar, rowsBottom = client.bottom - bar;
+    const int maxLeft = 228 - rowsRight;
+    auto rateLeft = [&] {
+        RECT r{LVIR_BOUNDS, 3, 0, 0};
+        EXPECT_TRUE(SendMessage(list, LVM_GETSUBITEMRECT, 0, reinterpret_cast<LPARAM>(&r)));
+        return static_cast<int>(r.left);
+    };
+    auto tap = [&](int x, int y) {
+        POINT p = OnScreen(list, x, y);
+        dev.Tap(p.x, p.y);
+    };
+    const std::uint32_t shadow = ce::ToPixel(GetSysColor(COLOR_BTNSHADOW));
+    const std::uint32_t text = ce::ToPixel(GetSysColor(COLOR_BTNTEXT));
+    // The header's divider after the first column, a pixel left of its edge.
+    auto dividerAt = [&](int x) { return dev.WindowPixel(list, x, 3) == shadow; };
+
+    EXPECT_EQ(rateLeft(), 173);
+    EXPECT_TRUE(dividerAt(64));
+    // The bar's look: framed arrow boxes with a dark triangle, beside the corner.
+    EXPECT_EQ(dev.WindowPixel(list, 0, rowsBottom + 6), shadow);
+    EXPECT_EQ(dev.WindowPixel(list, 6, rowsBottom + 6), text);
+    EXPECT_EQ(dev.WindowPixel(list, rowsRight - 7, rowsBottom + 6), text);
+    // The last rows stop above the bar: the last whole row's bottom is no
+    // lower than the bar's top.
+    int perPage = static_cast<int>(SendMessage(list, LVM_GETCOUNTPERPAGE, 0, 0));
+    EXPECT_LE(Bounds(list, perPage - 1).bottom, rowsBottom);
+
+    tap(rowsRight - 6, rowsBottom + 6); // the right arrow
+    EXPECT_EQ(rateLeft(), 173 - 8);
+    EXPECT_TRUE(dividerAt(64 - 8));
+    EXPECT_FALSE(dividerAt(64));
+    tap(rowsRight - 20, rowsBottom + 6); // the track right of the thumb: a page, to the end
+    EXPECT_EQ(rateLeft(), 173 - maxLeft);
+    RECT rate{LVIR_BOUNDS, 3, 0, 0};
+    SendMessage(list, LVM_GETSUBITEMRECT, 0, reinterpret_cast<LPARAM>(&rate));
+    EXPECT_EQ(rate.right, rowsRight) << "the last column ends at the rows' edge";
+    tap(rowsRight - 6, rowsBottom + 6);
+    EXPECT_EQ(rateLeft(), 173 - maxLeft) << "not beyond the end";
+    tap(6, rowsBottom + 6); // the left arrow
+    EXPECT_EQ(rateLeft(), 173 - maxLeft + 8);
+
+    // The thumb dragged to the left end shows the first column again.
+    int x = bar + 1;
+    for (; x < rowsRight - bar; ++x)
+        if (dev.WindowPixel(list, x, rowsBottom + 6) == ce::ToPixel(GetSysColor(COLOR_WINDOWFRAME)))
+            break;
+    ASSERT_LT(x, rowsRight - bar);
+    POINT grab = OnScreen(list, x + 2, rowsBottom + 6);
+    dev.Down(grab.x, grab.y);
+    POINT end = OnScreen(list, -40, rowsBottom + 6);
+    dev.Move(end.x, end.y);
+    dev.Up(end.x, end.y);
+    EXPECT_EQ(rateLeft(), 173);
+    EXPECT_TRUE(dividerAt(64));
+    EXPECT_TRUE(Selected(list).empty()) << "scrolling selects nothing";
+
+    // Columns that fit again take the bar away.
+    SendMessage(list, LVM_SETCOLUMNWIDTH, 0, 20);
+    SendMessage(list, LVM_SETCOLUMNWIDTH, 1, 20);
+    dev.Pump();
+    EXPECT_EQ(dev.WindowPixel(list, 6, rowsBottom + 6), ce::ToPixel(GetSysColor(COLOR_WINDOW)));
+}
+
+// The divider between two header items is dragged to change the width of the
+// column before it, which sorts nothing; a tap on an item away from a divider
+// still names its column.
+TEST_F(ListViewTest, ADividerDraggedResizesItsColumnAndATapStillNamesOne) {
+    HWND list = MakeFilled(3);
+    KeepNotes();
+    auto column = [&](int c) {
+        return static_cast<int>(SendMessage(list, LVM_GETCOLUMNWIDTH, c, 0));
+    };
+    struct Case {
+        int from, to, width;
+    } cases[] = {{90, 110, 110}, {111, 60, 59}, {58, -30, 0}};
+    for (const Case& c : cases) {
+        notes.clear();
+        POINT down = OnScreen(list, c.from, 3), up = OnScreen(list, c.to, 3);
+        dev.Down(down.x, down.y);
+        dev.Move(up.x, up.y);
+        dev.Up(up.x, up.y);
+        EXPECT_EQ(column(0), c.width) << c.from << " to " << c.to;
+        EXPECT_EQ(column(1), 50);
+        EXPECT_TRUE(NotesOf(LVN_COLUMNCLICK).empty()) << c.from << " to " << c.to;
+    }
+    // A column dragged to nothing is widened again from its divider.
+    POINT down = OnScreen(list, 1, 3), up = OnScreen(list, 70, 3);
+    dev.Down(down.x, down.y);
+    dev.Move(up.x, up.y);
+    dev.Up(up.x, up.y);
+    EXPECT_EQ(column(0), 69);
+    EXPECT_EQ(column(1), 50);
+
+    notes.clear();
+    POINT tap = OnScreen(list, 30, 3);
+    dev.Tap(tap.x, tap.y);
+    auto clicks = NotesOf(LVN_COLUMNCLICK);
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0].subItem, 0);
+}
+
+} // namespace
+
+namespace {
+
+// Reached by Tab with nothing selected, the list selects the first row in
+// view, so the keys have a row and the highlight shows the focus; a row
+// already selected is kept, and a tap selects only the row tapped.
+TEST_F(ListViewTest, TheFocusArrivingSelectsARowWhenNoneIsSelected) {
+    HWND list = MakeFilled(40, ReportStyle | LVS_NOCOLUMNHEADER);
+    SendMessage(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT);
+    SendMessage(list, LVM_SCROLL, 0, 3 * (Bounds(list, 1).top - Bounds(list, 0).top));
+    int top = static_cast<int>(SendMessage(list, LVM_GETTOPINDEX, 0, 0));
+    ASSERT_EQ(top, 3);
+    SetFocus(parent);
+    dev.Pump();
+    EXPECT_TRUE(Selected(list).empty());
+    SetFocus(list);
+    dev.Pump();
+    EXPECT_EQ(Selected(list), std::vector<int>{3});
+    EXPECT_EQ(ListView_GetNextItem(list, -1, LVNI_FOCUSED), 3);
+    RECT r = Bounds(list, 3);
+    EXPECT_EQ(dev.WindowPixel(list, r.right - 3, r.top + 3),
+              ce::ToPixel(GetSysColor(COLOR_HIGHLIGHT)));
+    // The keys go on from there.
+    dev.device().Key(VK_DOWN, true);
+    dev.device().Key(VK_DOWN, false);
+    dev.Pump();
+    EXPECT_EQ(Selected(list), std::vector<int>{4});
+
+    // Back with a row selected, the selection stays as it is.
+    SetFocus(parent);
+    SetFocus(list);
+    EXPECT_EQ(Selected(list), std::vector<int>{4});
+
+    // The stylus chooses its own row: nothing else is selected on the way.
+    HWND other = MakeFilled(5, ReportStyle | LVS_NOCOLUMNHEADER);
+    KeepNotes();
+    TapRow(other, 2);
+    EXPECT_EQ(Selected(other), std::vector<int>{2});
+    for (const Note& n : NotesOf(LVN_ITEMCHANGED)) EXPECT_EQ(n.item, 2);
+}
+
+} // namespace

@@ -272,3 +272,56 @@ TEST_F(TabControlTest, DrawsThePageInsideTheFrameAndTheSelectedTabInThePageColou
 }
 
 } // namespace
+
+namespace {
+
+// Reached by the keyboard (a tab stop of its dialog), the tab row shows a
+// focus ring in the focused tab; Left and Right choose the tab beside it as a
+// tap does, the parent asked and told, and the ring follows.
+TEST_F(TabControlTest, WithTheFocusTheArrowsChooseTabsAndARingShowsWhere) {
+    HWND tab = MakeTabs(TCS_BOTTOM | TCS_FOCUSNEVER | WS_TABSTOP);
+    InsertFour(tab);
+    TabCtrl_SetCurSel(tab, 1);
+    EXPECT_EQ(SendMessage(tab, WM_GETDLGCODE, 0, 0) & DLGC_WANTARROWS, DLGC_WANTARROWS);
+    const std::uint32_t dot =
+        ce::ToPixel(GetSysColor(COLOR_WINDOW)) ^ 0xFFFFFF; // the selected tab's ground, inverted
+    auto ringIn = [&](int index) {
+        RECT r{};
+        SendMessage(tab, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+        int dots = 0;
+        for (LONG x = r.left + 2; x < r.right - 2; ++x)
+            dots += dev.WindowPixel(tab, x, r.top + 2) == dot;
+        return dots;
+    };
+    auto press = [&](UINT key) {
+        dev.device().Key(key, true);
+        dev.device().Key(key, false);
+        dev.Pump();
+    };
+    dev.Pump();
+    EXPECT_EQ(ringIn(1), 0) << "no ring without the focus";
+    SetFocus(tab);
+    dev.Pump();
+    EXPECT_GT(ringIn(1), 5);
+
+    KeepHeaders();
+    press(VK_RIGHT);
+    EXPECT_EQ(TabCtrl_GetCurSel(tab), 2);
+    ASSERT_EQ(headers.size(), 2u);
+    EXPECT_EQ(headers[0].code, TCN_SELCHANGING);
+    EXPECT_EQ(headers[1].code, TCN_SELCHANGE);
+    EXPECT_GT(ringIn(2), 5);
+    EXPECT_EQ(ringIn(1), 0);
+    press(VK_LEFT);
+    press(VK_LEFT);
+    EXPECT_EQ(TabCtrl_GetCurSel(tab), 0);
+    press(VK_LEFT);
+    EXPECT_EQ(TabCtrl_GetCurSel(tab), 0) << "not before the first";
+    EXPECT_EQ(headers.size(), 6u);
+
+    SetFocus(parent);
+    dev.Pump();
+    EXPECT_EQ(ringIn(0), 0) << "the ring goes with the focus";
+}
+
+} // namespace

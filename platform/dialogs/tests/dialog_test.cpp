@@ -12,9 +12,12 @@
 #include "platform/controls/combo_box.h"
 #include "platform/controls/common_controls.h"
 #include "platform/controls/static.h"
+#include "platform/controls/tab_control.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
 #include "platform/resources/resources.h"
+#include "platform/windowing/message_box.h"
+#include "platform/windowing/message_box_ui.h"
 #include "platform/windowing/tests/window_test_support.h"
 #include "platform/windowing/ui_style.h"
 
@@ -842,3 +845,135 @@ TEST_F(DialogTest, ATemplatesOwnClassPassesOnToDefDlgProc) {
 }
 
 } // namespace
+
+// A page's button that asks a question owned by another window: once the
+// question is answered the focus is back on the button that asked, and only
+// the control that has the focus says so. A page hidden with the focus in it
+// takes the focus away from its control as any other move does.
+TEST_F(DialogTest, OnlyTheControlWithTheFocusShowsItAfterAQuestionOrAHiddenPage) {
+    // The question's owner floats above everything, as the calculator does,
+    // and takes no stylus while the window in front is open (its modal loop).
+    HWND main = MakeWindow({0, 0, 240, 26}, WS_POPUP | WS_VISIBLE, WS_EX_TOPMOST);
+    EnableWindow(main, FALSE);
+    HWND dialog = CreateDialogParam(nullptr, MAKEINTRESOURCE(702), nullptr, ScriptProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    ShowWindow(dialog, SW_SHOW);
+    HWND holder =
+        CreateWindowEx(0, u"STATIC", u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, dialog,
+                       reinterpret_cast<HMENU>(static_cast<std::intptr_t>(300)), nullptr, nullptr);
+    HWND page = CreateDialogParam(nullptr, MAKEINTRESOURCE(701), holder, ScriptProc, 0);
+    ASSERT_NE(page, nullptr);
+    ShowWindow(page, SW_SHOW);
+    dev.Pump();
+    HWND push = GetDlgItem(page, 105), ok = GetDlgItem(page, 1);
+    std::vector<HWND> buttons{push,
+                              ok,
+                              GetDlgItem(page, 106),
+                              GetDlgItem(dialog, 1),
+                              GetDlgItem(dialog, 2),
+                              GetDlgItem(dialog, 201)};
+    auto expectOneFocus = [&](const char* when) {
+        for (HWND b : buttons)
+            EXPECT_EQ((SendMessage(b, BM_GETSTATE, 0, 0) & BST_FOCUS) != 0, GetFocus() == b)
+                << when << ": " << GetDlgCtrlID(b);
+    };
+
+    TheScript().handle = [&](HWND hwnd, UINT msg, WPARAM wParam, LPARAM) {
+        if (hwnd != page || msg != WM_COMMAND || LOWORD(wParam) != 105) return FALSE;
+        dev.WhenIdle([this] {
+            HWND box = FindWindow(u"Dialog", u"Velmo");
+            ASSERT_NE(box, nullptr);
+            RECT r = ce::MessageBoxButtonRect(box, 0);
+            int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+            dev.device().StylusDown(x, y);
+            dev.device().StylusUp(x, y);
+        });
+        MessageBox(main, u"Delete?", u"Velmo", MB_YESNO | MB_ICONQUESTION);
+        return TRUE;
+    };
+    RECT r = ScreenRect(push);
+    dev.Tap((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    dev.Pump();
+    EXPECT_EQ(FindWindow(u"Dialog", u"Velmo"), nullptr);
+    EXPECT_EQ(GetFocus(), push);
+    expectOneFocus("after the question");
+
+    // Hidden with the focus on a button, shown again, and another control
+    // takes the focus: the first no longer shows it.
+    SetFocus(push);
+    ShowWindow(page, SW_HIDE);
+    EXPECT_EQ(SendMessage(push, BM_GETSTATE, 0, 0) & BST_FOCUS, 0);
+    ShowWindow(page, SW_SHOW);
+    SetFocus(ok);
+    dev.Pump();
+    expectOneFocus("after the hidden page");
+    // On the screen too: the button's face shows no dotted ring.
+    RECT face = ScreenRect(push);
+    int dots = 0;
+    for (LONG y = face.top + 2; y < face.bottom - 2; ++y)
+        for (LONG x = face.left + 2; x < face.right - 2; ++x)
+            dots += dev.ScreenPixel(x, y) == (Rgb(GetSysColor(COLOR_BTNFACE)) ^ 0xFFFFFF);
+    EXPECT_EQ(dots, 0);
+    DestroyWindow(dialog);
+}
+
+// A push button on a page, given the focus: Space and Enter press it, and the
+// page it belongs to hears its command, not the dialog around the page.
+TEST_F(DialogTest, SpaceAndEnterPressAFocusedPushButtonOfAPage) {
+    HWND owner = MakeWindow({0, 30, 240, 290});
+    for (UINT key : {VK_SPACE, VK_RETURN}) {
+        HWND dialog = nullptr, page = nullptr;
+        TheScript().handle = [&](HWND hwnd, UINT msg, WPARAM wParam, LPARAM) -> BOOL {
+            if (msg == WM_INITDIALOG && dialog == nullptr) {
+                dialog = hwnd;
+                HWND holder = CreateWindowEx(
+                    0, u"STATIC", u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, hwnd,
+                    reinterpret_cast<HMENU>(static_cast<std::intptr_t>(300)), nullptr, nullptr);
+                page = CreateDialogParam(nullptr, MAKEINTRESOURCE(701), holder, ScriptProc, 0);
+                ShowWindow(page, SW_SHOW);
+                SetFocus(GetDlgItem(page, 105));
+                return FALSE;
+            }
+            if (msg == WM_COMMAND && LOWORD(wParam) == 105 && HIWORD(wParam) == BN_CLICKED) {
+                EndDialog(dialog, hwnd == page ? 1 : 2);
+                return TRUE;
+            }
+            if (msg == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+                EndDialog(dialog, 3);
+                return TRUE;
+            }
+            return FALSE;
+        };
+        dev.WhenIdle([this, key] {
+            dev.device().Key(key, true);
+            dev.device().Key(key, false);
+        });
+        EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(702), owner, ScriptProc, 0), 1) << key;
+        EXPECT_EQ(dev.IdleActionsLeft(), 0u);
+    }
+}
+
+// A tab control holding a page is a tab stop after the page's fields: the
+// page's fields are what the tabs change, and the row of tabs comes below
+// them.
+TEST_F(DialogTest, ARowOfTabsComesAfterThePageItHolds) {
+    HWND dialog = CreateDialogParam(nullptr, MAKEINTRESOURCE(702), nullptr, ScriptProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    ShowWindow(dialog, SW_SHOW);
+    HWND tabs = CreateWindowEx(
+        0, WC_TABCONTROL, u"Tab1", WS_CHILD | WS_VISIBLE | WS_TABSTOP | TCS_BOTTOM, 0, 0, 100, 100,
+        dialog, reinterpret_cast<HMENU>(static_cast<std::intptr_t>(300)), nullptr, nullptr);
+    HWND page = CreateDialogParam(nullptr, MAKEINTRESOURCE(701), tabs, ScriptProc, 0);
+    ASSERT_NE(page, nullptr);
+    ShowWindow(page, SW_SHOW);
+    dev.Pump();
+    HWND cancel = GetDlgItem(dialog, IDCANCEL);
+    EXPECT_EQ(GetNextDlgTabItem(dialog, cancel, FALSE), GetDlgItem(page, 105));
+    EXPECT_EQ(GetNextDlgTabItem(dialog, GetDlgItem(page, 109), FALSE), tabs);
+    EXPECT_EQ(GetNextDlgTabItem(dialog, tabs, FALSE), GetDlgItem(dialog, 200));
+    EXPECT_EQ(GetNextDlgTabItem(dialog, tabs, TRUE), GetDlgItem(page, 109));
+    // Hidden, the page takes no part and the tabs follow the dialog's own.
+    ShowWindow(page, SW_HIDE);
+    EXPECT_EQ(GetNextDlgTabItem(dialog, cancel, FALSE), tabs);
+    DestroyWindow(dialog);
+}
