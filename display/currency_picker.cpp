@@ -201,14 +201,16 @@ static void InitPicker(HWND dialog, AppSettings* settings)
     list.window = GetDlgItem(dialog, PickerListId);
     InitCommonControls();
     SendMessage(list.window, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_TRACKSELECT);
+    // The keyboard goes where the highlight is. The list takes the focus while
+    // still empty, so that arriving picks no row of its own: only the line's
+    // currency is highlighted, and none when the line names no row.
+    SetFocus(list.window);
     if (settings != nullptr) {
         FillList(list, *settings);
         FocusCurrent(list, *settings);
     }
     PreviousListProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtr(list.window, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&PickerListProc)));
-    // The keyboard goes where the highlight is.
-    SetFocus(list.window);
 }
 
 BOOL CALLBACK CurrencyPickerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
