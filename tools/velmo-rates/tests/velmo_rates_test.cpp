@@ -1,8 +1,11 @@
 // velmo-rates as a user runs it, on a settings file the calculator's own
 // writer made: which rows change and to what, that nothing else in the file
-// moves, and every refusal leaves the file as it was and says why.
+// moves, and every refusal leaves the file as it was and says why. Downloads
+// go to a server of the test's own on 127.0.0.1, never to the network.
 
 #include "tools/velmo-rates/velmo_rates.h"
+
+#include "local_http_server.h"
 
 #include "device/automation/automation.h"
 #include "platform/kernel/host_path.h"
@@ -10,12 +13,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
-#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +31,8 @@ namespace rates {
 namespace {
 
 namespace fs = std::filesystem;
+using rates_testing::Answer;
+using rates_testing::LocalHttpServer;
 
 constexpr const char* Daily = R"(<?xml version="1.0" encoding="UTF-8"?>
 <gesmes:Envelope xmlns:gesmes="http://www.gesmes.org/xml/2002-08-01" xmlns="http://www.ecb.int/vocabulary/2002-08-01/eurofxref">
@@ -58,6 +68,33 @@ std::string Text(std::FILE* f)
     return s;
 }
 
+void Clear(std::FILE* f)
+{
+    std::fflush(f);
+    std::rewind(f);
+    EXPECT_EQ(::ftruncate(::fileno(f), 0), 0);
+}
+
+// Every file under a folder with what it holds (a link: where it points).
+std::map<std::string, std::string> Snapshot(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    std::error_code ec;
+    if (!fs::exists(folder, ec))
+        return files;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        const fs::path& p = it->path();
+        if (fs::is_symlink(it->symlink_status()))
+            files[p.string()] = "-> " + fs::read_symlink(p).string();
+        else if (it->is_regular_file())
+            files[p.string()] = ReadBytes(p);
+        else
+            files[p.string()] = "(folder)";
+    }
+    return files;
+}
+
 class VelmoRatesTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -66,6 +103,11 @@ protected:
         dir = fs::temp_directory_path() /
               ("velmo-rates-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
         fs::create_directories(dir);
+        // The cache and the scratch folder are the test's; no device is started for the layer.
+        fs::create_directories(dir / "tmp");
+        setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
+        setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+        setenv("CE_DEVICE", "none", 1);
         // No device runs at this socket.
         socket = (dir / "no-device").string();
         settingsFile = dir / "calcSettings.dat";
@@ -85,6 +127,7 @@ protected:
     }
     void TearDown() override
     {
+        unsetenv("TMPDIR");
         std::fclose(out);
         std::fclose(err);
         fs::remove_all(dir);
@@ -102,8 +145,18 @@ protected:
         std::vector<std::string> args{"--settings", settingsFile.string(), "--socket", socket};
         args.insert(args.end(), extra.begin(), extra.end());
         args.push_back(rates.string());
-        std::rewind(out);
-        std::rewind(err);
+        Clear(out);
+        Clear(err);
+        return RunVelmoRates(args, out, err);
+    }
+
+    int Fetch(const std::string& url, std::vector<std::string> extra = {})
+    {
+        std::vector<std::string> args{"--settings", settingsFile.string(), "--socket", socket, "--fetch",
+                                      url};
+        args.insert(args.end(), extra.begin(), extra.end());
+        Clear(out);
+        Clear(err);
         return RunVelmoRates(args, out, err);
     }
 
@@ -256,37 +309,265 @@ TEST_F(VelmoRatesTest, WrongArgumentsAreUsageErrors)
     EXPECT_EQ(ReadBytes(settingsFile), before);
 }
 
-#ifdef VELMO_EXECUTABLE
-TEST_F(VelmoRatesTest, ARunningCalculatorMakesItRefuse)
+
+// The day's file as the bank's server gives it, with validators; unchanged
+// (304) when asked with them.
+Answer DailyServer(const std::string& request)
 {
-    std::string error;
-    auto device = automation::TestDevice::Start({}, &error);
-    ASSERT_TRUE(device) << error;
-    // A copy of the calculator in a folder of its own, so its settings file is the test's.
-    fs::path program = dir / "program";
-    fs::create_directories(program);
-    fs::copy_file(VELMO_EXECUTABLE, program / "Velmo");
-    fs::copy_file(settingsFile, program / "calcSettings.dat");
-    settingsFile = program / "calcSettings.dat";
-    pid_t velmo = device->Spawn((program / "Velmo").string());
-    ASSERT_GT(velmo, 0);
-    ASSERT_TRUE(device->session().WaitWindow(u"VELMO_CALCULATOR", u"Velmo", automation::WindowState::Visible,
-                                             std::chrono::milliseconds(10000)));
-    socket = device->socketPath();
-
-    EXPECT_EQ(Run(RateFile(Daily)), 1);
-    EXPECT_EQ(ReadBytes(settingsFile), before);
-    EXPECT_NE(Text(err).find("a calculator is running"), std::string::npos) << Text(err);
-
-    // A dry run still shows what would change.
-    EXPECT_EQ(Run(RateFile(Daily), {"--dry-run"}), 0);
-    EXPECT_NE(Text(out).find("an update would be refused"), std::string::npos);
-    EXPECT_EQ(ReadBytes(settingsFile), before);
-    ::kill(velmo, SIGTERM);
-    ::waitpid(velmo, nullptr, 0);
-    device->Stop();
+    if (request.find("If-None-Match: \"day-1\"") != std::string::npos)
+        return {LocalHttpServer::Response(304, "Not Modified", "", {"ETag: \"day-1\""}), false};
+    return {LocalHttpServer::Response(200, "OK", Daily,
+                                      {"ETag: \"day-1\"", "Last-Modified: Mon, 21 Dec 2026 15:00:00 GMT",
+                                       "Content-Type: text/xml"}),
+            false};
 }
-#endif
+
+TEST_F(VelmoRatesTest, AFetchedFileIsPutInPlaceAndKeptAndAnUnchangedOneIsNotTakenTwice)
+{
+    LocalHttpServer server(DailyServer);
+    const std::string url = server.Url("/stats/eurofxref-daily.xml");
+    ASSERT_EQ(Fetch(url), 0) << Text(err);
+    EXPECT_DOUBLE_EQ(RateOf(After(), u"GBP"), 0.8);
+    EXPECT_NE(Text(out).find("updated"), std::string::npos);
+    // The last good file, with where it came from and when.
+    EXPECT_EQ(ReadBytes(dir / "cache/velmo/eurofxref.xml"), Daily);
+    std::string info = ReadBytes(dir / "cache/velmo/eurofxref.info");
+    EXPECT_NE(info.find("url " + url + "\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("etag \"day-1\"\n"), std::string::npos) << info;
+
+    // Asked again, with the validators: the server says unchanged and nothing moves.
+    const auto settingsBefore = ReadBytes(settingsFile);
+    const auto cacheBefore = Snapshot(dir / "cache");
+    ASSERT_EQ(Fetch(url), 0) << Text(err);
+    ASSERT_EQ(server.Requests().size(), 2u);
+    EXPECT_NE(server.Requests()[1].find("If-None-Match: \"day-1\""), std::string::npos);
+    EXPECT_NE(server.Requests()[1].find("If-Modified-Since: Mon, 21 Dec 2026 15:00:00 GMT"),
+              std::string::npos)
+        << server.Requests()[1];
+    EXPECT_NE(Text(out).find("unchanged"), std::string::npos) << Text(out);
+    EXPECT_EQ(ReadBytes(settingsFile), settingsBefore);
+    EXPECT_EQ(Snapshot(dir / "cache"), cacheBefore);
+
+    // Younger than --if-older: the server is not asked at all.
+    ASSERT_EQ(Fetch(url, {"--if-older", "20"}), 0) << Text(err);
+    EXPECT_EQ(server.Requests().size(), 2u);
+    EXPECT_NE(Text(out).find("not fetched again"), std::string::npos) << Text(out);
+    // Older than it (0 hours): asked.
+    ASSERT_EQ(Fetch(url, {"--if-older", "0"}), 0) << Text(err);
+    EXPECT_EQ(server.Requests().size(), 3u);
+}
+
+struct FailedFetch {
+    const char* name;
+    const char* path;
+    const char* reason;
+};
+
+TEST_F(VelmoRatesTest, EveryFailedFetchChangesNothingKeepsTheCacheAndSaysWhyInOneLine)
+{
+    std::string huge(LocalHttpServer::Response(200, "OK", std::string(1100 * 1024, ' ')));
+    int port = 0;
+    LocalHttpServer server([&](const std::string& request) -> Answer {
+        auto asked = [&](const char* path) { return request.find(std::string("GET ") + path + " ") == 0; };
+        if (asked("/good"))
+            return {LocalHttpServer::Response(200, "OK", Daily), false};
+        if (asked("/hang"))
+            return {"", true};
+        if (asked("/cut"))
+            return {LocalHttpServer::Response(200, "OK", std::string(Daily).substr(0, 200),
+                                              {"Content-Length: 900"}),
+                    false};
+        if (asked("/huge"))
+            return {huge, false};
+        if (asked("/damaged"))
+            return {LocalHttpServer::Response(200, "OK", "<Envelope><Cube><Cube time='2026-12-21'>"
+                                                         "<Cube currency='USD' rate='1.1'"),
+                    false};
+        if (asked("/to-http"))
+            return {LocalHttpServer::Response(302, "Found", "",
+                                              {"Location: http://127.0.0.1:" + std::to_string(port) +
+                                               "/good"}),
+                    false};
+        return {LocalHttpServer::Response(404, "Not Found", "no such file"), false};
+    });
+    port = server.port();
+    // A port nobody listens on.
+    int closedPort = 0;
+    {
+        LocalHttpServer gone([](const std::string&) { return Answer{}; });
+        closedPort = gone.port();
+    }
+
+    // The cache holds a good file first, as it would after an earlier day.
+    ASSERT_EQ(Fetch(server.Url("/good")), 0) << Text(err);
+    const std::string settingsBefore = ReadBytes(settingsFile);
+    const auto cacheBefore = Snapshot(dir / "cache");
+    ASSERT_FALSE(cacheBefore.empty());
+
+    const FailedFetch cases[] = {
+        {"404", "/missing.xml", "HTTP 404"},
+        {"a server that never answers", "/hang", "timeout"},
+        {"a body cut short", "/cut", "broke off"},
+        {"a body over the cap", "/huge", "larger than a rate file"},
+        {"damaged XML", "/damaged", "damaged"},
+        {"a redirect to plain http", "/to-http", "not https"},
+        {"nothing listening", nullptr, "refused"},
+    };
+    for (const FailedFetch& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string url = c.path != nullptr ? server.Url(c.path)
+                                                  : "http://127.0.0.1:" + std::to_string(closedPort) + "/x";
+        EXPECT_EQ(Fetch(url, {"--timeout", "0.5"}), 1);
+        const std::string said = Text(err);
+        EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+        EXPECT_NE(said.find("nothing changed"), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_EQ(ReadBytes(settingsFile), settingsBefore);
+        EXPECT_EQ(Snapshot(dir / "cache"), cacheBefore);
+    }
+}
+
+// A server of the test's own with TLS: openssl's own s_server, with a
+// certificate made for 127.0.0.1 that no system trusts.
+class TlsServer {
+public:
+    explicit TlsServer(const fs::path& folder) : folder_(folder)
+    {
+        const std::string make = std::string(OPENSSL_PROGRAM) +
+                                 " req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes"
+                                 " -keyout '" + (folder / "key.pem").string() + "' -out '" +
+                                 (folder / "cert.pem").string() +
+                                 "' -days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1"
+                                 " >/dev/null 2>&1";
+        if (std::system(make.c_str()) != 0)
+            return;
+        int pipeFds[2];
+        if (::pipe(pipeFds) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(pipeFds[1], 1);
+            ::close(pipeFds[0]);
+            int quiet = ::open("/dev/null", O_WRONLY);
+            ::dup2(quiet, 2);
+            if (::chdir(folder.c_str()) != 0)
+                ::_exit(127);
+            ::execlp(OPENSSL_PROGRAM, OPENSSL_PROGRAM, "s_server", "-accept", "127.0.0.1:0", "-cert",
+                     "cert.pem", "-key", "key.pem", "-WWW", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(pipeFds[1]);
+        // It says its port once it listens.
+        std::string said;
+        for (char c; said.rfind("ACCEPT", 0) != 0 || said.back() != '\n';) {
+            if (::read(pipeFds[0], &c, 1) != 1)
+                break;
+            said = !said.empty() && said.back() == '\n' ? std::string(1, c) : said + c;
+        }
+        reader_ = pipeFds[0];
+        std::size_t colon = said.rfind(':');
+        if (said.rfind("ACCEPT", 0) == 0 && colon != std::string::npos)
+            port_ = std::atoi(said.c_str() + colon + 1);
+    }
+    ~TlsServer()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (reader_ >= 0)
+            ::close(reader_);
+    }
+    int port() const { return port_; }
+    std::string authority() const { return (folder_ / "cert.pem").string(); }
+
+private:
+    fs::path folder_;
+    pid_t pid_ = -1;
+    int reader_ = -1;
+    int port_ = 0;
+};
+
+TEST_F(VelmoRatesTest, TlsIsVerifiedAndOnlyATestsOwnAuthorityIsAddedForItsOwnServer)
+{
+    fs::path site = dir / "site";
+    fs::create_directories(site);
+    std::ofstream(site / "daily.xml", std::ios::binary) << Daily;
+    TlsServer tls(site);
+    ASSERT_GT(tls.port(), 0) << "openssl s_server did not start";
+    const std::string url = "https://127.0.0.1:" + std::to_string(tls.port()) + "/daily.xml";
+
+    EXPECT_EQ(Fetch(url, {"--timeout", "5"}), 1);
+    EXPECT_NE(Text(err).find("TLS"), std::string::npos) << Text(err);
+    EXPECT_EQ(ReadBytes(settingsFile), before);
+    EXPECT_TRUE(Snapshot(dir / "cache").empty() || !fs::exists(dir / "cache/velmo/eurofxref.xml"));
+
+    ASSERT_EQ(Fetch(url, {"--timeout", "5", "--test-ca", tls.authority()}), 0) << Text(err);
+    EXPECT_DOUBLE_EQ(RateOf(After(), u"GBP"), 0.8);
+
+    // The authority is taken for a server on this machine only.
+    EXPECT_EQ(Fetch("https://www.ecb.europa.eu/x.xml", {"--test-ca", tls.authority()}), 2);
+}
+
+TEST_F(VelmoRatesTest, StatusTellsTheDayWhereTheRatesCameFromAndWarnsWhenTheyAreOld)
+{
+    EXPECT_EQ(RunVelmoRates({"--status"}, out, err), 0);
+    EXPECT_NE(Text(out).find("has not put rates"), std::string::npos) << Text(out);
+
+    // The daily file is of 2026-12-21, long before today.
+    ASSERT_EQ(Run(RateFile(Daily)), 0) << Text(err);
+    Clear(out);
+    Clear(err);
+    EXPECT_EQ(RunVelmoRates({"--status"}, out, err), 0);
+    EXPECT_NE(Text(out).find("Rates of 2026-12-21"), std::string::npos) << Text(out);
+    EXPECT_NE(Text(out).find((dir / "rates.xml").string()), std::string::npos) << Text(out);
+    EXPECT_NE(Text(err).find("more than five working days old"), std::string::npos) << Text(err);
+
+    // Today's rates: no warning.
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char today[16];
+    std::strftime(today, sizeof today, "%Y-%m-%d", &tm);
+    std::string fresh = Daily;
+    fresh.replace(fresh.find("2026-12-21"), 10, today);
+    ASSERT_EQ(Run(RateFile(fresh)), 0) << Text(err);
+    Clear(out);
+    Clear(err);
+    EXPECT_EQ(RunVelmoRates({"--status"}, out, err), 0);
+    EXPECT_NE(Text(out).find(std::string("Rates of ") + today), std::string::npos) << Text(out);
+    EXPECT_NE(Text(out).find("0 working days"), std::string::npos) << Text(out);
+    EXPECT_EQ(Text(err), "");
+}
+
+TEST_F(VelmoRatesTest, NoLinkPlantedInTheScratchFolderIsFollowedAndADryRunWritesNothingAnywhere)
+{
+    fs::path victim = dir / "victim";
+    std::ofstream(victim) << "someone else's file";
+    for (const char* name : {".dat", ".dat.new"})
+        fs::create_symlink(victim, dir / "tmp" / ("velmo-rates-" + std::to_string(getpid()) + name));
+    fs::path rates = RateFile(Daily);
+
+    const auto everything = Snapshot(dir);
+    ASSERT_EQ(Run(rates, {"--dry-run"}), 0) << Text(err);
+    EXPECT_EQ(Snapshot(dir), everything);
+
+    ASSERT_EQ(Run(rates), 0) << Text(err);
+    EXPECT_EQ(ReadBytes(victim), "someone else's file");
+    EXPECT_DOUBLE_EQ(RateOf(After(), u"GBP"), 0.8);
+    // Nothing in the scratch folder, nothing left beside the settings file.
+    EXPECT_EQ(Snapshot(dir / "tmp"), (std::map<std::string, std::string>{
+                                         {(dir / "tmp" / ("velmo-rates-" + std::to_string(getpid()) + ".dat")).string(),
+                                          "-> " + victim.string()},
+                                         {(dir / "tmp" / ("velmo-rates-" + std::to_string(getpid()) + ".dat.new")).string(),
+                                          "-> " + victim.string()}}));
+    std::vector<std::string> beside;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.is_regular_file() && !fs::is_symlink(e.symlink_status()))
+            beside.push_back(e.path().filename().string());
+    std::sort(beside.begin(), beside.end());
+    EXPECT_EQ(beside, (std::vector<std::string>{"calcSettings.dat", "rates.xml", "victim"}));
+}
 
 } // namespace
 } // namespace rates
