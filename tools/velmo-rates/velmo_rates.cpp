@@ -318,10 +318,24 @@ public:
         return 1;
     }
 
+    // Whether the settings file's table has these rates, as far as it keeps them.
+    bool HoldsAlready(const RateSheet& sheet) const
+    {
+        Prepared p = Prepare(SettingsPath(), sheet, o_.url);
+        if (!p.plan)
+            return true; // nothing that could go in
+        for (const RowChange& c : p.plan->changes)
+            if (std::llround(c.oldRate * 1e6) != std::llround(c.newRate * 1e6))
+                return false;
+        return true;
+    }
+
+    std::string SettingsPath() const { return o_.settings.empty() ? DefaultSettingsPath() : o_.settings; }
+
     // The sheet into the table (or shown, on a dry run); 0 when done.
     int Import(const RateSheet& sheet, const std::string& source)
     {
-        const std::string settingsPath = o_.settings.empty() ? DefaultSettingsPath() : o_.settings;
+        const std::string settingsPath = SettingsPath();
         Prepared first = Prepare(settingsPath, sheet, source);
         if (!first.plan)
             return Refuse(first.problem);
@@ -407,7 +421,14 @@ public:
         if (fetched.outcome == FetchOutcome::NotModified) {
             std::fprintf(out_, "The rates at %s are unchanged since they were fetched at %s.\n",
                          o_.url.c_str(), LocalTime(last->fetched).c_str());
-            return 0;
+            // Normally the table holds them already; one that does not (another
+            // settings file, or one made anew since) gets the kept copy.
+            std::optional<std::string> kept = ReadCachedRateFile(cache);
+            ReadResult read = kept ? ReadRateSheet(*kept) : ReadResult{};
+            if (!read.sheet || HoldsAlready(*read.sheet))
+                return 0;
+            std::fprintf(out_, "The copy kept from then goes into %s.\n\n", SettingsPath().c_str());
+            return Import(*read.sheet, o_.url);
         }
         ReadResult read = ReadRateSheet(fetched.body);
         if (!read.sheet)

@@ -6,8 +6,14 @@
 #include "tools/velmo-rates/velmo_rates.h"
 
 #include "local_http_server.h"
+#ifdef VELMO_EXECUTABLE
+#include "velmo_session.h"
+#endif
 
+#include "common/window_ids.h"
 #include "device/automation/automation.h"
+#include "platform/link/device_link.h"
+#include "platform/link/device_socket.h"
 #include "platform/kernel/host_path.h"
 #include "storage/settings_file.h"
 
@@ -24,7 +30,9 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace rates {
@@ -348,13 +356,20 @@ TEST_F(VelmoRatesTest, AFetchedFileIsPutInPlaceAndKeptAndAnUnchangedOneIsNotTake
     EXPECT_EQ(ReadBytes(settingsFile), settingsBefore);
     EXPECT_EQ(Snapshot(dir / "cache"), cacheBefore);
 
+    // A settings file that does not hold them yet (made anew) gets the kept
+    // copy when the server says unchanged.
+    std::ofstream(settingsFile, std::ios::binary) << before;
+    ASSERT_EQ(Fetch(url), 0) << Text(err);
+    EXPECT_EQ(server.Requests().size(), 3u);
+    EXPECT_DOUBLE_EQ(RateOf(After(), u"GBP"), 0.8);
+
     // Younger than --if-older: the server is not asked at all.
     ASSERT_EQ(Fetch(url, {"--if-older", "20"}), 0) << Text(err);
-    EXPECT_EQ(server.Requests().size(), 2u);
+    EXPECT_EQ(server.Requests().size(), 3u);
     EXPECT_NE(Text(out).find("not fetched again"), std::string::npos) << Text(out);
     // Older than it (0 hours): asked.
     ASSERT_EQ(Fetch(url, {"--if-older", "0"}), 0) << Text(err);
-    EXPECT_EQ(server.Requests().size(), 3u);
+    EXPECT_EQ(server.Requests().size(), 4u);
 }
 
 struct FailedFetch {
@@ -568,6 +583,196 @@ TEST_F(VelmoRatesTest, NoLinkPlantedInTheScratchFolderIsFollowedAndADryRunWrites
     std::sort(beside.begin(), beside.end());
     EXPECT_EQ(beside, (std::vector<std::string>{"calcSettings.dat", "rates.xml", "victim"}));
 }
+
+
+// Waits for a file whose name starts with prefix in a folder; its path.
+std::optional<fs::path> WaitForFile(const fs::path& folder, const std::string& prefix)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end) {
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.path().filename().string().rfind(prefix, 0) == 0)
+                return e.path();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return std::nullopt;
+}
+
+bool AnyFileStartingWith(const fs::path& folder, const std::string& prefix)
+{
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().filename().string().rfind(prefix, 0) == 0)
+            return true;
+    return false;
+}
+
+TEST_F(VelmoRatesTest, ADeviceThatDoesNotAnswerIsRefusedNotTakenForOneWithoutACalculator)
+{
+    std::string error;
+    auto device = automation::TestDevice::Start({}, &error);
+    ASSERT_TRUE(device) << error;
+    socket = device->socketPath();
+    ASSERT_EQ(::kill(device->pid(), SIGSTOP), 0);
+    const int code = Run(RateFile(Daily));
+    ::kill(device->pid(), SIGCONT);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(ReadBytes(settingsFile), before);
+    EXPECT_NE(Text(err).find("does not answer"), std::string::npos) << Text(err);
+    EXPECT_FALSE(AnyFileStartingWith(dir, "velmoRates-"));
+    device->Stop();
+}
+
+TEST_F(VelmoRatesTest, ACalculatorThatEndsBeforeItTakesTheRatesLeavesThemInTheFile)
+{
+    std::string error;
+    auto device = automation::TestDevice::Start({}, &error);
+    ASSERT_TRUE(device) << error;
+    socket = device->socketPath();
+    // A calculator as velmo-rates sees one: it holds the claim of its one copy.
+    std::shared_ptr<ce::DeviceLink> calculator = ce::MakeSocketLink(
+        ce::wire::DeviceConnection::Connect(socket, ce::wire::Role::Program, &error));
+    ASSERT_TRUE(calculator) << error;
+    ASSERT_EQ(calculator->OpenNamedObject(CalculatorClaim), std::optional<bool>(true));
+
+    int code = -1;
+    std::thread update([&] { code = Run(RateFile(Daily)); });
+    // The rates are handed over beside the settings file; the calculator
+    // ends (having written its file) before it takes them.
+    std::optional<fs::path> handed = WaitForFile(dir, "velmoRates-");
+    calculator->CloseNamedObject(CalculatorClaim);
+    update.join();
+    ASSERT_TRUE(handed);
+    EXPECT_EQ(code, 0) << Text(err);
+    EXPECT_DOUBLE_EQ(RateOf(After(), u"GBP"), 0.8);
+    EXPECT_NE(Text(out).find("updated"), std::string::npos) << Text(out);
+    EXPECT_FALSE(AnyFileStartingWith(dir, "velmoRates-"));
+    calculator.reset();
+    device->Stop();
+}
+
+#ifdef VELMO_EXECUTABLE
+constexpr int KeyZero = 0, KeyOne = 1, KeyExchanger = 31;
+
+class RunningCalculator : public VelmoRatesTest {
+protected:
+    // A calculator whose exchanger converts US dollars (line 0) into pounds
+    // (line 1), with a rate of its own the person set for the Australian dollar.
+    void Prepare(velmo_e2e::VelmoSession& session)
+    {
+        std::string error;
+        ASSERT_TRUE(session.Open(&error)) << error;
+        velmo_e2e::SavedState state;
+        state.settings.ShowIcon = 0;
+        state.settings.ScreenColor = 0;
+        state.settings.IndexCurrency1 = state.settings.FindByCountry(u"United States");
+        state.settings.IndexCurrency2 = state.settings.FindByCountry(u"Greate Britain");
+        state.settings.Currencies.Rows[state.settings.FindByCountry(u"Australia")].Rate = 1.25;
+        state.exchanger.FromIndex = 0;
+        ASSERT_TRUE(session.WriteSettings(state));
+        settingsFile = session.settingsPath();
+        socket = session.testDevice().socketPath();
+    }
+
+    static pid_t SpawnVelmoRates(const std::vector<std::string>& args)
+    {
+        std::vector<char*> argv{const_cast<char*>(VELMO_RATES_EXECUTABLE)};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        pid_t pid = -1;
+        if (posix_spawn(&pid, VELMO_RATES_EXECUTABLE, nullptr, nullptr, argv.data(), environ) != 0)
+            return -1;
+        return pid;
+    }
+
+    static void Close(velmo_e2e::VelmoSession& session, pid_t pid)
+    {
+        std::optional<automation::WindowEntry> window = session.Calculator();
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(session.device().Post(window->hwnd, WM_CLOSE, 0, 0));
+        EXPECT_EQ(session.WaitExit(pid, std::chrono::milliseconds(5000)), 0);
+    }
+};
+
+TEST_F(RunningCalculator, ShowsTheFetchedRateAtOnceAndItsCloseSavesIt)
+{
+    velmo_e2e::VelmoSession session;
+    ASSERT_NO_FATAL_FAILURE(Prepare(session));
+    ASSERT_TRUE(session.Start());
+    session.TapKey(KeyExchanger);
+    for (int key : {KeyOne, KeyZero, KeyZero})
+        session.TapKey(key);
+    using velmo_e2e::OtherLine;
+    auto shows = [&](const std::u16string& amount) {
+        std::vector<std::uint32_t> expected = velmo_e2e::RenderAmount(
+            amount, velmo_e2e::LargeLineOneAmount, OtherLine.amountBack, OtherLine.amountText);
+        automation::Picture screen = session.ScreenWhen([&](const automation::Picture& p) {
+            return session.Area(p, velmo_e2e::LargeLineOneAmount) == expected;
+        });
+        return session.Area(screen, velmo_e2e::LargeLineOneAmount) == expected;
+    };
+    // 100 dollars at the table's 0.7005 pounds per dollar.
+    ASSERT_TRUE(shows(u"70.05"));
+    const std::string fileBefore = ReadBytes(settingsFile);
+
+    LocalHttpServer server(DailyServer);
+    ASSERT_EQ(Fetch(server.Url("/daily.xml")), 0) << Text(err);
+    EXPECT_NE(Text(out).find("Handed to the calculator"), std::string::npos) << Text(out);
+    // At 0.88 / 1.10 = 0.8 pounds per dollar, without a restart.
+    EXPECT_TRUE(shows(u"80.00"));
+    // The calculator has them; the file gets them from its save.
+    EXPECT_EQ(ReadBytes(settingsFile), fileBefore);
+    EXPECT_FALSE(AnyFileStartingWith(session.programDir(), "velmoRates-"));
+
+    Close(session, session.pid());
+    velmo_e2e::SavedState saved;
+    ASSERT_TRUE(session.ReadSettings(saved));
+    EXPECT_DOUBLE_EQ(RateOf(saved.settings, u"GBP"), 0.8);
+    EXPECT_NEAR(RateOf(saved.settings, u"EUR"), 1 / 1.10, 5e-7);
+    // The person's own rate for a currency the bank does not name, and the
+    // rest of what the calculator held, stay.
+    EXPECT_DOUBLE_EQ(RateOf(saved.settings, u"AUD"), 1.25);
+    EXPECT_EQ(saved.settings.IndexCurrency2, saved.settings.FindByCountry(u"Greate Britain"));
+    DisplayNumber source;
+    saved.exchanger.GetSource(source);
+    EXPECT_EQ(source.SignedText(), u"100");
+}
+
+TEST_F(RunningCalculator, OneStartedDuringTheUpdateEndsWithTheNewRatesToo)
+{
+    LocalHttpServer server(DailyServer);
+    for (bool calculatorFirst : {true, false}) {
+        SCOPED_TRACE(calculatorFirst ? "the calculator started first" : "velmo-rates started first");
+        velmo_e2e::VelmoSession session;
+        ASSERT_NO_FATAL_FAILURE(Prepare(session));
+        // Each round downloads anew, with no copy kept from the round before.
+        fs::remove_all(dir / "cache");
+        const std::vector<std::string> args{"--fetch", server.Url("/daily.xml"), "--settings",
+                                            settingsFile.string(), "--socket", socket};
+        pid_t calculator = -1, update = -1;
+        if (calculatorFirst) {
+            calculator = session.Spawn();
+            update = SpawnVelmoRates(args);
+        } else {
+            update = SpawnVelmoRates(args);
+            calculator = session.Spawn();
+        }
+        ASSERT_GT(update, 0);
+        int status = -1;
+        ASSERT_EQ(::waitpid(update, &status, 0), update);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_TRUE(session.device().WaitWindow(CalculatorClass, std::u16string(CalculatorTitle),
+                                                automation::WindowState::Visible,
+                                                std::chrono::milliseconds(10000)));
+        Close(session, calculator);
+        velmo_e2e::SavedState saved;
+        ASSERT_TRUE(session.ReadSettings(saved));
+        EXPECT_DOUBLE_EQ(RateOf(saved.settings, u"GBP"), 0.8);
+        EXPECT_DOUBLE_EQ(RateOf(saved.settings, u"AUD"), 1.25);
+        EXPECT_FALSE(AnyFileStartingWith(session.programDir(), "velmoRates-"));
+    }
+}
+#endif
 
 } // namespace
 } // namespace rates
