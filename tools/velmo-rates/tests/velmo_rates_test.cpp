@@ -5,6 +5,8 @@
 
 #include "tools/velmo-rates/velmo_rates.h"
 
+#include "tools/velmo-rates/calculator_hand_over.h"
+
 #include "local_http_server.h"
 #ifdef VELMO_EXECUTABLE
 #include "velmo_session.h"
@@ -647,6 +649,30 @@ TEST_F(VelmoRatesTest, ACalculatorThatEndsBeforeItTakesTheRatesLeavesThemInTheFi
     EXPECT_NE(Text(out).find("updated"), std::string::npos) << Text(out);
     EXPECT_FALSE(AnyFileStartingWith(dir, "velmoRates-"));
     calculator.reset();
+    device->Stop();
+}
+
+TEST_F(VelmoRatesTest, TheFileIsWrittenWhileHoldingTheClaimNoCalculatorCanStartWithout)
+{
+    std::string error;
+    auto device = automation::TestDevice::Start({}, &error);
+    ASSERT_TRUE(device) << error;
+    std::shared_ptr<ce::DeviceLink> starting = ce::MakeSocketLink(
+        ce::wire::DeviceConnection::Connect(device->socketPath(), ce::wire::Role::Program, &error));
+    ASSERT_TRUE(starting) << error;
+    std::optional<bool> freeDuringWrite;
+    DeliveryPlace place{device->socketPath(), dir.string() + "/"};
+    Delivery done = DeliverRates(place, RateSheet{"d", {{"USD", 1.1}}}, [&]() -> std::optional<std::string> {
+        // A calculator starting now asks for its claim as this does.
+        freeDuringWrite = starting->OpenNamedObject(CalculatorClaim);
+        starting->CloseNamedObject(CalculatorClaim);
+        return std::nullopt;
+    });
+    EXPECT_EQ(done.way, DeliveryWay::Written) << done.problem;
+    EXPECT_EQ(freeDuringWrite, std::optional<bool>(false));
+    // And free again afterwards.
+    EXPECT_EQ(starting->OpenNamedObject(CalculatorClaim), std::optional<bool>(true));
+    starting.reset();
     device->Stop();
 }
 
