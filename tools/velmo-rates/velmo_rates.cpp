@@ -346,7 +346,7 @@ public:
         }
 
         DeliveryPlace place;
-        place.socket = o_.socket.empty() ? ce::wire::SocketPath() : o_.socket;
+        place.socket = o_.socket;
         place.settingsFolder = FolderOf(settingsPath);
         // Read again under the claim: a calculator that just closed wrote its file.
         auto writeFile = [&]() -> std::optional<std::string> {
@@ -487,6 +487,8 @@ int RunVelmoRates(const std::vector<std::string>& args, std::FILE* out, std::FIL
         std::fprintf(err, "velmo-rates: %s\n\n%s", problem.c_str(), Usage);
         return 2;
     }
+    if (options->socket.empty())
+        options->socket = ce::wire::SocketPath();
     // The layer's file calls and their error boxes need no device, and none is
     // to be started for them; the device is reached on its own connection.
     setenv("CE_DEVICE", "none", 1);

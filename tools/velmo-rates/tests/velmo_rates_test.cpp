@@ -616,8 +616,14 @@ TEST_F(VelmoRatesTest, ADeviceThatDoesNotAnswerIsRefusedNotTakenForOneWithoutACa
     socket = device->socketPath();
     ASSERT_EQ(::kill(device->pid(), SIGSTOP), 0);
     const int code = Run(RateFile(Daily));
+    // The same device named by $CE_DEVICE, as a program on it would find it.
+    setenv("CE_DEVICE", socket.c_str(), 1);
+    Clear(err);
+    const int byEnvironment =
+        RunVelmoRates({"--settings", settingsFile.string(), RateFile(Daily).string()}, out, err);
     ::kill(device->pid(), SIGCONT);
     EXPECT_EQ(code, 1);
+    EXPECT_EQ(byEnvironment, 1);
     EXPECT_EQ(ReadBytes(settingsFile), before);
     EXPECT_NE(Text(err).find("does not answer"), std::string::npos) << Text(err);
     EXPECT_FALSE(AnyFileStartingWith(dir, "velmoRates-"));
