@@ -682,6 +682,30 @@ TEST_F(VelmoRatesTest, TheFileIsWrittenWhileHoldingTheClaimNoCalculatorCanStartW
     device->Stop();
 }
 
+TEST_F(VelmoRatesTest, ACalculatorThatDoesNotTakeTheRatesInTimeHasThemTakenBackAndNothingWritten)
+{
+    std::string error;
+    auto device = automation::TestDevice::Start({}, &error);
+    ASSERT_TRUE(device) << error;
+    // A calculator that holds its claim and never answers (stopped, or busy).
+    std::shared_ptr<ce::DeviceLink> calculator = ce::MakeSocketLink(
+        ce::wire::DeviceConnection::Connect(device->socketPath(), ce::wire::Role::Program, &error));
+    ASSERT_TRUE(calculator) << error;
+    ASSERT_EQ(calculator->OpenNamedObject(CalculatorClaim), std::optional<bool>(true));
+    bool wrote = false;
+    DeliveryPlace place{device->socketPath(), dir.string() + "/", std::chrono::milliseconds(300)};
+    Delivery done = DeliverRates(place, RateSheet{"d", {{"USD", 1.1}}}, [&]() -> std::optional<std::string> {
+        wrote = true;
+        return std::nullopt;
+    });
+    EXPECT_EQ(done.way, DeliveryWay::Refused);
+    EXPECT_NE(done.problem.find("did not take the rates"), std::string::npos) << done.problem;
+    EXPECT_FALSE(wrote);
+    EXPECT_FALSE(AnyFileStartingWith(dir, "velmoRates-"));
+    calculator.reset();
+    device->Stop();
+}
+
 #ifdef VELMO_EXECUTABLE
 constexpr int KeyZero = 0, KeyOne = 1, KeyExchanger = 31;
 
