@@ -34,7 +34,8 @@ std::shared_ptr<ce::DeviceLink> ReachDevice(const std::string& socket, Reach& ho
         how = Reach::NoDevice;
         return nullptr;
     }
-    auto c = ce::wire::DeviceConnection::Connect(socket, ce::wire::Role::Program, nullptr, AnswerWait);
+    auto c =
+        ce::wire::DeviceConnection::Connect(socket, ce::wire::Role::Program, nullptr, AnswerWait);
     if (!c) {
         how = Reach::Silent;
         return nullptr;
@@ -67,7 +68,8 @@ std::optional<std::uint32_t> WriteHandOver(const std::string& folder, const Rate
         if (fd < 0 && errno == EEXIST)
             continue;
         if (fd < 0) {
-            problem = "cannot write beside the settings file (" + std::string(std::strerror(errno)) + ")";
+            problem = "cannot write beside the settings file (" +
+                      std::string(std::strerror(errno)) + ")";
             return std::nullopt;
         }
         bool ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size()) && ::fsync(fd) == 0;
@@ -137,7 +139,8 @@ HandOverEnd HandOver(ce::DeviceLink& link, const DeliveryPlace& place, const Rat
             if (!Withdraw(path))
                 continue;
             problem = !free ? Silent(place.socket)
-                            : "the calculator running on the device did not take the rates within " +
+                            : "the calculator running on the device did not take the rates "
+                              "within " +
                                   std::to_string(place.handOverWait.count() / 1000) +
                                   " s (is it busy, or does it keep its settings in another file?)";
             return HandOverEnd::Refused;
@@ -151,7 +154,9 @@ HandOverEnd HandOver(ce::DeviceLink& link, const DeliveryPlace& place, const Rat
 Delivery DeliverRates(const DeliveryPlace& place, const RateSheet& sheet,
                       const std::function<std::optional<std::string>()>& writeFile)
 {
-    auto refused = [](std::string why) { return Delivery{DeliveryWay::Refused, std::move(why), {}}; };
+    auto refused = [](std::string why) {
+        return Delivery{DeliveryWay::Refused, std::move(why), {}};
+    };
     bool written = false;
     // A calculator that starts and ends over and over could keep this going;
     // a few rounds settle every ordinary case.

@@ -9,7 +9,8 @@
 
 namespace rates {
 
-constexpr const char* DailyRatesUrl = "https://www.ecb.europa.eu/stats/eurofxref/eurofxref-daily.xml";
+constexpr const char* DailyRatesUrl =
+    "https://www.ecb.europa.eu/stats/eurofxref/eurofxref-daily.xml";
 constexpr std::size_t LargestFetched = 1 << 20;
 
 struct FetchRequest {

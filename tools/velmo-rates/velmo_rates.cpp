@@ -205,7 +205,8 @@ struct LoadedSettings {
 // Whether the file is exactly what the calculator would write for what was
 // read from it: then rewriting it changes only what the update changes. The
 // problem otherwise.
-std::optional<std::string> RewritesUnchanged(const LoadedSettings& loaded, const std::string& original)
+std::optional<std::string> RewritesUnchanged(const LoadedSettings& loaded,
+                                             const std::string& original)
 {
     std::vector<unsigned char> bytes =
         SettingsFileBytes(loaded.settings, loaded.exchanger, loaded.exchangerMode, loaded.engine);
@@ -241,7 +242,8 @@ Prepared Prepare(const std::string& settingsPath, const RateSheet& sheet, const 
     }
     p.loaded = std::make_unique<LoadedSettings>();
     LoadedSettings& l = *p.loaded;
-    LoadSettingsFile(l.settings, l.exchanger, l.exchangerMode, l.engine, ce::PathFromHost(settingsPath));
+    LoadSettingsFile(l.settings, l.exchanger, l.exchangerMode, l.engine,
+                     ce::PathFromHost(settingsPath));
     if (auto mismatch = RewritesUnchanged(l, *original)) {
         p.problem = settingsPath + ": " + *mismatch;
         return p;
@@ -288,8 +290,8 @@ void PrintPlan(std::FILE* out, const RateSheet& sheet, const AppSettings& s, con
 
 std::string DefaultSettingsPath()
 {
-    return ce::PathToHost(SettingsFolderFor(ce::PathFromHost(ce::wire::ExecutableDirectory() + "/"))) +
-           "calcSettings.dat";
+    const std::u16string programFolder = ce::PathFromHost(ce::wire::ExecutableDirectory() + "/");
+    return ce::PathToHost(SettingsFolderFor(programFolder)) + "calcSettings.dat";
 }
 
 std::string FolderOf(const std::string& path)
@@ -330,7 +332,10 @@ public:
         return true;
     }
 
-    std::string SettingsPath() const { return o_.settings.empty() ? DefaultSettingsPath() : o_.settings; }
+    std::string SettingsPath() const
+    {
+        return o_.settings.empty() ? DefaultSettingsPath() : o_.settings;
+    }
 
     // The sheet into the table (or shown, on a dry run); 0 when done.
     int Import(const RateSheet& sheet, const std::string& source)
@@ -365,8 +370,8 @@ public:
             return Refuse(done.problem);
         if (done.way == DeliveryWay::HandedOver)
             std::fprintf(out_,
-                         "\nHanded to the calculator running on the device at %s: it shows them now,"
-                         " and its next save writes them to %s.\n",
+                         "\nHanded to the calculator running on the device at %s: it shows them"
+                         " now, and its next save writes them to %s.\n",
                          place.socket.c_str(), settingsPath.c_str());
         else
             std::fprintf(out_, "\n%s updated.\n", settingsPath.c_str());
@@ -375,7 +380,8 @@ public:
 
         std::string cache = CacheFolder(true);
         if (!cache.empty())
-            WriteTableRecord(cache, TableRecord{sheet.day, source, settingsPath, std::time(nullptr)});
+            WriteTableRecord(cache,
+                             TableRecord{sheet.day, source, settingsPath, std::time(nullptr)});
         return 0;
     }
 
@@ -401,7 +407,9 @@ public:
         const std::int64_t now = std::time(nullptr);
         if (o_.ifOlderHours && last && ReadCachedRateFile(cache) &&
             double(now - last->fetched) < *o_.ifOlderHours * 3600 && now >= last->fetched) {
-            std::fprintf(out_, "The rates were fetched at %s, less than %g hours ago; not fetched again.\n",
+            std::fprintf(out_,
+                         "The rates were fetched at %s, less than %g hours ago;"
+                         " not fetched again.\n",
                          LocalTime(last->fetched).c_str(), *o_.ifOlderHours);
             return 0;
         }
@@ -450,8 +458,8 @@ public:
         const std::string cache = CacheFolder(false);
         std::optional<TableRecord> r = cache.empty() ? std::nullopt : ReadTableRecord(cache);
         if (!r) {
-            std::fprintf(out_, "velmo-rates has not put rates into the table yet: it holds the rates "
-                               "it came with.\n");
+            std::fprintf(out_, "velmo-rates has not put rates into the table yet: it holds the "
+                               "rates it came with.\n");
             return 0;
         }
         std::fprintf(out_, "Rates of %s, from %s, put into %s at %s.\n", r->day.c_str(),
@@ -466,8 +474,8 @@ public:
         std::fprintf(out_, "They are %lld days old (%d working days).\n",
                      static_cast<long long>(std::max<std::int64_t>(0, today - *day)), working);
         if (working > 5)
-            std::fprintf(err_, "velmo-rates: warning: the rates are more than five working days old; "
-                               "velmo-rates --fetch brings the current ones.\n");
+            std::fprintf(err_, "velmo-rates: warning: the rates are more than five working days "
+                               "old; velmo-rates --fetch brings the current ones.\n");
         return 0;
     }
 

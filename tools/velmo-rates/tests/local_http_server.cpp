@@ -51,7 +51,8 @@ std::vector<std::string> LocalHttpServer::Requests()
     return requests_;
 }
 
-std::string LocalHttpServer::Response(int status, const std::string& reason, const std::string& body,
+std::string LocalHttpServer::Response(int status, const std::string& reason,
+                                      const std::string& body,
                                       const std::vector<std::string>& headers)
 {
     std::string r = "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\n";
