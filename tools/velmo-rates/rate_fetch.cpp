@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <arpa/inet.h>
+
 #include <memory>
 #include <string_view>
 
@@ -143,7 +145,10 @@ bool IsLoopbackAddress(const std::string& url, std::string& problem)
         return false;
     }
     problem.clear();
-    return h == "localhost" || h == "[::1]" || h.rfind("127.", 0) == 0;
+    // A name that merely starts with "127." may be anywhere; an address is not.
+    in_addr v4{};
+    return h == "localhost" || h == "[::1]" ||
+           (::inet_pton(AF_INET, h.c_str(), &v4) == 1 && (ntohl(v4.s_addr) >> 24) == 127);
 }
 
 FetchResult FetchRates(const FetchRequest& request)
@@ -154,6 +159,11 @@ FetchResult FetchRates(const FetchRequest& request)
     const bool loopback = IsLoopbackAddress(request.url, problem);
     if (!problem.empty()) {
         result.problem = problem;
+        return result;
+    }
+    if (!loopback && request.url.rfind("https:", 0) != 0) {
+        result.problem = "plain http is taken from this machine's own address only; the rates "
+                         "come over https";
         return result;
     }
     if (!request.testAuthority.empty() && !loopback) {

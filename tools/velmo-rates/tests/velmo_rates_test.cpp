@@ -522,8 +522,14 @@ TEST_F(VelmoRatesTest, TlsIsVerifiedAndOnlyATestsOwnAuthorityIsAddedForItsOwnSer
     ASSERT_EQ(Fetch(url, {"--timeout", "5", "--test-ca", tls.authority()}), 0) << Text(err);
     EXPECT_DOUBLE_EQ(RateOf(After(), u"GBP"), 0.8);
 
-    // The authority is taken for a server on this machine only.
+    // The authority is taken for a server on this machine only, and plain
+    // http from nowhere else (a name that looks like an address is a name).
     EXPECT_EQ(Fetch("https://www.ecb.europa.eu/x.xml", {"--test-ca", tls.authority()}), 2);
+    EXPECT_EQ(Fetch("https://127.0.0.1.example/x.xml", {"--test-ca", tls.authority()}), 2);
+    const std::string fetched = ReadBytes(settingsFile);
+    EXPECT_EQ(Fetch("http://127.0.0.1.example/x.xml"), 1);
+    EXPECT_NE(Text(err).find("over https"), std::string::npos) << Text(err);
+    EXPECT_EQ(ReadBytes(settingsFile), fetched);
 }
 
 TEST_F(VelmoRatesTest, StatusTellsTheDayWhereTheRatesCameFromAndWarnsWhenTheyAreOld)
@@ -676,8 +682,15 @@ TEST_F(VelmoRatesTest, TheFileIsWrittenWhileHoldingTheClaimNoCalculatorCanStartW
     });
     EXPECT_EQ(done.way, DeliveryWay::Written) << done.problem;
     EXPECT_EQ(freeDuringWrite, std::optional<bool>(false));
-    // And free again afterwards.
-    EXPECT_EQ(starting->OpenNamedObject(CalculatorClaim), std::optional<bool>(true));
+    // And given up afterwards (the device hears of that on the other
+    // connection, so a moment later, which a starting calculator waits for).
+    std::optional<bool> freeAfter;
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+         freeAfter != std::optional<bool>(true) && std::chrono::steady_clock::now() < end;) {
+        freeAfter = starting->OpenNamedObject(CalculatorClaim);
+        starting->CloseNamedObject(CalculatorClaim);
+    }
+    EXPECT_EQ(freeAfter, std::optional<bool>(true));
     starting.reset();
     device->Stop();
 }
