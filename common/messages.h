@@ -17,6 +17,7 @@ constexpr UINT UM_CALCULATOR_CLOSING = 1040; // calculator → launcher: notice 
 constexpr UINT UM_OPEN_SETTINGS = 1041;      // calculator: settings window on tab 0
 constexpr UINT UM_OPEN_SETTINGS_TAB = 1043;  // calculator: settings window on tab lParam (0 means 2)
 constexpr UINT UM_SETTINGS_APPLIED = 1044;   // Properties page → launcher
+constexpr UINT UM_TAKE_RATES = 1045;         // velmo-rates → calculator: rates handed over, wParam names the file
 constexpr UINT UM_PICKER_CLOSED = 1144;      // currency picker → its owner
 
 // Stylus messages as the notification icon reports them in lParam.

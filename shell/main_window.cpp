@@ -6,6 +6,7 @@
 #include "shell/key_dispatch.h"
 #include "shell/keyboard.h"
 #include "shell/picker_request.h"
+#include "shell/rate_handover.h"
 #include "shell/settings_location.h"
 
 #include "common/messages.h"
@@ -161,7 +162,9 @@ static void OpenSettings(HWND hwnd, int tab)
         return;
     SetForegroundWindow(WithOwnedWindows(hwnd));
     SettingsInitialTab = tab;
+    SetRatesWaitForSettings(hwnd, true);
     DialogBoxParam(Instance, MAKEINTRESOURCE(TemplateSettingsWindow), hwnd, SettingsWindowProc, 0);
+    SetRatesWaitForSettings(hwnd, false);
     // A new colour scheme, tax rate or currency shows at once.
     Panel.PrepareCalculatorDisplay();
     Panel.PrepareExchangerDisplay();
@@ -257,6 +260,9 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         return 0;
     case UM_PICKER_CLOSED:
         PickerClosed(hwnd);
+        return 0;
+    case UM_TAKE_RATES:
+        TakeHandedRates(hwnd, std::uint32_t(wParam));
         return 0;
     }
     return DefWindowProc(hwnd, message, wParam, lParam);

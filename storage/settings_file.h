@@ -5,6 +5,7 @@
 // is written in order and read back in the same order.
 
 #include <string_view>
+#include <vector>
 
 #include "currency/app_settings.h"
 #include "currency/exchanger.h"
@@ -18,6 +19,12 @@
 // when the new file is in place.
 bool SaveSettingsFile(const AppSettings& settings, const Exchanger& exchanger, bool exchangerMode,
                       const CalculatorEngine& engine, std::u16string_view path);
+
+// The bytes SaveSettingsFile writes for these objects, for a tool that must
+// know what the calculator would write without writing anything.
+std::vector<unsigned char> SettingsFileBytes(const AppSettings& settings,
+                                             const Exchanger& exchanger, bool exchangerMode,
+                                             const CalculatorEngine& engine);
 
 // Reads the file back into the same objects, in the file's order, up to the
 // first line that does not fit: what was read before it is kept, everything

@@ -120,3 +120,9 @@ bool SaveSettingsFile(const AppSettings& settings, const Exchanger& exchanger, b
     }
     return true;
 }
+
+std::vector<unsigned char> SettingsFileBytes(const AppSettings& settings,
+                                             const Exchanger& exchanger, bool exchangerMode,
+                                             const CalculatorEngine& engine) {
+    return FileBytes(SettingsLines(settings, exchanger, exchangerMode, engine));
+}

@@ -107,11 +107,6 @@ TEST_F(Velmo, TwoPlusThreeShowsFiveWithTheEqualsMark)
                                 m.digitX + 12 * m.digitWidth, m.digitY));
 }
 
-struct Line {
-    std::uint32_t amountBack, amountText, symbolBack, symbolText;
-};
-constexpr Line SourceLine{0x3D97C1, 0xFFFFFF, 0x000000, 0xFFFF99};
-constexpr Line OtherLine{0xBFDFCA, 0x000000, 0xFFFF00, 0x000000};
 constexpr std::uint32_t ArrowColours[] = {0x000000, 0x454545, 0x545454, 0x646464, 0x747474};
 
 bool IsArrowColour(std::uint32_t c)
@@ -166,37 +161,6 @@ TEST_F(Velmo, TheExchangerMarksItsSourceLineAndATapMovesIt)
         session.Sleep(50);
     }
     EXPECT_GE(seen.size(), 4u);
-}
-
-// An amount as the large skin's exchanger draws it into a line's amount area
-// (inclusive bounds), rendered here by the same text drawing.
-std::vector<std::uint32_t> RenderAmount(const std::u16string& text, const RECT& area,
-                                        std::uint32_t background, std::uint32_t colour)
-{
-    int w = area.right - area.left + 1, h = area.bottom - area.top + 1;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateBitmap(160, 220, 1, 32, nullptr);
-    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-    HBRUSH brush = CreateSolidBrush(ce::FromPixel(background));
-    RECT fill{area.left, area.top, area.right + 1, area.bottom + 1};
-    FillRect(dc, &fill, brush);
-    DeleteObject(brush);
-    HFONT font = CreateDisplayFont(u"Tahoma", 12, 700);
-    HGDIOBJ oldFont = SelectObject(dc, font);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, ce::FromPixel(colour));
-    RECT r = fill;
-    DrawText(dc, text.c_str(), -1, &r, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
-    std::vector<std::uint32_t> pixels;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            pixels.push_back(ce::ToPixel(GetPixel(dc, area.left + x, area.top + y)));
-    SelectObject(dc, oldFont);
-    DeleteObject(font);
-    SelectObject(dc, oldBitmap);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    return pixels;
 }
 
 TEST_F(Velmo, AHundredMarksAreFiftyOneEuroThirteen)

@@ -1,6 +1,8 @@
 #include "velmo_session.h"
 
+#include "display/display_panel.h"
 #include "display/skin_tables.h"
+#include "platform/windows.h"
 #include "platform/dialogs/dialog_units.h"
 #include "platform/resources/bmp.h"
 #include "storage/settings_file.h"
@@ -416,6 +418,44 @@ std::string VelmoSession::SavedWorkDiffers(POINT place)
           "the window is at " + std::to_string(saved.settings.Left) + "," +
               std::to_string(saved.settings.Top));
     return wrong;
+}
+
+std::vector<std::uint32_t> RenderAmount(const std::u16string& text, const RECT& area,
+                                        std::uint32_t background, std::uint32_t colour)
+{
+    int w = area.right - area.left + 1, h = area.bottom - area.top + 1;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateBitmap(160, 220, 1, 32, nullptr);
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    HBRUSH brush = CreateSolidBrush(ce::FromPixel(background));
+    RECT fill{area.left, area.top, area.right + 1, area.bottom + 1};
+    FillRect(dc, &fill, brush);
+    DeleteObject(brush);
+    HFONT font = CreateDisplayFont(u"Tahoma", 12, 700);
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, ce::FromPixel(colour));
+    RECT r = fill;
+    DrawText(dc, text.c_str(), -1, &r, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            pixels.push_back(ce::ToPixel(GetPixel(dc, area.left + x, area.top + y)));
+    SelectObject(dc, oldFont);
+    DeleteObject(font);
+    SelectObject(dc, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return pixels;
+}
+
+std::vector<std::uint32_t> VelmoSession::Area(const automation::Picture& screen, const RECT& area)
+{
+    std::vector<std::uint32_t> pixels;
+    for (int y = area.top; y <= area.bottom; ++y)
+        for (int x = area.left; x <= area.right; ++x)
+            pixels.push_back(Pixel(screen, x, y));
+    return pixels;
 }
 
 } // namespace velmo_e2e

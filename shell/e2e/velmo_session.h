@@ -40,6 +40,21 @@ struct SavedState {
 // blue rule under the page's title, which every page paints from (4, 18).
 std::optional<POINT> SettingsPageOrigin(const automation::Picture& screen);
 
+// The colours of the exchanger's two lines on the large skin with the first
+// colour scheme: the source line and the other one.
+struct Line {
+    std::uint32_t amountBack, amountText, symbolBack, symbolText;
+};
+constexpr Line SourceLine{0x3D97C1, 0xFFFFFF, 0x000000, 0xFFFF99};
+constexpr Line OtherLine{0xBFDFCA, 0x000000, 0xFFFF00, 0x000000};
+// Line 1's amount area on the large skin (inclusive bounds).
+constexpr RECT LargeLineOneAmount{44, 41, 151, 58};
+
+// An amount as the large skin's exchanger draws it into a line's amount area
+// (inclusive bounds), rendered here by the same text drawing, row by row.
+std::vector<std::uint32_t> RenderAmount(const std::u16string& text, const RECT& area,
+                                        std::uint32_t background, std::uint32_t colour);
+
 class VelmoSession {
 public:
     // A device, and the program's folder in it (not started yet).
@@ -93,6 +108,8 @@ public:
     RECT RectWhenWidth(int width);
     // The screen's pixel at a point of the calculator window.
     std::uint32_t Pixel(const automation::Picture& screen, int x, int y);
+    // The pixels of an area of the calculator window (inclusive bounds), row by row.
+    std::vector<std::uint32_t> Area(const automation::Picture& screen, const RECT& area);
 
     // Holds the pen on a window point until the menu opens, and chooses its
     // item (0 "&Copy", 1 "&Paste"). False when no menu opened.

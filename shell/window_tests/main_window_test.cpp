@@ -8,6 +8,7 @@
 
 #include "common/messages.h"
 #include "common/window_ids.h"
+#include "currency/reference_rates.h"
 #include "device/core/testing/test_device.h"
 #include "platform/kernel/host_path.h"
 #include "platform/windowing/menu.h"
@@ -517,6 +518,85 @@ TEST_F(MainWindowTest, ARowTappedInThePickerBecomesTheLinesCurrencyAndThePopupGo
     EXPECT_EQ(Settings.IndexCurrency1, before);
     EXPECT_EQ(PickerWindow, nullptr);
     EXPECT_EQ(GetForegroundWindow(), hwnd);
+}
+
+
+// velmo-rates hands new rates over as a file beside the settings file,
+// named by the number the message carries.
+class HandedRatesTest : public MainWindowTest {
+protected:
+    fs::path HandOver(std::uint32_t number, const rates::RateSheet& sheet)
+    {
+        fs::path p = dir / ce::PathToHost(rates::HandOverFileName(number));
+        std::ofstream(p, std::ios::binary) << rates::HandOverText(sheet);
+        return p;
+    }
+    static double Rate(std::u16string_view symbol)
+    {
+        for (int i = 0; i < Settings.Currencies.Count; ++i)
+            if (FieldText(Settings.Currencies.Rows[i].Symbol) == symbol)
+                return Settings.Currencies.Rows[i].Rate;
+        return -1;
+    }
+    const rates::RateSheet daily{"2026-12-21", {{"USD", 1.10}, {"GBP", 0.88}}};
+};
+
+TEST_F(HandedRatesTest, TheCalculatorPutsHandedRatesIntoItsTableAndRemovesTheFile)
+{
+    WriteSettings(0, 1, 78, 72, false);
+    Start();
+    fs::path handed = HandOver(7, daily);
+    dev.device().Post(hwnd, UM_TAKE_RATES, 7, 0);
+    dev.Pump();
+    EXPECT_DOUBLE_EQ(Rate(u"GBP"), 0.8);
+    EXPECT_NEAR(Rate(u"EUR"), 1 / 1.10, 1e-12);
+    EXPECT_DOUBLE_EQ(Rate(u"AUD"), 1.8864);
+    EXPECT_FALSE(fs::exists(handed));
+
+    // A number whose file velmo-rates took back changes nothing.
+    dev.device().Post(hwnd, UM_TAKE_RATES, 8, 0);
+    dev.Pump();
+    EXPECT_DOUBLE_EQ(Rate(u"GBP"), 0.8);
+}
+
+TEST_F(HandedRatesTest, RatesItCannotPutIntoItsTableAreSaidBackByTheFilesName)
+{
+    WriteSettings(0, 1, 78, 72, false);
+    Start();
+    fs::path handed = HandOver(9, rates::RateSheet{"d", {{"GBP", 0.88}}}); // no dollar rate
+    dev.device().Post(hwnd, UM_TAKE_RATES, 9, 0);
+    dev.Pump();
+    EXPECT_DOUBLE_EQ(Rate(u"GBP"), 0.7005);
+    EXPECT_FALSE(fs::exists(handed));
+    EXPECT_TRUE(fs::exists(dir / ce::PathToHost(rates::RefusedHandOverFileName(9))));
+}
+
+TEST_F(HandedRatesTest, WhileTheSettingsWindowIsOpenTheyWaitForItsOkWhichWouldStoreItsOwnRates)
+{
+    // The Settings page shows (and at its ok stores) the pound's old rate.
+    AppSettings s;
+    s.ShowIcon = 0;
+    s.IndexCurrency2 = s.FindByCountry(u"Greate Britain");
+    CalculatorEngine e(s.TaxRate);
+    Exchanger x(s);
+    ASSERT_TRUE(SaveSettingsFile(s, x, false, e, SettingsPath()));
+    Start();
+    fs::path handed = HandOver(11, daily);
+    double whileOpen = -1;
+    dev.WhenIdle([this] { PostMessage(hwnd, UM_TAKE_RATES, 11, 0); });
+    dev.WhenIdle([&] {
+        whileOpen = Rate(u"GBP");
+        HWND settings = FindWindow(DialogClass, SettingsTitle);
+        if (settings != nullptr)
+            PostMessage(settings, WM_COMMAND, IDOK, 0);
+    });
+    dev.device().Post(hwnd, UM_OPEN_SETTINGS, 0, 0);
+    dev.Pump();
+    EXPECT_EQ(dev.IdleActionsLeft(), 0u);
+    EXPECT_EQ(FindWindow(DialogClass, SettingsTitle), nullptr);
+    EXPECT_FALSE(fs::exists(handed));
+    EXPECT_DOUBLE_EQ(whileOpen, 0.7005);
+    EXPECT_DOUBLE_EQ(Rate(u"GBP"), 0.8);
 }
 
 } // namespace

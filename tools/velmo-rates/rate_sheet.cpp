@@ -137,14 +137,6 @@ void XMLCALL StartDoctype(void* data, const char*, const char*, const char*, int
 
 } // namespace
 
-const EuroRate* RateSheet::Find(std::string_view currency) const
-{
-    for (const EuroRate& r : rates)
-        if (r.currency == currency)
-            return &r;
-    return nullptr;
-}
-
 ReadResult ReadRateXml(std::string_view text)
 {
     if (text.size() > std::size_t(std::numeric_limits<int>::max()))

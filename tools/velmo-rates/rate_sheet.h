@@ -5,24 +5,14 @@
 // around one Cube per currency with its rate) or from its CSV form (a "Date"
 // header row of currency codes, then one row per day, newest first).
 
+#include "currency/reference_rates.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace rates {
-
-struct EuroRate {
-    std::string currency; // ISO code, three capital letters
-    double perEuro = 0;   // units of the currency for one euro
-};
-
-struct RateSheet {
-    std::string day; // as the file gives it
-    std::vector<EuroRate> rates;
-
-    const EuroRate* Find(std::string_view currency) const;
-};
 
 // The sheet, or why the text is not one: not a rate file at all, or a rate
 // file with a rate missing or not a positive number, or a currency twice.
