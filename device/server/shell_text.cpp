@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <future>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -15,6 +16,11 @@ namespace device {
 struct ShellFont::Impl {
     std::shared_ptr<const ce::FontFace> face;
     std::future<std::shared_ptr<const ce::FontFace>> loading;
+    std::thread finder;
+    ~Impl() {
+        if (finder.joinable())
+            finder.join();
+    }
 };
 
 namespace {
@@ -41,12 +47,15 @@ ShellFont::ShellFont(const char* family, int pixelHeight, bool bold)
         impl_->face = ce::FontFace::For(lf);
         return;
     }
-    // The layer's font lookup and its cache are safe from any thread.
-    impl_->loading = std::async(std::launch::async, [lf, ready = backgroundReady] {
-        auto face = ce::FontFace::For(lf);
+    // The layer's font lookup and its cache are safe from any thread. The
+    // face is handed over before the drawing thread is woken, so that the
+    // wake always finds it ready to adopt.
+    std::promise<std::shared_ptr<const ce::FontFace>> found;
+    impl_->loading = found.get_future();
+    impl_->finder = std::thread([lf, ready = backgroundReady, found = std::move(found)]() mutable {
+        found.set_value(ce::FontFace::For(lf));
         const std::uint64_t one = 1;
         [[maybe_unused]] auto w = ::write(ready, &one, sizeof one);
-        return face;
     });
     Loading().push_back(impl_.get());
 }

@@ -8,6 +8,10 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -81,6 +85,31 @@ TEST(ShellFonts, BarsComeAtOnceAndTheirTextWhenTheFontsHaveLoaded) {
     EXPECT_EQ(after.left, before.left) << "the icon moved when the clock got its text";
     EXPECT_EQ(after.right, before.right);
     LoadShellFontsInBackground(-1); // later shells in this process find theirs at once
+    ::close(ready);
+}
+
+// Every wake finds what woke it: a font that says it has arrived can be
+// adopted at once, or its text would never be drawn (nothing wakes again).
+TEST(ShellFonts, AFontThatSaysItHasArrivedIsThereToAdopt) {
+    const int ready = ::eventfd(0, EFD_CLOEXEC);
+    ASSERT_GE(ready, 0);
+    LoadShellFontsInBackground(ready);
+    std::vector<std::unique_ptr<ShellFont>> fonts;
+    for (int i = 0; i < 40; ++i)
+        fonts.push_back(std::make_unique<ShellFont>("Tahoma", 8 + i % 12, i % 2 == 0));
+    LoadShellFontsInBackground(-1);
+    int arrived = 0;
+    while (arrived < static_cast<int>(fonts.size())) {
+        pollfd p{ready, POLLIN, 0};
+        ASSERT_EQ(::poll(&p, 1, 10000), 1) << "the fonts never arrived";
+        std::uint64_t n = 0;
+        ASSERT_EQ(::read(ready, &n, sizeof n), static_cast<ssize_t>(sizeof n));
+        arrived += static_cast<int>(n);
+        ShellFont::AdoptLoaded();
+        const auto adopted =
+            std::count_if(fonts.begin(), fonts.end(), [](const auto& f) { return f->ok(); });
+        ASSERT_GE(adopted, arrived) << "woken by fonts that are not there to adopt";
+    }
     ::close(ready);
 }
 
