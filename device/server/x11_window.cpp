@@ -132,7 +132,7 @@ std::unique_ptr<X11Window> X11Window::OpenDetached(Server& server, int scale, st
     if (!w->MakeImage(width, height))
         return fail("cannot make the window's image");
     w->view_ = FitScreen(screen, width, height);
-    XMapWindow(d, w->window_);
+    // Mapped in Run, with the first composed frame: the window never shows empty.
     XFlush(d);
     return w;
 }
@@ -567,6 +567,9 @@ void X11Window::Handle(XEvent& e) {
 void X11Window::Run() {
     server_.Compose();
     server_.device().TakeUnpresented();
+    // The frame follows the map request at once: without a window manager the
+    // window is viewable from that request on; with one, its Expose redraws.
+    XMapWindow(display_, window_);
     Redraw();
     while (!server_.QuitRequested()) {
         while (XPending(display_)) {
