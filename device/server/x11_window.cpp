@@ -12,11 +12,15 @@
 #include <cstring>
 #include <poll.h>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 
 namespace device {
 
 namespace {
+
+// MADV_POPULATE_WRITE, which older headers lack.
+constexpr int kPopulateWrite = 23;
 
 // A server that refuses a shared-memory request answers with an error; that
 // must not end the device (Xlib's default handler would).
@@ -154,7 +158,9 @@ X11Window::~X11Window() {
 }
 
 void X11Window::Attach() {
-    ReadDesktopClipboard();
+    // The desktop's clipboard is read when it matters (focus, a program
+    // reading the handheld's), not here: a round trip to the X server now
+    // would hold up the first frame and every program waiting for an answer.
     server_.SetPresentation(this);
 }
 
@@ -182,6 +188,13 @@ bool X11Window::MakeImage(int width, int height) {
                 if (!shmRefused) {
                     shared_ = true;
                     shmCompletion_ = XShmGetEventBase(display_) + ShmCompletion;
+                    // Its pages are taken now, on the thread that opens the
+                    // window, rather than one fault at a time by the first
+                    // frame (in one call where the system can; they come
+                    // zeroed either way).
+                    const std::size_t bytes = static_cast<std::size_t>(image_->bytes_per_line) * image_->height;
+                    if (::madvise(memory, bytes, kPopulateWrite) != 0)
+                        std::memset(image_->data, 0, bytes);
                     return true;
                 }
                 ::shmdt(memory);
@@ -198,7 +211,7 @@ bool X11Window::MakeImage(int width, int height) {
                           static_cast<unsigned>(height), 32, 0);
     if (!image_)
         return false;
-    image_->data = static_cast<char*>(std::malloc(static_cast<std::size_t>(image_->bytes_per_line) * height));
+    image_->data = static_cast<char*>(std::calloc(static_cast<std::size_t>(image_->bytes_per_line) * height, 1));
     return image_->data != nullptr;
 }
 
@@ -320,9 +333,18 @@ void X11Window::Redraw() {
     for (int y = 0; y < now.height; ++y)
         std::memcpy(shown_.data() + static_cast<std::size_t>(y) * now.width, now.row(y),
                     static_cast<std::size_t>(now.width) * 4);
-    for (int y = 0; y < image_->height; ++y)
-        std::memset(image_->data + static_cast<std::ptrdiff_t>(y) * image_->bytes_per_line, 0,
-                    static_cast<std::size_t>(image_->width) * 4);
+    // Black around the picture; the picture itself is drawn over whole.
+    const RECT picture = RectIntersect(view_.Picture(screen), {0, 0, image_->width, image_->height});
+    for (int y = 0; y < image_->height; ++y) {
+        char* row = image_->data + static_cast<std::ptrdiff_t>(y) * image_->bytes_per_line;
+        if (y < picture.top || y >= picture.bottom || RectEmpty(picture)) {
+            std::memset(row, 0, static_cast<std::size_t>(image_->width) * 4);
+            continue;
+        }
+        std::memset(row, 0, static_cast<std::size_t>(picture.left) * 4);
+        std::memset(row + static_cast<std::ptrdiff_t>(picture.right) * 4, 0,
+                    static_cast<std::size_t>(image_->width - picture.right) * 4);
+    }
     Draw({0, 0, screen.cx, screen.cy});
     Put(0, 0, image_->width, image_->height);
 }
@@ -540,8 +562,12 @@ void X11Window::Handle(XEvent& e) {
             XUnsetICFocus(ic_);
         break;
     case Expose:
-        if (e.xexpose.count == 0)
+        // The picture is up to date (or its changes follow): only the part
+        // the X server lost goes to it again.
+        if (shown_.empty())
             Redraw();
+        else if (image_)
+            Put(e.xexpose.x, e.xexpose.y, e.xexpose.width, e.xexpose.height);
         break;
     case ConfigureNotify:
         if (image_ && (e.xconfigure.width != image_->width || e.xconfigure.height != image_->height)) {
@@ -571,6 +597,12 @@ void X11Window::Run() {
     // window is viewable from that request on; with one, its Expose redraws.
     XMapWindow(display_, window_);
     Redraw();
+    // Changes not sent yet because the X server still reads the last picture:
+    // they wait for its word that it has (or a while at most), the device's
+    // programs are served meanwhile.
+    RECT waiting{0, 0, 0, 0};
+    auto sent = std::chrono::steady_clock::now();
+    constexpr auto longestWait = std::chrono::milliseconds(50);
     while (!server_.QuitRequested()) {
         while (XPending(display_)) {
             XEvent e;
@@ -579,17 +611,28 @@ void X11Window::Run() {
         }
         server_.Process(0);
         server_.Compose();
-        RECT changed = server_.device().TakeUnpresented();
-        if (!RectEmpty(changed))
-            Present(changed);
+        waiting = RectUnion(waiting, server_.device().TakeUnpresented());
+        if (!RectEmpty(waiting) && (!putPending_ || std::chrono::steady_clock::now() - sent >= longestWait)) {
+            Present(waiting);
+            waiting = {0, 0, 0, 0};
+            sent = std::chrono::steady_clock::now();
+        }
         if (server_.QuitRequested())
             break;
         // Events that came in while we drew wait in Xlib's queue, not on the
         // socket: take them before sleeping.
         if (XEventsQueued(display_, QueuedAfterFlush))
             continue;
+        int timeout = server_.NextTimeoutMs();
+        if (!RectEmpty(waiting)) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  sent + longestWait - std::chrono::steady_clock::now())
+                                  .count();
+            const int most = static_cast<int>(std::max<long long>(left, 0)) + 1;
+            timeout = timeout < 0 ? most : std::min(timeout, most);
+        }
         pollfd p[2] = {{server_.PollFd(), POLLIN, 0}, {ConnectionNumber(display_), POLLIN, 0}};
-        ::poll(p, 2, server_.NextTimeoutMs());
+        ::poll(p, 2, timeout);
     }
 }
 

@@ -146,6 +146,15 @@ std::vector<std::string> ConfigurationPaths(const FontconfigSession& fc) {
     return paths;
 }
 
+// What the cache file keeps, so that it stays small whatever is drawn: the
+// handheld's text sizes, every ASCII glyph and the first few others of each
+// face, and a bounded number of faces and pixels in all. Beyond that, faces
+// and glyphs come from the libraries as they would without the file.
+constexpr std::size_t kCachedFaces = 32;
+constexpr std::size_t kCachedOtherGlyphs = 128;
+constexpr std::size_t kCachedPixels = std::size_t(1) << 20;
+constexpr int kLargestCachedPixelSize = 64;
+
 // The faces' cache file of this process: read at the first font asked for,
 // grown as faces are found and glyphs rendered, written back when it grew.
 class FileCache {
@@ -197,8 +206,9 @@ public:
         contents_.matches.push_back({family, bold, italic, match.file, match.index, Utf16ToUtf8(match.family)});
         changed_ = true;
     }
-    std::size_t AddFace(face_cache::FaceRecord record) {
+    std::optional<std::size_t> AddFace(face_cache::FaceRecord record) {
         std::lock_guard lock(mutex_);
+        if (contents_.faces.size() >= kCachedFaces) return std::nullopt;
         if (record.hasFace && T().file != nullptr) AddStamp(T().file);
         if (!record.file.empty()) AddStamp(record.file);
         contents_.faces.push_back(std::move(record));
@@ -207,7 +217,14 @@ public:
     }
     void AddGlyph(std::size_t face, char32_t c, const Glyph& glyph) {
         std::lock_guard lock(mutex_);
-        contents_.faces[face].glyphs.push_back({c, glyph});
+        face_cache::FaceRecord& r = contents_.faces[face];
+        if (r.pixelSize > kLargestCachedPixelSize || pixels_ + glyph.bits.size() > kCachedPixels) return;
+        if (c >= 128) {
+            const auto others = std::count_if(r.glyphs.begin(), r.glyphs.end(), [](const auto& g) { return g.c >= 128; });
+            if (std::size_t(others) >= kCachedOtherGlyphs) return;
+        }
+        pixels_ += glyph.bits.size();
+        r.glyphs.push_back({c, glyph});
         changed_ = true;
     }
 
@@ -227,6 +244,8 @@ private:
             contents_ = std::move(*read);
         else
             contents_.environment = face_cache::CurrentEnvironment();
+        for (const auto& face : contents_.faces)
+            for (const auto& g : face.glyphs) pixels_ += g.glyph.bits.size();
     }
     void AddStamp(const std::string& path) {
         for (const auto& s : contents_.stamps)
@@ -237,6 +256,7 @@ private:
     std::mutex mutex_;
     bool loaded_ = false;
     bool changed_ = false;
+    std::size_t pixels_ = 0;
     std::string path_;
     face_cache::Contents contents_;
 };
@@ -429,7 +449,7 @@ std::shared_ptr<const FontFace> FontFace::For(const LOGFONT& lf) {
     }
     // Outside the lock: a glyph may come from the fallback face, which is
     // asked for here.
-    if (result->impl_->record && result->impl_->face != nullptr)
+    if (result->impl_->record && result->impl_->face != nullptr && result->pixelSize <= kLargestCachedPixelSize)
         for (char32_t c = kFirstPrintable; c <= kLastPrintable; ++c) result->GlyphFor(c);
     FileCache::Get().Save();
     return result;
