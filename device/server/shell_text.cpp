@@ -37,7 +37,9 @@ ShellFont::ShellFont(const char* family, int pixelHeight, bool bold)
     lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
     for (int i = 0; i < LF_FACESIZE - 1 && family[i]; ++i)
         lf.lfFaceName[i] = static_cast<unsigned char>(family[i]);
-    if (backgroundReady < 0) {
+    // A face the faces' cache file holds is had at once, with no library:
+    // no thread for it.
+    if (backgroundReady < 0 || ce::FontFace::Known(lf)) {
         impl_->face = ce::FontFace::For(lf);
         return;
     }

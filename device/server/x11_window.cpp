@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstring>
 #include <poll.h>
+#include <thread>
 #include <sys/ipc.h>
 #include <sys/mman.h>
 #include <sys/shm.h>
@@ -93,6 +94,18 @@ std::unique_ptr<X11Window> X11Window::OpenDetached(Server& server, int scale, st
         scale = DefaultScale(screen, usableWidth, usableHeight);
     }
     const int width = screen.cx * scale, height = screen.cy * scale;
+    // The image first: its memory is made ready on a thread of its own while
+    // the window is made.
+    std::thread populating;
+    if (!w->MakeImage(width, height, &populating))
+        return fail("cannot make the window's image");
+    struct Joined {
+        std::thread& t;
+        ~Joined() {
+            if (t.joinable())
+                t.join();
+        }
+    } joined{populating};
     XSetWindowAttributes a{};
     // No background: the server shows nothing of its own before the first frame.
     a.background_pixmap = None;
@@ -133,8 +146,8 @@ std::unique_ptr<X11Window> X11Window::OpenDetached(Server& server, int scale, st
     hints.y = y;
     XSetWMNormalHints(d, w->window_, &hints);
     w->gc_ = XCreateGC(d, w->window_, 0, nullptr);
-    if (!w->MakeImage(width, height))
-        return fail("cannot make the window's image");
+    if (populating.joinable())
+        populating.join();
     w->view_ = FitScreen(screen, width, height);
     // Mapped in Run, with the first composed frame: the window never shows empty.
     XFlush(d);
@@ -165,7 +178,7 @@ void X11Window::Attach() {
 }
 
 // The window's picture, in memory the server reads directly when it can.
-bool X11Window::MakeImage(int width, int height) {
+bool X11Window::MakeImage(int width, int height, std::thread* populating) {
     Visual* visual = DefaultVisual(display_, DefaultScreen(display_));
     if (XShmQueryExtension(display_)) {
         shm_ = {};
@@ -193,8 +206,14 @@ bool X11Window::MakeImage(int width, int height) {
                     // frame (in one call where the system can; they come
                     // zeroed either way).
                     const std::size_t bytes = static_cast<std::size_t>(image_->bytes_per_line) * image_->height;
-                    if (::madvise(memory, bytes, kPopulateWrite) != 0)
-                        std::memset(image_->data, 0, bytes);
+                    auto populate = [memory, bytes] {
+                        if (::madvise(memory, bytes, kPopulateWrite) != 0)
+                            std::memset(memory, 0, bytes);
+                    };
+                    if (populating)
+                        *populating = std::thread(populate);
+                    else
+                        populate();
                     return true;
                 }
                 ::shmdt(memory);

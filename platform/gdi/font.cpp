@@ -371,6 +371,15 @@ constexpr char32_t kFirstPrintable = 0x20, kLastPrintable = 0x7E;
 
 void FontFace::SaveCache() { FileCache::Get().Save(); }
 
+bool FontFace::Known(const LOGFONT& lf) {
+    std::u16string_view name(lf.lfFaceName, std::find(lf.lfFaceName, lf.lfFaceName + LF_FACESIZE, u'\0'));
+    const std::string family = Lower(name.empty() ? std::string("Tahoma") : Utf16ToUtf8(name));
+    return FileCache::Get()
+        .FindFace(family, lf.lfWeight >= FW_SEMIBOLD, lf.lfItalic != 0, lf.lfHeight, lf.lfUnderline != 0,
+                  lf.lfStrikeOut != 0)
+        .has_value();
+}
+
 std::shared_ptr<const FontFace> FontFace::For(const LOGFONT& lf) {
     // The lock must outlive the cache below, whose faces take it as they go.
     FreeTypeMutex();

@@ -65,6 +65,10 @@ public:
     std::string file;           // where it was loaded from
     bool syntheticBold = false; // a regular face drawn heavier
 
+    // Whether For(font) answers from what is already known (this process's
+    // faces or the cache file) without loading a library.
+    static bool Known(const LOGFONT& font);
+
     // Writes what faces and glyphs were worked out since the last call to the
     // cache file (text drawing calls do this as they end).
     static void SaveCache();
