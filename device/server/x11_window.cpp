@@ -207,8 +207,22 @@ bool X11Window::MakeImage(int width, int height, std::thread* populating) {
                     // zeroed either way).
                     const std::size_t bytes = static_cast<std::size_t>(image_->bytes_per_line) * image_->height;
                     auto populate = [memory, bytes] {
-                        if (::madvise(memory, bytes, kPopulateWrite) != 0)
-                            std::memset(memory, 0, bytes);
+                        // In parts at once: the system zeroes each page it
+                        // hands out, and a window's worth takes milliseconds.
+                        constexpr std::size_t parts = 4;
+                        const std::size_t part = (bytes / parts + 4095) / 4096 * 4096;
+                        auto one = [memory, bytes, part](std::size_t i) {
+                            char* from = static_cast<char*>(memory) + i * part;
+                            const std::size_t n = std::min(part, bytes - std::min(bytes, i * part));
+                            if (n > 0 && ::madvise(from, n, kPopulateWrite) != 0)
+                                std::memset(from, 0, n);
+                        };
+                        std::thread helpers[parts - 1];
+                        for (std::size_t i = 1; i < parts; ++i)
+                            helpers[i - 1] = std::thread(one, i);
+                        one(0);
+                        for (auto& h : helpers)
+                            h.join();
                     };
                     if (populating)
                         *populating = std::thread(populate);

@@ -1,5 +1,7 @@
 #include "platform/gdi/face_cache.h"
 
+#include <array>
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -20,11 +22,26 @@ bool Writable(std::string_view field) {
     return field.find_first_of("\t\n\r") == std::string_view::npos;
 }
 
-std::vector<std::string_view> Fields(std::string_view line) {
-    std::vector<std::string_view> fields;
+// A line's tab-separated fields, as many as the longest line kind has (and
+// one more, so that a line with too many is seen as such); no allocation, as
+// a file holds hundreds of lines.
+constexpr std::size_t kMostFields = 23;
+struct LineFields {
+    std::array<std::string_view, kMostFields> field;
+    std::size_t count = 0;
+    std::string_view operator[](std::size_t i) const { return field[i]; }
+    std::size_t size() const { return count; }
+};
+
+LineFields Fields(std::string_view line) {
+    LineFields fields;
     for (std::size_t start = 0;;) {
         const std::size_t tab = line.find('\t', start);
-        fields.push_back(line.substr(start, tab == std::string_view::npos ? line.npos : tab - start));
+        if (fields.count == kMostFields) {
+            fields.count = kMostFields + 1; // more than any line has
+            return fields;
+        }
+        fields.field[fields.count++] = line.substr(start, tab == std::string_view::npos ? line.npos : tab - start);
         if (tab == std::string_view::npos) return fields;
         start = tab + 1;
     }
@@ -43,7 +60,7 @@ bool Flag(std::string_view field, bool& out) {
     return true;
 }
 
-bool Numbers(const std::vector<std::string_view>& fields, std::size_t from,
+bool Numbers(const LineFields& fields, std::size_t from,
              std::initializer_list<int*> out) {
     for (int* value : out)
         if (!Number(fields[from++], *value)) return false;
@@ -74,13 +91,14 @@ int HexDigit(char c) {
 bool UnpackBits(std::string_view hex, Glyph& g) {
     const std::size_t count = std::size_t(g.width) * std::size_t(g.rows);
     if (hex.size() != (count + 7) / 8 * 2) return false;
-    g.bits.assign(count, 0);
+    g.bits.resize(count);
+    std::uint8_t* out = g.bits.data();
     for (std::size_t i = 0; i < hex.size() / 2; ++i) {
         const int high = HexDigit(hex[2 * i]), low = HexDigit(hex[2 * i + 1]);
         if (high < 0 || low < 0) return false;
-        const int byte = high << 4 | low;
-        for (std::size_t bit = 0; bit < 8 && i * 8 + bit < count; ++bit)
-            g.bits[i * 8 + bit] = (byte >> (7 - bit)) & 1;
+        const unsigned byte = unsigned(high << 4 | low);
+        const std::size_t bits = std::min<std::size_t>(8, count - i * 8);
+        for (std::size_t bit = 0; bit < bits; ++bit) *out++ = std::uint8_t((byte >> (7 - bit)) & 1);
     }
     return true;
 }
@@ -98,7 +116,7 @@ void Append(std::string& out, std::initializer_list<std::string_view> fields) {
 std::string N(long long v) { return std::to_string(v); }
 std::string_view B(bool v) { return v ? "1" : "0"; }
 
-bool ParseLine(const std::vector<std::string_view>& f, Contents& c) {
+bool ParseLine(const LineFields& f, Contents& c) {
     const std::string_view kind = f[0];
     if (kind == "env" && f.size() == 4) {
         bool set = false;
