@@ -37,10 +37,19 @@ ShellFont::ShellFont(const char* family, int pixelHeight, bool bold)
     lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
     for (int i = 0; i < LF_FACESIZE - 1 && family[i]; ++i)
         lf.lfFaceName[i] = static_cast<unsigned char>(family[i]);
-    // A face the faces' cache file holds is had at once, with no library:
-    // no thread for it.
-    if (backgroundReady < 0 || ce::FontFace::Known(lf)) {
+    if (backgroundReady < 0) {
         impl_->face = ce::FontFace::For(lf);
+        return;
+    }
+    if (ce::FontFace::Known(lf)) {
+        // The faces' cache file holds it: had at once, with no library and no
+        // thread, and adopted like one that loaded on a thread.
+        std::promise<std::shared_ptr<const ce::FontFace>> known;
+        known.set_value(ce::FontFace::For(lf));
+        impl_->loading = known.get_future();
+        Loading().push_back(impl_.get());
+        const std::uint64_t one = 1;
+        [[maybe_unused]] auto w = ::write(backgroundReady, &one, sizeof one);
         return;
     }
     // The layer's font lookup and its cache are safe from any thread.

@@ -6,6 +6,14 @@
 #include <cstdio>
 #include <type_traits>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define CE_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CE_LEAK_CHECKED 1
+#endif
+#endif
+
 namespace ce::text_libraries {
 namespace {
 
@@ -63,8 +71,14 @@ FontconfigSession::~FontconfigSession() {
     // stay resident for the rest of the process for the sake of one lookup.
     if (loaded_)
         functions_.FcFini();
+#ifndef CE_LEAK_CHECKED
     if (library_ != nullptr)
         ::dlclose(library_);
+#else
+    // The leak checker names what fontconfig loses by its library, which
+    // must still be there when it reports.
+    (void)library_;
+#endif
 }
 
 } // namespace ce::text_libraries

@@ -12,9 +12,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define FACE_CACHE_TEST_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FACE_CACHE_TEST_LEAK_CHECKED 1
+#endif
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
+#ifdef FACE_CACHE_TEST_LEAK_CHECKED
+// Under the leak checker fontconfig stays loaded after its lookups (the
+// checker names what it loses by its library).
+constexpr bool kFontconfigStaysAfterALookup = true;
+#else
+constexpr bool kFontconfigStaysAfterALookup = false;
+#endif
 using namespace ce::face_cache;
 
 struct TempFolder {
@@ -287,9 +302,10 @@ TEST(FaceCacheFile, ALaterStartDrawsTheSameGlyphsWithoutEitherLibrary) {
                                                    : first.find("fontconfig"));
     ASSERT_NE(glyphs.find('#'), std::string::npos) << "the text was drawn";
     // Fontconfig is given back after its lookups; FreeType rendered.
-    EXPECT_EQ(first, glyphs + "freetype\n");
+    const std::string looked = kFontconfigStaysAfterALookup ? "fontconfig\nfreetype\n" : "freetype\n";
+    EXPECT_EQ(first, glyphs + looked);
     EXPECT_EQ(second, glyphs) << "the same pixels, and neither library mapped";
-    EXPECT_EQ(third, glyphs + "freetype\n") << "a damaged file is built again";
+    EXPECT_EQ(third, glyphs + looked) << "a damaged file is built again";
     EXPECT_TRUE(Read(cache.string()));
 }
 
