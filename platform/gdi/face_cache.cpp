@@ -324,8 +324,12 @@ bool Write(const std::string& path, const Contents& contents) {
     // A name nobody else uses, made here and nowhere else (O_EXCL): never an
     // existing file or a link planted in its place.
     std::random_device random;
-    const std::string scratch =
-        "." + BaseName(path) + "." + std::to_string(::getpid()) + "." + std::to_string(random());
+    std::string scratch(1, '.');
+    scratch += BaseName(path);
+    scratch += '.';
+    scratch += std::to_string(::getpid());
+    scratch += '.';
+    scratch += std::to_string(random());
     const int fd = ::openat(folder, scratch.c_str(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     bool ok = fd >= 0;
