@@ -291,11 +291,13 @@ int MessageBoxFromStrings(HWND owner, int textId, int captionId, UINT style)
     return MessageBox(owner, text, caption, style);
 }
 
-// The first face asked for costs the font system's start-up (several
-// milliseconds and two megabytes), which would otherwise land on the first
-// tap of EXC. The calculator alone draws no text, so the fonts come when the
-// pen first touches the window: a timer without a window fires once the queue
-// is empty, after the press is painted, and before a person's pen comes up.
+// The first face asked for costs a read of the faces' cache file or, when
+// that is missing or out of date, the font system's start-up (several
+// milliseconds and two megabytes), which must not land on the first tap of
+// EXC. The calculator alone draws no text, so the fonts come when the pen
+// first touches the window, or right after the first frame when the exchanger
+// shows: a timer without a window fires once the queue is empty, after what
+// was asked for is painted (and before a person's pen comes up).
 static void CALLBACK WarmUpDisplayFonts(HWND, UINT, UINT_PTR id, DWORD)
 {
     KillTimer(nullptr, id);
@@ -340,6 +342,8 @@ HWND StartVelmo(HINSTANCE instance)
         Panel.visible = true;
         ShowWindow(hwnd, SW_SHOW);
         UpdateWindow(hwnd);
+        if (Panel.exchangerMode)
+            WarmUpFontsSoon();
     } else {
         Panel.visible = false;
         ShowWindow(hwnd, SW_HIDE);

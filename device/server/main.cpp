@@ -94,6 +94,24 @@ int main(int argc, char** argv) {
     config.automation = a.automation;
     config.firstFrameWaitMs = static_cast<std::uint64_t>(a.firstFrameMs);
     device::Server server(config);
+    // The window opens while the device already serves (see WindowOpening),
+    // from before it listens: loading the desktop libraries is the longest
+    // part of the start. It shows only with the first composed frame in it.
+    std::unique_ptr<device::WindowOpening> opening;
+    bool opened = false;
+    if (!a.headless) {
+        if (!device::DisplayAvailable()) {
+            std::fprintf(stderr, "ce-device: no display, running headless\n");
+        } else {
+            opening = std::make_unique<device::WindowOpening>(server, a.scale);
+            const int done = ::dup(opening->fd());
+            server.AddFd(done, [done, &opened] {
+                std::uint64_t n;
+                [[maybe_unused]] auto r = ::read(done, &n, sizeof n);
+                opened = true;
+            });
+        }
+    }
     if (auto error = server.Listen(socketPath)) {
         std::fprintf(stderr, "ce-device: %s\n", error->c_str());
         return 1;
@@ -132,23 +150,6 @@ int main(int argc, char** argv) {
         const char ready = 1;
         [[maybe_unused]] auto w = ::write(a.readyFd, &ready, 1);
         ::close(a.readyFd);
-    }
-
-    // The window opens while the device already serves: see WindowOpening.
-    std::unique_ptr<device::WindowOpening> opening;
-    bool opened = false;
-    if (!a.headless) {
-        if (!device::DisplayAvailable()) {
-            std::fprintf(stderr, "ce-device: no display, running headless\n");
-        } else {
-            opening = std::make_unique<device::WindowOpening>(server, a.scale);
-            const int done = ::dup(opening->fd());
-            server.AddFd(done, [done, &opened] {
-                std::uint64_t n;
-                [[maybe_unused]] auto r = ::read(done, &n, sizeof n);
-                opened = true;
-            });
-        }
     }
 
     // The programs of the Startup folder connect once the loop below runs.

@@ -465,7 +465,7 @@ void Server::Read(Client& c) {
         const Sender from =
             !c.greeted ? Sender::Program
                        : (c.role == Role::Automation ? Sender::Automation : Sender::Program);
-        Received r = ReceiveDatagram(fd, from, true);
+        Received r = ReceiveDatagram(fd, from, true, {received_.get(), ce::wire::kMaxMessageBytes + 1});
         if (r.status == ReceiveStatus::WouldBlock)
             return;
         if (r.status == ReceiveStatus::Closed) {

@@ -162,6 +162,10 @@ private:
     int lastAllocatedFd_ = -1;
     std::uint64_t frames_ = 0;
     std::size_t windowsSignature_ = 0;
+    // What programs send arrives here (the loop's own buffer, not the thread's:
+    // see ReceiveDatagram); unwritten pages cost nothing.
+    std::unique_ptr<std::byte[]> received_ =
+        std::make_unique_for_overwrite<std::byte[]>(ce::wire::kMaxMessageBytes + 1);
 };
 
 } // namespace device

@@ -47,6 +47,17 @@ ShellFont::ShellFont(const char* family, int pixelHeight, bool bold)
         impl_->face = ce::FontFace::For(lf);
         return;
     }
+    if (ce::FontFace::Known(lf)) {
+        // The faces' cache file holds it: had at once, with no library and no
+        // thread, and adopted like one that loaded on a thread.
+        std::promise<std::shared_ptr<const ce::FontFace>> known;
+        known.set_value(ce::FontFace::For(lf));
+        impl_->loading = known.get_future();
+        Loading().push_back(impl_.get());
+        const std::uint64_t one = 1;
+        [[maybe_unused]] auto w = ::write(backgroundReady, &one, sizeof one);
+        return;
+    }
     // The layer's font lookup and its cache are safe from any thread. The
     // face is handed over before the drawing thread is woken, so that the
     // wake always finds it ready to adopt.
@@ -61,7 +72,7 @@ ShellFont::ShellFont(const char* family, int pixelHeight, bool bold)
 }
 
 ShellFont::~ShellFont() {
-    // A face still loading is waited for (the future's end does).
+    // A face still loading is waited for (its finder is joined).
     std::erase(Loading(), impl_.get());
 }
 

@@ -12,12 +12,17 @@
 #include <cstdio>
 #include <cstring>
 #include <poll.h>
+#include <thread>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 
 namespace device {
 
 namespace {
+
+// MADV_POPULATE_WRITE, which older headers lack.
+constexpr int kPopulateWrite = 23;
 
 // A server that refuses a shared-memory request answers with an error; that
 // must not end the device (Xlib's default handler would).
@@ -171,6 +176,18 @@ std::unique_ptr<X11Window> X11Window::OpenDetached(Server& server, int scale, st
         scale = DefaultScale(screen, usableWidth, usableHeight);
     }
     const int width = screen.cx * scale, height = screen.cy * scale;
+    // The image first: its memory is made ready on a thread of its own while
+    // the window is made.
+    std::thread populating;
+    if (!w->MakeImage(width, height, &populating))
+        return fail("cannot make the window's image");
+    struct Joined {
+        std::thread& t;
+        ~Joined() {
+            if (t.joinable())
+                t.join();
+        }
+    } joined{populating};
     XSetWindowAttributes a{};
     // No background: the server shows nothing of its own before the first frame.
     a.background_pixmap = None;
@@ -212,10 +229,10 @@ std::unique_ptr<X11Window> X11Window::OpenDetached(Server& server, int scale, st
     hints.y = y;
     XSetWMNormalHints(d, w->window_, &hints);
     w->gc_ = XCreateGC(d, w->window_, 0, nullptr);
-    if (!w->MakeImage(width, height))
-        return fail("cannot make the window's image");
+    if (populating.joinable())
+        populating.join();
     w->view_ = FitScreen(screen, width, height);
-    XMapWindow(d, w->window_);
+    // Mapped in Run, with the first composed frame: the window never shows empty.
     XFlush(d);
     return w;
 }
@@ -254,12 +271,14 @@ X11Window::~X11Window() {
 }
 
 void X11Window::Attach() {
-    ReadDesktopClipboard();
+    // The desktop's clipboard is read when it matters (focus, a program
+    // reading the handheld's), not here: a round trip to the X server now
+    // would hold up the first frame and every program waiting for an answer.
     server_.SetPresentation(this);
 }
 
 // The window's picture, in memory the server reads directly when it can.
-bool X11Window::MakeImage(int width, int height) {
+bool X11Window::MakeImage(int width, int height, std::thread* populating) {
     Visual* visual = DefaultVisual(display_, DefaultScreen(display_));
     if (XShmQueryExtension(display_)) {
         shm_ = {};
@@ -282,6 +301,33 @@ bool X11Window::MakeImage(int width, int height) {
                 if (!shmRefused) {
                     shared_ = true;
                     shmCompletion_ = XShmGetEventBase(display_) + ShmCompletion;
+                    // Its pages are taken now, on the thread that opens the
+                    // window, rather than one fault at a time by the first
+                    // frame (in one call where the system can; they come
+                    // zeroed either way).
+                    const std::size_t bytes = static_cast<std::size_t>(image_->bytes_per_line) * image_->height;
+                    auto populate = [memory, bytes] {
+                        // In parts at once: the system zeroes each page it
+                        // hands out, and a window's worth takes milliseconds.
+                        constexpr std::size_t parts = 4;
+                        const std::size_t part = (bytes / parts + 4095) / 4096 * 4096;
+                        auto one = [memory, bytes, part](std::size_t i) {
+                            char* from = static_cast<char*>(memory) + i * part;
+                            const std::size_t n = std::min(part, bytes - std::min(bytes, i * part));
+                            if (n > 0 && ::madvise(from, n, kPopulateWrite) != 0)
+                                std::memset(from, 0, n);
+                        };
+                        std::thread helpers[parts - 1];
+                        for (std::size_t i = 1; i < parts; ++i)
+                            helpers[i - 1] = std::thread(one, i);
+                        one(0);
+                        for (auto& h : helpers)
+                            h.join();
+                    };
+                    if (populating)
+                        *populating = std::thread(populate);
+                    else
+                        populate();
                     return true;
                 }
                 ::shmdt(memory);
@@ -298,7 +344,7 @@ bool X11Window::MakeImage(int width, int height) {
                           static_cast<unsigned>(height), 32, 0);
     if (!image_)
         return false;
-    image_->data = static_cast<char*>(std::malloc(static_cast<std::size_t>(image_->bytes_per_line) * height));
+    image_->data = static_cast<char*>(std::calloc(static_cast<std::size_t>(image_->bytes_per_line) * height, 1));
     return image_->data != nullptr;
 }
 
@@ -420,9 +466,18 @@ void X11Window::Redraw() {
     for (int y = 0; y < now.height; ++y)
         std::memcpy(shown_.data() + static_cast<std::size_t>(y) * now.width, now.row(y),
                     static_cast<std::size_t>(now.width) * 4);
-    for (int y = 0; y < image_->height; ++y)
-        std::memset(image_->data + static_cast<std::ptrdiff_t>(y) * image_->bytes_per_line, 0,
-                    static_cast<std::size_t>(image_->width) * 4);
+    // Black around the picture; the picture itself is drawn over whole.
+    const RECT picture = RectIntersect(view_.Picture(screen), {0, 0, image_->width, image_->height});
+    for (int y = 0; y < image_->height; ++y) {
+        char* row = image_->data + static_cast<std::ptrdiff_t>(y) * image_->bytes_per_line;
+        if (y < picture.top || y >= picture.bottom || RectEmpty(picture)) {
+            std::memset(row, 0, static_cast<std::size_t>(image_->width) * 4);
+            continue;
+        }
+        std::memset(row, 0, static_cast<std::size_t>(picture.left) * 4);
+        std::memset(row + static_cast<std::ptrdiff_t>(picture.right) * 4, 0,
+                    static_cast<std::size_t>(image_->width - picture.right) * 4);
+    }
     Draw({0, 0, screen.cx, screen.cy});
     Put(0, 0, image_->width, image_->height);
 }
@@ -676,8 +731,12 @@ void X11Window::Handle(XEvent& e) {
             XUnsetICFocus(ic_);
         break;
     case Expose:
-        if (e.xexpose.count == 0)
+        // The picture is up to date (or its changes follow): only the part
+        // the X server lost goes to it again.
+        if (shown_.empty())
             Redraw();
+        else if (image_)
+            Put(e.xexpose.x, e.xexpose.y, e.xexpose.width, e.xexpose.height);
         break;
     case DestroyNotify:
         if (e.xdestroywindow.window == window_)
@@ -722,7 +781,16 @@ void X11Window::SwitchOff() {
 void X11Window::Run() {
     server_.Compose();
     server_.device().TakeUnpresented();
+    // The frame follows the map request at once: without a window manager the
+    // window is viewable from that request on; with one, its Expose redraws.
+    XMapWindow(display_, window_);
     Redraw();
+    // Changes not sent yet because the X server still reads the last picture:
+    // they wait for its word that it has (or a while at most), the device's
+    // programs are served meanwhile.
+    RECT waiting{0, 0, 0, 0};
+    auto sent = std::chrono::steady_clock::now();
+    constexpr auto longestWait = std::chrono::milliseconds(50);
     while (!server_.QuitRequested()) {
         while (Shown() && XPending(display_)) {
             XEvent e;
@@ -733,9 +801,13 @@ void X11Window::Run() {
             return SwitchOff();
         server_.Process(0);
         server_.Compose();
-        RECT changed = server_.device().TakeUnpresented();
-        if (!RectEmpty(changed) && Shown())
-            Present(changed);
+        waiting = RectUnion(waiting, server_.device().TakeUnpresented());
+        if (!RectEmpty(waiting) && Shown() &&
+            (!putPending_ || std::chrono::steady_clock::now() - sent >= longestWait)) {
+            Present(waiting);
+            waiting = {0, 0, 0, 0};
+            sent = std::chrono::steady_clock::now();
+        }
         if (server_.QuitRequested())
             break;
         if (!Shown())
@@ -746,8 +818,16 @@ void X11Window::Run() {
             continue;
         if (!Shown())
             return SwitchOff();
+        int timeout = server_.NextTimeoutMs();
+        if (!RectEmpty(waiting)) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  sent + longestWait - std::chrono::steady_clock::now())
+                                  .count();
+            const int most = static_cast<int>(std::max<long long>(left, 0)) + 1;
+            timeout = timeout < 0 ? most : std::min(timeout, most);
+        }
         pollfd p[2] = {{server_.PollFd(), POLLIN, 0}, {ConnectionNumber(display_), POLLIN, 0}};
-        ::poll(p, 2, server_.NextTimeoutMs());
+        ::poll(p, 2, timeout);
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace device {
@@ -40,7 +41,9 @@ public:
 
 private:
     explicit X11Window(Server& server) : server_(server) {}
-    bool MakeImage(int width, int height);
+    // With `populating`, the image's memory is made ready on that thread,
+    // which the caller joins.
+    bool MakeImage(int width, int height, std::thread* populating = nullptr);
     void DropImage();
     void Draw(const RECT& screenRect);
     void Put(int x, int y, int width, int height);

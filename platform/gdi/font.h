@@ -3,7 +3,9 @@
 // cached one-bit glyphs. Faces are chosen by fontconfig; "Tahoma" is the
 // metric-compatible face shipped with the wine fonts, added to fontconfig here
 // when fontconfig does not list it (from $CE_FONT_DIR if set, else the wine
-// fonts folder). Nothing here is antialiased.
+// fonts folder). Nothing here is antialiased. What was found and rendered is
+// kept in the faces' cache file (face_cache.h), so that a later start draws
+// the same glyphs without either library.
 
 #include "platform/gdi/text.h"
 #include "platform/kernel/utf.h"
@@ -63,10 +65,22 @@ public:
     std::string file;           // where it was loaded from
     bool syntheticBold = false; // a regular face drawn heavier
 
+    // Whether For(font) answers from what is already known (this process's
+    // faces or the cache file) without loading a library.
+    static bool Known(const LOGFONT& font);
+
+    // Writes what faces and glyphs were worked out since the last call to the
+    // cache file (text drawing calls do this as they end).
+    static void SaveCache();
+
     struct Impl;
 
 private:
     FontFace();
+    static void Open(FontFace& f, const std::string& file, int index, const std::u16string& family,
+                     LONG height, bool bold);
+    const Glyph& Remember(char32_t c, Glyph glyph) const;
+    bool Has(char32_t c) const;
     std::unique_ptr<Impl> impl_;
 };
 

@@ -19,6 +19,14 @@ namespace {
 using namespace ce::gdi;
 using ce::FontFace;
 
+// Glyphs rendered during a call go to the faces' cache file as it ends.
+struct SavesFaceCache {
+    SavesFaceCache() = default;
+    SavesFaceCache(const SavesFaceCache&) = delete;
+    SavesFaceCache& operator=(const SavesFaceCache&) = delete;
+    ~SavesFaceCache() { FontFace::SaveCache(); }
+};
+
 // A line of text to draw, with the characters an '&' marked for underlining.
 struct TextLine {
     std::u16string text;
@@ -308,6 +316,7 @@ int GetBkMode(HDC hdc) {
 // --- Drawing ---------------------------------------------------------------------------------
 
 int DrawText(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
+    const SavesFaceCache saves;
     auto dc = LookupAs<DC>(hdc);
     if (!dc || rect == nullptr || text == nullptr) return 0;
     const FontFace& face = dc->font->Face();
@@ -361,6 +370,7 @@ int DrawText(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
 
 BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count,
                 const INT* dx) {
+    const SavesFaceCache saves;
     auto dc = LookupAs<DC>(hdc);
     if (!dc) return FALSE;
     const std::u16string_view run = text ? std::u16string_view(text, count) : std::u16string_view();
@@ -390,6 +400,7 @@ BOOL TextOut(HDC hdc, int x, int y, LPCWSTR text, int count) {
 }
 
 BOOL GetTextExtentPoint32(HDC hdc, LPCWSTR text, int count, SIZE* size) {
+    const SavesFaceCache saves;
     auto dc = LookupAs<DC>(hdc);
     if (!dc || size == nullptr || count < 0 || (text == nullptr && count > 0)) return FALSE;
     const FontFace& face = dc->font->Face();
@@ -400,6 +411,7 @@ BOOL GetTextExtentPoint32(HDC hdc, LPCWSTR text, int count, SIZE* size) {
 
 BOOL GetTextExtentExPoint(HDC hdc, LPCWSTR text, int count, int maxExtent, int* fit, int* dx,
                           SIZE* size) {
+    const SavesFaceCache saves;
     auto dc = LookupAs<DC>(hdc);
     if (!dc || count < 0 || (text == nullptr && count > 0)) return FALSE;
     const FontFace& face = dc->font->Face();

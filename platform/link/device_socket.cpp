@@ -71,11 +71,20 @@ bool SendDatagram(int socket, std::span<const std::byte> bytes, int passFd, int 
 }
 
 Received ReceiveDatagram(int socket, Sender from, bool nonBlocking) {
-    Received r;
     // Room for the largest message, left unwritten until one comes: most
     // messages are small, and the pages they never reach cost nothing.
     thread_local const auto buffer = std::make_unique_for_overwrite<std::byte[]>(kMaxMessageBytes + 1);
-    iovec iov{buffer.get(), kMaxMessageBytes + 1};
+    return ReceiveDatagram(socket, from, nonBlocking, {buffer.get(), kMaxMessageBytes + 1});
+}
+
+Received ReceiveDatagram(int socket, Sender from, bool nonBlocking, std::span<std::byte> buffer) {
+    Received r;
+    if (buffer.size() < kMaxMessageBytes + 1) {
+        r.status = ReceiveStatus::Malformed;
+        r.error = FrameError::BadSize;
+        return r;
+    }
+    iovec iov{buffer.data(), kMaxMessageBytes + 1};
     msghdr msg{};
     msg.msg_iov = &iov;
     msg.msg_iovlen = 1;
@@ -115,7 +124,7 @@ Received ReceiveDatagram(int socket, Sender from, bool nonBlocking) {
         r.error = FrameError::BadSize;
         return r;
     }
-    r.message.data.assign(buffer.get(), buffer.get() + n);
+    r.message.data.assign(buffer.data(), buffer.data() + n);
     r.error = Parse(r.message.data, static_cast<int>(fds.size()), from, r.message.frame);
     if (r.error != FrameError::None) {
         r.status = ReceiveStatus::Malformed;

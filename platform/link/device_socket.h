@@ -80,7 +80,12 @@ bool SendDatagram(int socket, std::span<const std::byte> bytes, int passFd = -1,
 ssize_t SendDatagramOnce(int socket, std::span<const std::byte> bytes, int passFd, int flags);
 // Receives one datagram and checks it against the table as coming from `from`.
 // A datagram cut short, more than one descriptor or a failed check is Malformed.
+// The buffer is one of this thread's own.
 Received ReceiveDatagram(int socket, Sender from, bool nonBlocking);
+// Into a buffer of the caller's, of at least kMaxMessageBytes + 1 bytes: a
+// thread's first receive into its own buffer registers the buffer's release
+// with the dynamic loader, which waits while another thread loads a library.
+Received ReceiveDatagram(int socket, Sender from, bool nonBlocking, std::span<std::byte> buffer);
 
 // A window list reply: the records in the datagram when they fit, else in a
 // sealed memfd that goes along (see WindowListFields).
