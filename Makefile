@@ -22,9 +22,11 @@ build: deps
 
 # Tests keep the device's root folder inside the build, never in the user's home,
 # and the default socket's folder too, never the user's (each test names a
-# socket of its own; see VELMO_TEST_PROPERTIES for the guard).
-TEST_ENV = mkdir -p -m 700 test-runtime && \
-	CE_DEVICE_ROOT=$$PWD/test-device-root XDG_RUNTIME_DIR=$$PWD/test-runtime
+# socket of its own; see VELMO_TEST_PROPERTIES for the guard); the faces' and
+# the rates' caches as well.
+TEST_ENV = mkdir -p -m 700 test-runtime test-cache && \
+	CE_DEVICE_ROOT=$$PWD/test-device-root XDG_RUNTIME_DIR=$$PWD/test-runtime \
+	XDG_CACHE_HOME=$$PWD/test-cache
 
 test: build
 	@cd $(BUILD) && $(TEST_ENV) ctest --output-on-failure -j $(JOBS)
