@@ -209,7 +209,7 @@ void OnPenUp(HWND hwnd, int x, int y)
 
 void OnCopyCommand()
 {
-    PutClipboardText(Engine.Current->SignedText());
+    PutClipboardText(Engine.CurrentRegister().SignedText());
 }
 
 void OnPasteCommand(HWND hwnd)
