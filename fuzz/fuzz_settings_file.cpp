@@ -41,7 +41,7 @@ struct Scratch {
             std::abort();
         }
         dir = pattern;
-        // The Startup folder the settings ask for goes here too.
+        // Anything that asks for the device's folders finds them here too.
         setenv("CE_DEVICE_ROOT", (dir / "device").c_str(), 1);
         input = Wide((dir / "in.dat").string());
         output = Wide((dir / "out.dat").string());
