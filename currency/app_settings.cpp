@@ -48,8 +48,6 @@ constexpr std::array<DefaultCurrency, 29> defaultCurrencies{{
     {u"Switzerland", u"Franc", u"CHF", 1.6597, 0, 2},
 }};
 
-constexpr std::u16string_view ShortcutName = u"/Velmo.lnk";
-
 } // namespace
 
 void AppSettings::LoadDefaults() {
@@ -75,15 +73,7 @@ void AppSettings::LoadDefaults() {
     Top = HomeTop;
     Left = HomeLeft;
     SetField(ProgramDir, u"");
-
-    char16_t folder[MAX_PATH] = {};
-    if (SHGetSpecialFolderPath(nullptr, folder, CSIDL_STARTUP, TRUE)) {
-        std::u16string path(FieldText(folder));
-        path += ShortcutName;
-        SetField(StartupShortcutPath, path);
-    } else {
-        SetField(StartupShortcutPath, u"");
-    }
+    SetField(StartupShortcutPath, u"");
 }
 
 double AppSettings::DollarRate(int i) const {

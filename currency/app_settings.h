@@ -77,15 +77,16 @@ struct AppSettings {
     std::int32_t Top = HomeTop;      // main window position in screen pixels
     std::int32_t Left = HomeLeft;
     char16_t ProgramDir[ProgramDirSize] = {}; // the executable's directory, with its final '/'
-    // The Startup folder followed by "/Velmo.lnk"; empty when the system
-    // could not tell the folder.
+    // The Startup folder followed by "/Velmo.lnk"; empty until the program
+    // has asked its device for the folder, and when the device could not tell it.
     char16_t StartupShortcutPath[MAX_PATH + 16] = {};
 
     // Made with every default, as LoadDefaults gives them.
     AppSettings() { LoadDefaults(); }
 
-    // The 29 built-in currencies and every default above; asks the system for
-    // the Startup folder (made when missing). ProgramDir is left to the main window.
+    // The 29 built-in currencies and every default above. Touches no file:
+    // ProgramDir and StartupShortcutPath are left empty for the main window,
+    // which knows them once it has its device.
     void LoadDefaults();
 
     // Whether i is a row in use.

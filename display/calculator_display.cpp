@@ -23,7 +23,7 @@ void DisplayPanel::PaintCalculatorDisplay(HWND window)
     SetButtonPressed(exc, false);
     DrawButtonFace(exc, backDC, faceDC, pressedFaceDC);
 
-    const DisplayNumber& shown = *engine->Current;
+    const DisplayNumber& shown = engine->CurrentRegister();
     std::u16string padded = shown.PaddedText();
     CalculatorView view;
     view.paddedText = padded;

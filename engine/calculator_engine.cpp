@@ -15,7 +15,7 @@ bool IsOperatorKey(std::int32_t key) {
 // Carries out PendingOp on X and Y. After '=' or a memory key straight after
 // an operator, '/' means the reciprocal of X (4 / = gives 0.25).
 void ApplyPending(CalculatorEngine& e, bool reciprocalAfterOperator) {
-    e.Current = &e.X;
+    e.Current = Operand::X;
     switch (e.PendingOp) {
     case '*':
         Multiply(e.X, e.Y);
@@ -46,17 +46,17 @@ bool PressDigit(CalculatorEngine& e, std::int32_t key) {
     switch (e.State) {
     case StateStart:
     case StateResult:
-        e.Current = &e.X;
+        e.Current = Operand::X;
         e.X.Clear();
         e.HasSecondOperand = 0;
         break;
     case StateOperator:
-        e.Current = &e.Y;
+        e.Current = Operand::Y;
         e.Y.Clear();
         e.HasSecondOperand = 1;
         break;
     case StateFunction:
-        e.Current->Clear();
+        e.CurrentRegister().Clear();
         break;
     case StateError:
         return false;
@@ -64,7 +64,7 @@ bool PressDigit(CalculatorEngine& e, std::int32_t key) {
         break;
     }
     e.State = StateEntering;
-    return e.Current->AppendChar(static_cast<char16_t>(key));
+    return e.CurrentRegister().AppendChar(static_cast<char16_t>(key));
 }
 
 bool PressOperator(CalculatorEngine& e, std::int32_t key) {
@@ -100,7 +100,7 @@ bool PressPercent(CalculatorEngine& e) {
     if (e.State != StateEntering) {
         return false;
     }
-    e.Current = &e.X;
+    e.Current = Operand::X;
     switch (e.PendingOp) {
     case '*':
         PercentOf(e.X, e.Y);
@@ -129,7 +129,7 @@ bool PressPercent(CalculatorEngine& e) {
 bool PressClear(CalculatorEngine& e, std::int32_t previousKey) {
     if (e.State == StateError) {
         // The shown value stays and goes on as an ordinary number.
-        e.Current->Error = 0;
+        e.CurrentRegister().Error = 0;
         e.State = StateResult;
         return true;
     }
@@ -137,7 +137,7 @@ bool PressClear(CalculatorEngine& e, std::int32_t previousKey) {
         e.Reset();
         return true;
     }
-    e.Current->Clear();
+    e.CurrentRegister().Clear();
     return true;
 }
 
@@ -145,7 +145,7 @@ bool PressSqrt(CalculatorEngine& e) {
     if (e.State == StateStart || e.State == StateError) {
         return false;
     }
-    if (!SquareRoot(*e.Current, *e.Current)) {
+    if (!SquareRoot(e.CurrentRegister(), e.CurrentRegister())) {
         e.State = StateError;
         return true;
     }
@@ -161,16 +161,16 @@ bool PressMemoryRecall(CalculatorEngine& e, std::int32_t previousKey) {
         return true;
     }
     if (e.State == StateOperator) {
-        e.Current = &e.Y;
+        e.Current = Operand::Y;
         e.HasSecondOperand = 1;
-    } else if ((e.State == StateStart || e.State == StateResult) && e.Current == &e.X) {
+    } else if ((e.State == StateStart || e.State == StateResult) && e.Current == Operand::X) {
         // A value recalled over a result starts a new X just as a typed one
         // does: the second operand left over from the last '=' must not be
         // applied to it by the next operator key.
         e.HasSecondOperand = 0;
     }
-    *e.Current = e.Memory;
-    if (e.Current->Error) {
+    e.CurrentRegister() = e.Memory;
+    if (e.CurrentRegister().Error) {
         e.State = StateError;
         return true;
     }
@@ -206,7 +206,7 @@ bool PressMemoryChange(CalculatorEngine& e, std::int32_t key) {
     }
     if (e.Memory.Error) {
         // Show the out-of-range sum with the mark, but keep the memory intact.
-        *e.Current = e.Memory;
+        e.CurrentRegister() = e.Memory;
         e.Memory = saved;
         e.State = StateError;
         return true;
@@ -226,38 +226,38 @@ bool PressTax(CalculatorEngine& e, std::int32_t key) {
     if (e.TaxState == TaxStateNone) {
         if (e.State == StateOperator) {
             // Tax on the first operand becomes the second operand.
-            e.Current = &e.Y;
+            e.Current = Operand::Y;
             e.TaxBase = e.X;
             e.HasSecondOperand = 1;
-        } else if (e.Current == &e.Y) {
+        } else if (e.Current == Operand::Y) {
             // Tax on the second operand while it is typed or recalled: it stays
             // the second operand of the pending operation.
             e.TaxBase = e.Y;
         } else {
-            e.TaxBase = *e.Current;
+            e.TaxBase = e.CurrentRegister();
             e.PendingOp = 0;
         }
         if (key == KeyTaxAdd) {
-            ok = AddTax(*e.Current, e.TaxBase, rate);
+            ok = AddTax(e.CurrentRegister(), e.TaxBase, rate);
             nextTaxState = TaxStateGross;
         } else {
-            ok = RemoveTax(*e.Current, e.TaxBase, rate);
+            ok = RemoveTax(e.CurrentRegister(), e.TaxBase, rate);
             nextTaxState = TaxStateNet;
         }
         if (ok) {
             e.State = StateAfterFunction(e.State);
         }
     } else if (e.TaxState == TaxStateGross && key == KeyTaxAdd) {
-        ok = TaxOfNet(*e.Current, e.TaxBase, rate);
+        ok = TaxOfNet(e.CurrentRegister(), e.TaxBase, rate);
         nextTaxState = TaxStateOfNet;
     } else if (e.TaxState == TaxStateOfNet && key == KeyTaxAdd) {
-        ok = AddTax(*e.Current, e.TaxBase, rate);
+        ok = AddTax(e.CurrentRegister(), e.TaxBase, rate);
         nextTaxState = TaxStateGross;
     } else if (e.TaxState == TaxStateNet && key == KeyTaxRemove) {
-        ok = TaxOfGross(*e.Current, e.TaxBase, rate);
+        ok = TaxOfGross(e.CurrentRegister(), e.TaxBase, rate);
         nextTaxState = TaxStateOfGross;
     } else if (e.TaxState == TaxStateOfGross && key == KeyTaxRemove) {
-        ok = RemoveTax(*e.Current, e.TaxBase, rate);
+        ok = RemoveTax(e.CurrentRegister(), e.TaxBase, rate);
         nextTaxState = TaxStateNet;
     }
     if (!ok) {
@@ -272,30 +272,6 @@ bool PressTax(CalculatorEngine& e, std::int32_t key) {
 
 CalculatorEngine::CalculatorEngine(const double& taxRate) : TaxRateSource(&taxRate) {
     Reset();
-}
-
-CalculatorEngine::CalculatorEngine(const CalculatorEngine& other)
-    : State(other.State), PendingOp(other.PendingOp), TaxState(other.TaxState), X(other.X),
-      Y(other.Y), Memory(other.Memory), TaxBase(other.TaxBase),
-      Current(other.CurrentIsX() ? &X : &Y), HasSecondOperand(other.HasSecondOperand),
-      MemoryFull(other.MemoryFull), LastKey(other.LastKey), TaxRateSource(other.TaxRateSource) {}
-
-CalculatorEngine& CalculatorEngine::operator=(const CalculatorEngine& other) {
-    if (this != &other) {
-        State = other.State;
-        PendingOp = other.PendingOp;
-        TaxState = other.TaxState;
-        X = other.X;
-        Y = other.Y;
-        Memory = other.Memory;
-        TaxBase = other.TaxBase;
-        Current = other.CurrentIsX() ? &X : &Y;
-        HasSecondOperand = other.HasSecondOperand;
-        MemoryFull = other.MemoryFull;
-        LastKey = other.LastKey;
-        TaxRateSource = other.TaxRateSource;
-    }
-    return *this;
 }
 
 bool CalculatorEngine::PressKey(std::int32_t key, std::int32_t previousKey) {
@@ -322,12 +298,12 @@ bool CalculatorEngine::PressKey(std::int32_t key, std::int32_t previousKey) {
         if (State == StateStart || State == StateOperator || State == StateError) {
             return false;
         }
-        return Current->Backspace();
+        return CurrentRegister().Backspace();
     case KeySign:
         if (State == StateStart || State == StateError) {
             return false;
         }
-        return Current->Negate();
+        return CurrentRegister().Negate();
     case KeyClear:
         return PressClear(*this, previousKey);
     case KeySqrt:
@@ -353,24 +329,24 @@ void CalculatorEngine::Reset() {
     Y.SetFromDouble(0);
     Memory.SetFromDouble(0);
     TaxBase.SetFromDouble(0);
-    Current = &X;
+    Current = Operand::X;
     HasSecondOperand = 0;
     MemoryFull = 0;
     LastKey = 0;
 }
 
 bool CalculatorEngine::CurrentValue(DisplayNumber& out) const {
-    if (Current->Error) {
+    if (CurrentRegister().Error) {
         out.SetFromDouble(0);
         return false;
     }
-    out = *Current;
+    out = CurrentRegister();
     return true;
 }
 
 void CalculatorEngine::LoadEntry(const DisplayNumber& n) {
     X = n;
-    Current = &X;
+    Current = Operand::X;
     HasSecondOperand = 0;
     State = StateEntering;
 }

@@ -35,6 +35,9 @@ constexpr std::int32_t KeyMemorySubtract = 7;
 constexpr std::int32_t KeyTaxAdd = 8;
 constexpr std::int32_t KeyTaxRemove = 9;
 
+// The registers the display can show and the keys edit.
+enum class Operand : std::uint8_t { X, Y };
+
 struct CalculatorEngine {
     std::int32_t State = StateStart;
     std::int32_t PendingOp = 0; // '+', '-', '*', '/' or 0 for none
@@ -43,7 +46,7 @@ struct CalculatorEngine {
     DisplayNumber Y;                   // second operand
     DisplayNumber Memory;              // memory register
     DisplayNumber TaxBase;             // the amount the tax keys work from
-    DisplayNumber* Current = &X;       // the register displayed and edited: &X or &Y
+    Operand Current = Operand::X;      // the register displayed and edited
     std::uint8_t HasSecondOperand = 0; // Y holds the second operand of PendingOp
     std::uint8_t MemoryFull = 0;       // Memory holds a value (the memory mark)
     std::int32_t LastKey = 0;          // stored by the main window after each PressKey
@@ -53,9 +56,6 @@ struct CalculatorEngine {
     // Constructed in the Reset() state, reading the tax rate from taxRate.
     explicit CalculatorEngine(const double& taxRate);
     CalculatorEngine(const double&&) = delete; // the rate must outlive the engine
-    // A copy displays its own X or Y, whichever the original displayed.
-    CalculatorEngine(const CalculatorEngine& other);
-    CalculatorEngine& operator=(const CalculatorEngine& other);
 
     // Applies one key; previousKey is the key given before it (LastKey).
     // False when the key was refused.
@@ -66,6 +66,9 @@ struct CalculatorEngine {
     bool CurrentValue(DisplayNumber& out) const;
     // Takes n (its Error included) as a freshly typed X.
     void LoadEntry(const DisplayNumber& n);
+    // The register Current names: a copy of the engine shows its own.
+    DisplayNumber& CurrentRegister() { return Current == Operand::X ? X : Y; }
+    const DisplayNumber& CurrentRegister() const { return Current == Operand::X ? X : Y; }
     // Whether Current is X (otherwise it is Y).
-    bool CurrentIsX() const { return Current == &X; }
+    bool CurrentIsX() const { return Current == Operand::X; }
 };

@@ -41,7 +41,7 @@ struct Scratch {
             std::abort();
         }
         dir = pattern;
-        // The Startup folder the settings ask for goes here too.
+        // Anything that asks for the device's folders finds them here too.
         setenv("CE_DEVICE_ROOT", (dir / "device").c_str(), 1);
         input = Wide((dir / "in.dat").string());
         output = Wide((dir / "out.dat").string());
@@ -134,7 +134,7 @@ void CheckInvariants(const Program& p) {
     Check(e.PendingOp == 0 || e.PendingOp == '+' || e.PendingOp == '-' || e.PendingOp == '*' ||
               e.PendingOp == '/',
           "PendingOp");
-    Check(e.Current == &e.X || e.Current == &e.Y, "Current");
+    Check(e.Current == Operand::X || e.Current == Operand::Y, "Current");
     Check(ValidNumber(e.X) && ValidNumber(e.Y) && ValidNumber(e.Memory) && ValidNumber(e.TaxBase),
           "registers");
     Check(ValidNumber(p.exchanger.Amounts[0]) && ValidNumber(p.exchanger.Amounts[1]), "amounts");
@@ -157,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     first->exchanger.Refresh();
     (void)first->exchanger.SourceText();
     (void)first->exchanger.TargetText();
-    (void)first->engine.Current->PaddedText();
+    (void)first->engine.CurrentRegister().PaddedText();
     for (std::int32_t key : {std::int32_t{'1'}, std::int32_t{'+'}, KeyTaxAdd, std::int32_t{'='}}) {
         first->engine.PressKey(key, first->engine.LastKey);
     }

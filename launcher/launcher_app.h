@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "launcher/launcher_timers.h"
 #include "platform/windows.h"
 
 extern HINSTANCE LauncherInstance;
@@ -27,12 +28,6 @@ constexpr int IconWindowTop = 298;
 constexpr int IconWindowSize = 16;
 constexpr int MenuCornerX = 188;
 constexpr int MenuCornerY = 301;
-
-// Timers of the launcher window.
-constexpr UINT_PTR HoldTimer = 1;
-constexpr UINT HoldTimerMs = 250;
-constexpr UINT_PTR ExitQuestionTimer = 10;
-constexpr UINT ExitQuestionTimerMs = 10;
 
 // Menu commands.
 constexpr UINT CommandOpen = 40106;

@@ -5,6 +5,7 @@
 // never waits for it.
 
 #include "launcher/launcher_app.h"
+#include "launcher/launcher_timers.h"
 
 #include "common/program_info.h"
 #include "common/messages.h"

@@ -16,14 +16,11 @@
 #include "display/currency_picker.h"
 #include "display/picker_request.h"
 #include "shell/velmo_app.h"
+#include "shell/velmo_timers.h"
 
 HWND TaxPageWindow = nullptr;
 
 namespace {
-
-constexpr UINT_PTR OverlayTimer = 1;
-constexpr UINT_PTR JustClosedTimer = 1;
-constexpr UINT ShortTimerMs = 10;
 
 // A currency button and the fields of its line.
 struct CurrencyButton {
@@ -111,7 +108,7 @@ void PickerClosed(CurrencyButton& b)
     SetFocus(b.window);
     b.pressed = false;
     b.justClosed = true;
-    SetTimer(b.window, JustClosedTimer, ShortTimerMs, nullptr);
+    SetTimer(b.window, JustClosedTimer, JustClosedTimerMs, nullptr);
     // Only another currency replaces the line's fields: a picker closed
     // without a change leaves a rate the person typed where it is.
     const int row = ChosenRow(Settings, b.line);
@@ -209,7 +206,7 @@ BOOL SetUp(HWND page)
 
     SetUpLine(page, buttons[0]);
     SetUpLine(page, buttons[1]);
-    SetTimer(page, OverlayTimer, ShortTimerMs, nullptr);
+    SetTimer(page, OverlayTimer, OverlayTimerMs, nullptr);
     return FALSE;
 }
 
@@ -244,7 +241,7 @@ BOOL CALLBACK TaxPageProc(HWND page, UINT message, WPARAM, LPARAM)
         PaintPageTitle(dc, StringSettingsTitle);
         PaintCurrencyOverlays(page);
         EndPaint(page, &ps);
-        SetTimer(page, OverlayTimer, ShortTimerMs, nullptr);
+        SetTimer(page, OverlayTimer, OverlayTimerMs, nullptr);
         return TRUE;
     }
     case WM_TIMER:

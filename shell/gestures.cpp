@@ -7,6 +7,7 @@
 #include "shell/drag.h"
 #include "shell/key_dispatch.h"
 #include "shell/picker_request.h"
+#include "shell/velmo_timers.h"
 
 PenPoint PenPosition{0, 0};
 PenPoint DragAnchor{0, 0};
@@ -209,7 +210,7 @@ void OnPenUp(HWND hwnd, int x, int y)
 
 void OnCopyCommand()
 {
-    PutClipboardText(Engine.Current->SignedText());
+    PutClipboardText(Engine.CurrentRegister().SignedText());
 }
 
 void OnPasteCommand(HWND hwnd)

@@ -1,5 +1,6 @@
 #include "shell/key_dispatch.h"
 #include "shell/velmo_app.h"
+#include "shell/velmo_timers.h"
 
 #include "common/messages.h"
 

@@ -5,6 +5,7 @@
 #include "shell/keyboard.h"
 #include "shell/key_dispatch.h"
 #include "shell/velmo_app.h"
+#include "shell/velmo_timers.h"
 
 #include "engine/calculator_engine.h"
 

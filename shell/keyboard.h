@@ -32,11 +32,6 @@ struct KeyBinding {
 // The binding of a key; null when the key means nothing to the calculator.
 const KeyBinding* FindKeyBinding(KeyInput input, char16_t value);
 
-// How long a key typed on the keyboard shows pressed at least; a key held
-// down shows pressed until it comes up.
-constexpr UINT_PTR KeyLookTimer = 4;
-constexpr UINT KeyLookTimerMs = 100;
-
 // WM_KEYDOWN, WM_KEYUP and WM_CHAR of the main window.
 void OnKeyboard(HWND hwnd, UINT message, WPARAM wParam);
 // The key look's timer: the key comes up once it is no longer held.

@@ -8,6 +8,7 @@
 #include "shell/picker_request.h"
 #include "shell/rate_handover.h"
 #include "shell/settings_location.h"
+#include "shell/velmo_timers.h"
 
 #include "common/messages.h"
 #include "common/program_info.h"
@@ -319,7 +320,7 @@ void WarmUpFontsSoon()
     if (armed)
         return;
     armed = true;
-    SetTimer(nullptr, 0, 1, WarmUpDisplayFonts);
+    SetTimer(nullptr, FontWarmUpTimer, FontWarmUpTimerMs, WarmUpDisplayFonts);
 }
 
 HWND StartVelmo(HINSTANCE instance)

@@ -12,6 +12,7 @@
 #include "display/skin.h"
 #include "engine/calculator_engine.h"
 #include "platform/windows.h"
+#include "shell/velmo_timers.h"
 
 extern AppSettings Settings;
 extern CalculatorEngine Engine;
@@ -28,18 +29,6 @@ extern bool StartedLauncher;
 extern bool LargeSkinAttached;
 // The tab the settings window opens on.
 extern int SettingsInitialTab;
-
-// Timers of the main window.
-constexpr UINT_PTR DragTimer = 1;
-constexpr UINT_PTR LongPressTimer = 2;
-constexpr UINT_PTR ArrowTimer = 3;
-constexpr UINT DragTimerMs = 100;
-constexpr UINT LongPressTimerMs = 500;
-constexpr UINT ArrowTimerMs = 100;
-// While the window waits hidden for the launcher, it looks every so often
-// whether there still is one to show it.
-constexpr UINT_PTR LauncherWatchTimer = 5;
-constexpr UINT LauncherWatchTimerMs = 2000;
 
 // Context menu commands.
 constexpr UINT CommandCopy = 161;

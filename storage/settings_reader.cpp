@@ -216,12 +216,12 @@ void RestoreEngine(const CalculatorLineValues& v, std::u16string_view display,
     engine.Y.SetFromDouble(v.y);
     engine.Memory.SetFromDouble(v.memory);
     engine.TaxBase.SetFromDouble(v.taxBase);
-    engine.Current = v.currentIsX != 0 ? &engine.X : &engine.Y;
+    engine.Current = v.currentIsX != 0 ? Operand::X : Operand::Y;
     engine.HasSecondOperand = Flag(v.hasSecondOperand);
     engine.MemoryFull = Flag(v.memoryFull);
     engine.LastKey = v.lastKey;
-    ReadShownNumber(display.substr(0, DisplayLineChars), *engine.Current);
-    engine.Current->Error = Flag(v.error);
+    ReadShownNumber(display.substr(0, DisplayLineChars), engine.CurrentRegister());
+    engine.CurrentRegister().Error = Flag(v.error);
 }
 
 // Each step reads one line into its value; the first that does not fit ends

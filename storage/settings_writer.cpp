@@ -49,7 +49,7 @@ std::u16string CalculatorLine(const CalculatorEngine& engine) {
            space + FormatDouble(engine.TaxBase.ToDouble()) + space +
            FormatInt(engine.CurrentIsX() ? 1 : 0) + space + FormatInt(engine.HasSecondOperand) +
            space + FormatInt(engine.MemoryFull) + space + FormatInt(engine.LastKey) + space +
-           FormatInt(engine.Current->Error);
+           FormatInt(engine.CurrentRegister().Error);
 }
 
 std::vector<std::u16string> SettingsLines(const AppSettings& settings, const Exchanger& exchanger,
@@ -81,7 +81,7 @@ std::vector<std::u16string> SettingsLines(const AppSettings& settings, const Exc
     lines.push_back(KeyLine(FromValueKey, source.SignedText()));
     lines.emplace_back(CalculatorSection);
     lines.push_back(CalculatorLine(engine));
-    lines.push_back(engine.Current->PaddedText());
+    lines.push_back(engine.CurrentRegister().PaddedText());
     return lines;
 }
 

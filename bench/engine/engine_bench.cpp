@@ -29,7 +29,7 @@ void BM_TwentyKeySession(benchmark::State& state) {
             benchmark::DoNotOptimize(engine.PressKey(key, engine.LastKey));
             engine.LastKey = key;
         }
-        benchmark::DoNotOptimize(engine.Current->Digits);
+        benchmark::DoNotOptimize(engine.CurrentRegister().Digits);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kSession.size()));
 }

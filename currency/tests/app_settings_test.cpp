@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -104,7 +105,7 @@ TEST(AppSettingsDefaults, HoldEveryDefaultOfTheSettings) {
     EXPECT_EQ(settings.Size, 1);
     EXPECT_EQ(settings.Top, 72);
     EXPECT_EQ(settings.Left, 78);
-    EXPECT_EQ(FieldText(settings.ProgramDir), u"");
+    EXPECT_EQ(Narrow(FieldText(settings.ProgramDir)), "");
 }
 
 TEST(AppSettingsDefaults, LoadDefaultsUndoesEveryChange) {
@@ -138,14 +139,30 @@ TEST(AppSettingsDefaults, LoadDefaultsUndoesEveryChange) {
     EXPECT_EQ(settings.Left, 78);
 }
 
-TEST(AppSettingsDefaults, ShortcutPathIsInTheStartupFolderWhichIsMade) {
-    const char* root = std::getenv("CE_DEVICE_ROOT");
-    ASSERT_NE(root, nullptr);
-    std::filesystem::remove_all(std::filesystem::path(root) / "Windows");
+// Settings are made before the program has a device, so they must not ask
+// for its folders: those would be the environment's, not the device's.
+TEST(AppSettingsDefaults, AreMadeWithoutTouchingTheDeviceRoot) {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "settings-root-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path root = pattern;
+    const char* before = std::getenv("CE_DEVICE_ROOT");
+    const std::optional<std::string> previous =
+        before != nullptr ? std::optional<std::string>(before) : std::nullopt;
+    setenv("CE_DEVICE_ROOT", root.c_str(), 1);
+
     AppSettings settings;
-    const std::string expected = std::string(root) + "/Windows/StartUp/Velmo.lnk";
-    EXPECT_EQ(Narrow(FieldText(settings.StartupShortcutPath)), expected);
-    EXPECT_TRUE(std::filesystem::is_directory(std::string(root) + "/Windows/StartUp"));
+    settings.LoadDefaults();
+    EXPECT_EQ(Narrow(FieldText(settings.StartupShortcutPath)), "");
+    EXPECT_EQ(Narrow(FieldText(settings.ProgramDir)), "");
+    EXPECT_TRUE(std::filesystem::is_empty(root));
+
+    if (previous) {
+        setenv("CE_DEVICE_ROOT", previous->c_str(), 1);
+    } else {
+        unsetenv("CE_DEVICE_ROOT");
+    }
+    std::filesystem::remove_all(root);
 }
 
 TEST(AppSettingsDollarRate, EcRowsGoThroughTheEuro) {

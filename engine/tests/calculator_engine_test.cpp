@@ -55,7 +55,7 @@ protected:
         }
     }
 
-    std::string Shown() const { return Narrow(engine.Current->SignedText()); }
+    std::string Shown() const { return Narrow(engine.CurrentRegister().SignedText()); }
 
     double rate = 5;
     CalculatorEngine engine{rate};
@@ -189,7 +189,7 @@ TEST_P(Sequence, ShowsWhatTheUserExpects) {
     const SequenceCase& c = GetParam();
     Press(c.keys);
     EXPECT_EQ(Shown(), c.shown);
-    EXPECT_EQ(engine.Current->Error, c.error);
+    EXPECT_EQ(engine.CurrentRegister().Error, c.error);
     EXPECT_EQ(engine.State, c.state);
     EXPECT_EQ(engine.PendingOp, c.pendingOp);
     EXPECT_EQ(engine.TaxState, c.taxState);
@@ -200,19 +200,19 @@ INSTANTIATE_TEST_SUITE_P(Keys, Sequence, ::testing::ValuesIn(kSequences));
 
 TEST_F(Keypad, SecondOperandGoesIntoY) {
     Press("12+34");
-    EXPECT_EQ(engine.Current, &engine.Y);
+    EXPECT_EQ(&engine.CurrentRegister(), &engine.Y);
     EXPECT_EQ(DigitsOf(engine.X), "12");
     EXPECT_EQ(DigitsOf(engine.Y), "34");
     EXPECT_EQ(engine.HasSecondOperand, 1);
     Press("=");
-    EXPECT_EQ(engine.Current, &engine.X);
+    EXPECT_EQ(&engine.CurrentRegister(), &engine.X);
     EXPECT_EQ(DigitsOf(engine.X), "46");
     EXPECT_EQ(DigitsOf(engine.Y), "34");
 }
 
 TEST_F(Keypad, TaxOnTheFirstOperandBecomesTheSecond) {
     Press("100+T");
-    EXPECT_EQ(engine.Current, &engine.Y);
+    EXPECT_EQ(&engine.CurrentRegister(), &engine.Y);
     EXPECT_EQ(DigitsOf(engine.X), "100");
     EXPECT_EQ(DigitsOf(engine.Y), "105");
     EXPECT_EQ(DigitsOf(engine.TaxBase), "100");
@@ -241,7 +241,7 @@ TEST_F(Keypad, ClearAllEmptiesEveryRegister) {
         EXPECT_EQ(n->Sign, 1);
         EXPECT_EQ(n->Error, 0);
     }
-    EXPECT_EQ(engine.Current, &engine.X);
+    EXPECT_EQ(&engine.CurrentRegister(), &engine.X);
     EXPECT_EQ(engine.HasSecondOperand, 0);
     EXPECT_EQ(engine.MemoryFull, 0);
     EXPECT_EQ(engine.LastKey, KeyClear) << "the main window stores the key after the reset";
@@ -284,7 +284,7 @@ TEST_F(Keypad, ResetStartsAfresh) {
     EXPECT_EQ(engine.MemoryFull, 0);
     EXPECT_EQ(engine.HasSecondOperand, 0);
     EXPECT_EQ(engine.LastKey, 0);
-    EXPECT_EQ(engine.Current, &engine.X);
+    EXPECT_EQ(&engine.CurrentRegister(), &engine.X);
     EXPECT_EQ(DigitsOf(engine.Memory), "0");
     EXPECT_EQ(engine.TaxRateSource, &rate);
     Press("100T");
@@ -311,7 +311,7 @@ TEST_F(Keypad, CurrentValueHandsOverTheShownNumber) {
 TEST_F(Keypad, LoadEntryIsAFreshlyTypedX) {
     Press("7P2+3");
     engine.LoadEntry(MakeNumber("12.5", -1));
-    EXPECT_EQ(engine.Current, &engine.X);
+    EXPECT_EQ(&engine.CurrentRegister(), &engine.X);
     EXPECT_EQ(Shown(), "-12.5");
     EXPECT_EQ(engine.State, StateEntering);
     EXPECT_EQ(engine.HasSecondOperand, 0);
@@ -323,33 +323,33 @@ TEST_F(Keypad, LoadEntryIsAFreshlyTypedX) {
     EXPECT_EQ(Shown(), "-25");
 
     engine.LoadEntry(MakeNumber("1.00000000000", 1, 1));
-    EXPECT_EQ(engine.Current->Error, 1) << "the error comes along";
+    EXPECT_EQ(engine.CurrentRegister().Error, 1) << "the error comes along";
 }
 
 TEST_F(Keypad, CopyShowsItsOwnRegister) {
     Press("12+34");
     CalculatorEngine copy(engine);
-    EXPECT_EQ(copy.Current, &copy.Y);
+    EXPECT_EQ(&copy.CurrentRegister(), &copy.Y);
     EXPECT_EQ(copy.TaxRateSource, &rate);
     copy.PressKey('=', copy.LastKey);
-    EXPECT_EQ(Narrow(copy.Current->SignedText()), "46");
+    EXPECT_EQ(Narrow(copy.CurrentRegister().SignedText()), "46");
     EXPECT_EQ(Shown(), "34") << "the original is untouched";
 
     CalculatorEngine other(rate);
     other = engine;
-    EXPECT_EQ(other.Current, &other.Y);
+    EXPECT_EQ(&other.CurrentRegister(), &other.Y);
     Press("=");
     other = engine;
-    EXPECT_EQ(other.Current, &other.X);
+    EXPECT_EQ(&other.CurrentRegister(), &other.X);
 }
 
 TEST_F(Keypad, DisplayFieldsAfterEquals) {
     Press("2+3=");
     EXPECT_EQ(engine.LastKey, '=');
-    EXPECT_EQ(Narrow(engine.Current->PaddedText()), "            5.");
+    EXPECT_EQ(Narrow(engine.CurrentRegister().PaddedText()), "            5.");
     Press("200+10%");
     EXPECT_EQ(engine.LastKey, '%');
-    EXPECT_EQ(Narrow(engine.Current->PaddedText()), "          220.");
+    EXPECT_EQ(Narrow(engine.CurrentRegister().PaddedText()), "          220.");
 }
 
 } // namespace

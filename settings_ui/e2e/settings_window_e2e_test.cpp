@@ -425,7 +425,7 @@ TEST_F(SettingsWindow, OkOfAnInstalledCopyWritesTheFileTheCalculatorUses)
     LoadSettingsFile(saved.settings, saved.exchanger, saved.exchangerMode, saved.engine,
                      automation::Widen(file.string()));
     EXPECT_EQ(saved.settings.TaxRate, 7.5);
-    EXPECT_EQ(saved.engine.Current->PaddedText(), u"          111.");
+    EXPECT_EQ(saved.engine.CurrentRegister().PaddedText(), u"          111.");
 }
 
 TEST_F(SettingsWindow, ATaxRateTypedWithACommaIsWhatTaxPlusAdds)

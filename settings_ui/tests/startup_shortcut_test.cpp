@@ -8,10 +8,36 @@
 #include <iterator>
 #include <string>
 
+#include "device/core/testing/test_device.h"
 #include "platform/kernel/host_path.h"
+#include "platform/shell/shell_folder.h"
 #include "settings_ui/startup_shortcut.h"
 
 namespace {
+
+std::string Narrow(std::u16string_view text)
+{
+    return {text.begin(), text.end()};
+}
+
+TEST(LocateStartupShortcut, ShortcutPathIsInTheStartupFolderWhichIsMade)
+{
+    const char* root = std::getenv("CE_DEVICE_ROOT");
+    ASSERT_NE(root, nullptr);
+    std::filesystem::remove_all(std::filesystem::path(root) / "Windows");
+    AppSettings settings;
+    {
+        // On a device of the test's own, whose root is the environment's. The
+        // root resolver the call installs asks that device: it goes with it.
+        device::testing::TestDevice dev;
+        ce::DeviceRootResolver before = ce::SetDeviceRootResolver({});
+        LocateStartupShortcut(settings);
+        ce::SetDeviceRootResolver(std::move(before));
+    }
+    const std::string expected = std::string(root) + "/Windows/StartUp/Velmo.lnk";
+    EXPECT_EQ(Narrow(FieldText(settings.StartupShortcutPath)), expected);
+    EXPECT_TRUE(std::filesystem::is_directory(std::string(root) + "/Windows/StartUp"));
+}
 
 TEST(StartupShortcut, HoldsTheCountTheQuotedExecutableAndNothingElse)
 {

@@ -139,7 +139,7 @@ TEST_F(VelmoHardening, APipeInPlaceOfTheSettingsFileIsReadAsMissing)
     EXPECT_TRUE(S_ISREG(st.st_mode));
     SavedState saved;
     ASSERT_TRUE(session.ReadSettings(saved));
-    EXPECT_EQ(saved.engine.Current->PaddedText(), u"            7.");
+    EXPECT_EQ(saved.engine.CurrentRegister().PaddedText(), u"            7.");
 }
 
 TEST_F(VelmoHardening, ThreeHundredSilentConnectionsLockNobodyOut)

@@ -112,7 +112,7 @@ protected:
         FAIL() << "no key named so in the test";
     }
 
-    std::u16string Shown() const { return Engine.Current->SignedText(); }
+    std::u16string Shown() const { return Engine.CurrentRegister().SignedText(); }
 
     std::vector<std::uint32_t> Pixels(const RECT& r)
     {

@@ -11,6 +11,8 @@
 #include "currency/reference_rates.h"
 #include "device/core/testing/test_device.h"
 #include "platform/kernel/host_path.h"
+#include "platform/kernel/utf.h"
+#include "platform/shell/shell_folder.h"
 #include "platform/windowing/menu.h"
 #include "platform/windowing/message_box.h"
 #include "platform/kernel/process.h"
@@ -153,6 +155,18 @@ TEST_F(MainWindowTest, WithoutTheIconOptionItShowsTheLargeSkinAtHome)
     EXPECT_EQ(r.bottom - r.top, 220);
     EXPECT_FALSE(Panel.exchangerMode);
     EXPECT_TRUE(LargeSkinAttached);
+}
+
+// The settings are made knowing no folder of the device: the window asks its
+// device for the Startup folder before the Properties page can need it.
+TEST_F(MainWindowTest, KnowsTheStartupShortcutOfItsDeviceOnceMade)
+{
+    WriteSettings(0, 1, 78, 72, false);
+    Start();
+    const std::u16string folder = ce::DeviceRoot() + u"/Windows/StartUp";
+    EXPECT_EQ(ce::Utf16ToUtf8(FieldText(Settings.StartupShortcutPath)),
+              ce::Utf16ToUtf8(folder + u"/Velmo.lnk"));
+    EXPECT_TRUE(fs::is_directory(ce::PathToHost(folder)));
 }
 
 // A program folder deeper than the handheld's 260 characters is still the

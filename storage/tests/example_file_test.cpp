@@ -26,12 +26,12 @@ TEST_F(ExampleFileTest, ReadsBackIntoTheStateThatWroteIt) {
     program.Load(ExampleFile());
     ExpectSameState(written, program);
     EXPECT_EQ(program.engine.State, StateResult);
-    EXPECT_EQ(Narrow(program.engine.Current->PaddedText()), "            5.");
+    EXPECT_EQ(Narrow(program.engine.CurrentRegister().PaddedText()), "            5.");
     EXPECT_EQ(program.engine.PendingOp, '+');
     EXPECT_EQ(Narrow(program.engine.Y.SignedText()), "3");
     EXPECT_EQ(program.engine.LastKey, '=');
     program.Press('=');
-    EXPECT_EQ(Narrow(program.engine.Current->PaddedText()), "            8.");
+    EXPECT_EQ(Narrow(program.engine.CurrentRegister().PaddedText()), "            8.");
 }
 
 TEST_F(ExampleFileTest, IsWrittenAgainByteForByteAfterReading) {

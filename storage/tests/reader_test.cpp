@@ -118,9 +118,9 @@ TEST_F(ReaderTest, DisplayWithATypedPointShowsItAgain) {
     Replace(lines, "3 43 0", u"1 0 0 12.000000 0.000000 0.000000 0.000000 1 0 0 46 0");
     lines.back() = u"           12.";
     LoadLines(lines);
-    EXPECT_EQ(Narrow(program->engine.Current->PaddedText()), "           12.");
+    EXPECT_EQ(Narrow(program->engine.CurrentRegister().PaddedText()), "           12.");
     program->Press('5');
-    EXPECT_EQ(Narrow(program->engine.Current->PaddedText()), "          12.5");
+    EXPECT_EQ(Narrow(program->engine.CurrentRegister().PaddedText()), "          12.5");
 }
 
 TEST_F(ReaderTest, NegativeDisplayComesBackNegative) {
@@ -128,8 +128,8 @@ TEST_F(ReaderTest, NegativeDisplayComesBackNegative) {
     Replace(lines, "3 43 0", u"3 0 0 -42.500000 0.000000 0.000000 0.000000 1 0 0 61 0");
     lines.back() = u"        -42.5";
     LoadLines(lines);
-    EXPECT_EQ(Narrow(program->engine.Current->SignedText()), "-42.5");
-    EXPECT_EQ(program->engine.Current->Sign, -1);
+    EXPECT_EQ(Narrow(program->engine.CurrentRegister().SignedText()), "-42.5");
+    EXPECT_EQ(program->engine.CurrentRegister().Sign, -1);
 }
 
 TEST_F(ReaderTest, RegisterThatIsNotShownKeepsSixDecimals) {
@@ -140,7 +140,7 @@ TEST_F(ReaderTest, RegisterThatIsNotShownKeepsSixDecimals) {
     ASSERT_TRUE(written->Save(path));
     program->Load(path);
     EXPECT_EQ(Narrow(program->engine.X.SignedText()), "0.333333");
-    EXPECT_EQ(Narrow(program->engine.Current->PaddedText()), "            2.");
+    EXPECT_EQ(Narrow(program->engine.CurrentRegister().PaddedText()), "            2.");
 }
 
 TEST_F(ReaderTest, AmountWithoutANumberStopsBeforeTheCalculator) {
@@ -163,8 +163,8 @@ TEST_F(ReaderTest, ErrorStateComesBackWithItsMantissa) {
     ASSERT_TRUE(written->Save(path));
     program->Load(path);
     EXPECT_EQ(program->engine.State, StateError);
-    EXPECT_EQ(program->engine.Current->Error, 1);
-    EXPECT_EQ(Narrow(program->engine.Current->SignedText()), "9.99998900000");
+    EXPECT_EQ(program->engine.CurrentRegister().Error, 1);
+    EXPECT_EQ(Narrow(program->engine.CurrentRegister().SignedText()), "9.99998900000");
     EXPECT_FALSE(program->engine.PressKey('1', program->engine.LastKey));
 }
 
@@ -248,7 +248,7 @@ const RangeCase rangeCases[] = {
          EXPECT_EQ(p.engine.PendingOp, '/');
          EXPECT_EQ(p.engine.TaxState, TaxStateOfGross);
          EXPECT_FALSE(p.engine.CurrentIsX());
-         EXPECT_EQ(p.engine.Current->Error, 1);
+         EXPECT_EQ(p.engine.CurrentRegister().Error, 1);
      }},
     {"number too big for 32 bits", "Left=", u"Left=99999999999",
      [](const Program& p) {
@@ -335,7 +335,7 @@ TEST_F(ReaderTest, DisplayLineCountsFifteenCharacters) {
     auto lines = ExampleLines();
     lines.back() = u"            5.123456789";
     LoadLines(lines);
-    EXPECT_EQ(Narrow(program->engine.Current->SignedText()), "5.1");
+    EXPECT_EQ(Narrow(program->engine.CurrentRegister().SignedText()), "5.1");
 }
 
 TEST_F(ReaderTest, CalculatorLineWithoutItsDisplayLineLeavesTheEngine) {
@@ -389,7 +389,7 @@ TEST_F(ReaderTest, LineEndsAsTheyAlwaysWere) {
     WriteBytes(path, bytes);
     program->Load(path);
     EXPECT_EQ(program->settings.Currencies.Count, 29);
-    EXPECT_EQ(Narrow(program->engine.Current->PaddedText()), "            5.");
+    EXPECT_EQ(Narrow(program->engine.CurrentRegister().PaddedText()), "            5.");
 
     // An LF inside a row is kept in its field.
     lines[2] = u"United\nStates@Dollar@USD@1.000000@0@2@";
@@ -428,13 +428,13 @@ TEST(StartupState, GoesBackToTheSmallSkinAtHomeAndResetsTheEngine) {
     EXPECT_EQ(program->engine.State, StateStart);
     EXPECT_EQ(program->engine.MemoryFull, 0);
     EXPECT_EQ(program->engine.LastKey, 0);
-    EXPECT_EQ(Narrow(program->engine.Current->PaddedText()), "            0.");
+    EXPECT_EQ(Narrow(program->engine.CurrentRegister().PaddedText()), "            0.");
     // The rest of the settings stay.
     EXPECT_EQ(program->settings.TaxRate, 8.0);
     // The engine still reads the settings' rate.
     program->Type("100");
     program->Press(KeyTaxAdd);
-    EXPECT_EQ(Narrow(program->engine.Current->SignedText()), "108");
+    EXPECT_EQ(Narrow(program->engine.CurrentRegister().SignedText()), "108");
 }
 
 } // namespace

@@ -284,8 +284,8 @@ TEST_F(RoundTripTest, TypedZerosAndPointsShowAgain) {
         ASSERT_TRUE(written->Save(path));
         auto read = std::make_unique<Program>();
         read->Load(path);
-        EXPECT_EQ(Narrow(read->engine.Current->PaddedText()),
-                  Narrow(written->engine.Current->PaddedText()))
+        EXPECT_EQ(Narrow(read->engine.CurrentRegister().PaddedText()),
+                  Narrow(written->engine.CurrentRegister().PaddedText()))
             << typed;
     }
     // A negative zero left by backspace.
@@ -293,11 +293,11 @@ TEST_F(RoundTripTest, TypedZerosAndPointsShowAgain) {
     written->Type("0.5");
     written->Press(KeySign);
     written->Press(KeyBackspace);
-    ASSERT_EQ(Narrow(written->engine.Current->PaddedText()), "           -0.");
+    ASSERT_EQ(Narrow(written->engine.CurrentRegister().PaddedText()), "           -0.");
     ASSERT_TRUE(written->Save(path));
     auto read = std::make_unique<Program>();
     read->Load(path);
-    EXPECT_EQ(Narrow(read->engine.Current->PaddedText()), "           -0.");
+    EXPECT_EQ(Narrow(read->engine.CurrentRegister().PaddedText()), "           -0.");
 }
 
 TEST_F(RoundTripTest, ExchangerAmountKeepsItsTypedDecimals) {

@@ -118,8 +118,8 @@ inline void ExpectSameState(const Program& a, const Program& b) {
     EXPECT_EQ(e.HasSecondOperand, f.HasSecondOperand);
     EXPECT_EQ(e.MemoryFull, f.MemoryFull);
     EXPECT_EQ(e.LastKey, f.LastKey);
-    EXPECT_EQ(e.Current->Error, f.Current->Error);
-    EXPECT_EQ(Narrow(e.Current->PaddedText()), Narrow(f.Current->PaddedText()));
+    EXPECT_EQ(e.CurrentRegister().Error, f.CurrentRegister().Error);
+    EXPECT_EQ(Narrow(e.CurrentRegister().PaddedText()), Narrow(f.CurrentRegister().PaddedText()));
 }
 
 inline std::vector<unsigned char> ReadBytes(const std::filesystem::path& path) {

@@ -1,7 +1,6 @@
 // Every test of this program sees a device root of its own, so the Startup
-// folder that the settings ask for at construction is made in a scratch
-// folder and never under the user's home. The storage tests build this file
-// too: their settings are constructed the same way.
+// folder the shortcut tests ask the device for is made in a scratch folder
+// and never under the user's home.
 
 #include <cerrno>
 #include <cstdlib>
