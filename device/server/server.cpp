@@ -74,15 +74,17 @@ ce::TopLevelAttributes AttributesOf(const CreateTopLevelFields& a, int pid) {
 
 // Every kind a connection may send after its hello has a handler, and no
 // other kind has one: the handlers and the protocol table stay together.
-constexpr bool HandlesEveryRequest(const auto& handlers) {
+constexpr bool HandlesEveryRequest(const std::array<bool, kKinds.size()>& handled) {
     for (std::size_t i = 1; i < kKinds.size(); ++i) {
         const bool request = kKinds[i].sender != Sender::Device && Kind(i) != Kind::Hello;
-        if (request != (handlers[i] != nullptr))
+        if (request != handled[i])
             return false;
     }
     return true;
 }
-void AKindHasNoHandlerOrAHandlerNoKind() {}
+// Not constexpr: the handler table, made as the device compiles, stops the
+// build by calling it when it is wrong (a kind twice, one left out, one extra).
+void HandlersDoNotMatchTheProtocolTable() {}
 
 } // namespace
 
@@ -552,7 +554,14 @@ Server::Outcome Server::Greet(Client& c, const Frame& f) {
 // before it comes here.
 constexpr std::array<Server::Handler, kKinds.size()> Server::kHandlers = [] {
     std::array<Handler, kKinds.size()> h{};
-    auto on = [&h](Kind k, Handler handler) { h[static_cast<std::size_t>(k)] = handler; };
+    std::array<bool, kKinds.size()> handled{};
+    auto on = [&](Kind k, Handler handler) {
+        const auto i = static_cast<std::size_t>(k);
+        if (handled[i])
+            HandlersDoNotMatchTheProtocolTable();
+        h[i] = handler;
+        handled[i] = true;
+    };
     on(Kind::CreateTopLevel, &Server::OnCreateTopLevel);
     on(Kind::DestroyTopLevel, &Server::OnDestroyTopLevel);
     on(Kind::ConfigureTopLevel, &Server::OnConfigureTopLevel);
@@ -587,8 +596,8 @@ constexpr std::array<Server::Handler, kKinds.size()> Server::kHandlers = [] {
     on(Kind::ShellParts, &Server::OnShellParts);
     on(Kind::Quit, &Server::OnQuit);
     on(Kind::SwitchOff, &Server::OnSwitchOff);
-    if (!HandlesEveryRequest(h))
-        AKindHasNoHandlerOrAHandlerNoKind(); // stops the build: the table is made as it compiles
+    if (!HandlesEveryRequest(handled))
+        HandlersDoNotMatchTheProtocolTable();
     return h;
 }();
 
