@@ -139,7 +139,8 @@ bool Device::Deliver(std::uint32_t connection, const ce::Event& event) {
     return it->second.sink->Deliver(event);
 }
 
-ce::PixelView Device::CreateTopLevel(std::uint32_t connection, HWND hwnd, const ce::TopLevelAttributes& attributes) {
+CreatedSurface Device::CreateTopLevel(std::uint32_t connection, HWND hwnd,
+                                      const ce::TopLevelAttributes& attributes) {
     if (hwnd == nullptr || ce::ConnectionOf(hwnd) != connection || Find(hwnd) != nullptr ||
         !connections_.contains(connection))
         return {};
@@ -152,13 +153,13 @@ ce::PixelView Device::CreateTopLevel(std::uint32_t connection, HWND hwnd, const 
     if (w.rect.bottom < w.rect.top) w.rect.bottom = w.rect.top;
     w.topmost = (attributes.exStyle & WS_EX_TOPMOST) != 0;
     w.surface = options_.allocator(w.rect.right - w.rect.left, w.rect.bottom - w.rect.top);
-    ce::PixelView view = w.surface->View();
+    CreatedSurface made{w.surface->View(), w.surface->SharedFd()};
     bool visible = (attributes.style & WS_VISIBLE) != 0;
     windows_.emplace(MapKey(hwnd), std::move(w));
     stack_.push_back(hwnd);
     Restack();
     if (visible) ConfigureTopLevel(connection, hwnd, {}, nullptr, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
-    return view;
+    return made;
 }
 
 void Device::RemoveWindow(HWND hwnd) {
@@ -275,7 +276,8 @@ void Device::Restack() {
     }
 }
 
-ce::Configured Device::ConfigureTopLevel(std::uint32_t, HWND hwnd, const RECT& rect, HWND insertAfter, UINT flags) {
+ConfiguredSurface Device::ConfigureTopLevel(std::uint32_t, HWND hwnd, const RECT& rect,
+                                            HWND insertAfter, UINT flags) {
     Window* w = Find(hwnd);
     if (w == nullptr) return {};
     RECT oldRect = w->rect;
@@ -288,8 +290,10 @@ ce::Configured Device::ConfigureTopLevel(std::uint32_t, HWND hwnd, const RECT& r
     }
     int oldW = oldRect.right - oldRect.left, oldH = oldRect.bottom - oldRect.top;
     int newW = r.right - r.left, newH = r.bottom - r.top;
+    int madeFd = -1;
     if (newW != oldW || newH != oldH) {
         auto fresh = options_.allocator(newW, newH);
+        madeFd = fresh->SharedFd();
         ce::PixelView from = w->surface->View(), to = fresh->View();
         int cw = std::min(from.width, to.width), ch = std::min(from.height, to.height);
         for (int y = 0; y < ch && cw > 0; ++y)
@@ -336,7 +340,7 @@ ce::Configured Device::ConfigureTopLevel(std::uint32_t, HWND hwnd, const RECT& r
     if ((flags & SWP_SHOWWINDOW) && !(flags & SWP_NOACTIVATE) && Activatable(*w)) Activate(hwnd, WA_ACTIVE);
     w = Find(hwnd);
     NotifyWatchers(*w, flags);
-    return {true, w->surface->View()};
+    return {{true, w->surface->View()}, madeFd};
 }
 
 void Device::NotifyWatchers(const Window& w, UINT flags) {

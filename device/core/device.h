@@ -30,6 +30,9 @@ class SurfaceBuffer {
 public:
     virtual ~SurfaceBuffer() = default;
     virtual ce::PixelView View() = 0;
+    // The descriptor a program maps the memory by; -1 for memory of the
+    // device's own.
+    virtual int SharedFd() const { return -1; }
 };
 using SurfaceAllocator = std::function<std::unique_ptr<SurfaceBuffer>(int width, int height)>;
 std::unique_ptr<SurfaceBuffer> AllocateHeapSurface(int width, int height);
@@ -59,6 +62,16 @@ public:
     virtual bool TakeTyping(std::u16string_view /*text*/) { return false; }
 };
 
+// A window's surface as a request left it, and the descriptor of the memory
+// the request made for it (a new window, a new size): -1 when it made none, or
+// memory of the device's own.
+struct CreatedSurface : ce::PixelView {
+    int madeFd = -1;
+};
+struct ConfiguredSurface : ce::Configured {
+    int madeFd = -1;
+};
+
 struct DeviceOptions {
     int width = 240;
     int height = 320;
@@ -84,10 +97,11 @@ public:
     void Disconnect(std::uint32_t connection);
 
     // Requests of a connection (see ce::DeviceLink for their meaning).
-    ce::PixelView CreateTopLevel(std::uint32_t connection, HWND hwnd, const ce::TopLevelAttributes& attributes);
+    CreatedSurface CreateTopLevel(std::uint32_t connection, HWND hwnd,
+                                  const ce::TopLevelAttributes& attributes);
     void DestroyTopLevel(std::uint32_t connection, HWND hwnd);
-    ce::Configured ConfigureTopLevel(std::uint32_t connection, HWND hwnd, const RECT& rect, HWND insertAfter,
-                                     UINT flags);
+    ConfiguredSurface ConfigureTopLevel(std::uint32_t connection, HWND hwnd, const RECT& rect,
+                                        HWND insertAfter, UINT flags);
     void SetTitle(HWND hwnd, std::u16string_view title);
     void SetExStyle(HWND hwnd, DWORD exStyle);
     void Damage(HWND hwnd, const RECT& surfaceRect);

@@ -1,5 +1,7 @@
 #pragma once
-// What a desktop key becomes on the handheld.
+// What a desktop key becomes on the handheld, the same in every desktop
+// window: one table (host_keys.cpp) names each key as the X server and SDL
+// give it.
 
 namespace device {
 
@@ -10,7 +12,9 @@ struct KeyMapping {
     char16_t character = 0;
 };
 
-// The same for a key of the X server, by its keysym.
+// A key of the X server, by its keysym.
 KeyMapping MapX11Key(unsigned long keysym);
+// A key of SDL, by its keycode.
+KeyMapping MapDesktopKey(int sdlKeycode);
 
 } // namespace device

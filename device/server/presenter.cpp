@@ -40,85 +40,6 @@ bool InitVideo(std::string* error) {
 
 } // namespace
 
-KeyMapping MapDesktopKey(int k) {
-    if (k >= SDLK_a && k <= SDLK_z)
-        return {static_cast<unsigned>('A' + (k - SDLK_a)), 0};
-    if (k >= SDLK_0 && k <= SDLK_9)
-        return {static_cast<unsigned>('0' + (k - SDLK_0)), 0};
-    if (k >= SDLK_F1 && k <= SDLK_F12)
-        return {static_cast<unsigned>(0x70 + (k - SDLK_F1)), 0};
-    if (k >= SDLK_KP_1 && k <= SDLK_KP_9)
-        return {static_cast<unsigned>(0x61 + (k - SDLK_KP_1)), 0};
-    switch (k) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-        return {0x0D, u'\r'};
-    case SDLK_BACKSPACE:
-        return {0x08, u'\b'};
-    case SDLK_TAB:
-        return {0x09, u'\t'};
-    case SDLK_ESCAPE:
-        return {0x1B, 0x1B};
-    case SDLK_SPACE:
-        return {0x20, 0};
-    case SDLK_PAGEUP:
-        return {0x21, 0};
-    case SDLK_PAGEDOWN:
-        return {0x22, 0};
-    case SDLK_END:
-        return {0x23, 0};
-    case SDLK_HOME:
-        return {0x24, 0};
-    case SDLK_LEFT:
-        return {0x25, 0};
-    case SDLK_UP:
-        return {0x26, 0};
-    case SDLK_RIGHT:
-        return {0x27, 0};
-    case SDLK_DOWN:
-        return {0x28, 0};
-    case SDLK_INSERT:
-        return {0x2D, 0};
-    case SDLK_DELETE:
-        return {0x2E, 0};
-    case SDLK_LSHIFT:
-    case SDLK_RSHIFT:
-        return {0x10, 0};
-    case SDLK_LCTRL:
-    case SDLK_RCTRL:
-        return {0x11, 0};
-    case SDLK_LALT:
-    case SDLK_RALT:
-        return {0x12, 0};
-    case SDLK_KP_0:
-        return {0x60, 0};
-    case SDLK_KP_MULTIPLY:
-        return {0x6A, 0};
-    case SDLK_KP_PLUS:
-        return {0x6B, 0};
-    case SDLK_KP_MINUS:
-        return {0x6D, 0};
-    case SDLK_KP_PERIOD:
-        return {0x6E, 0};
-    case SDLK_KP_DIVIDE:
-        return {0x6F, 0};
-    case SDLK_SEMICOLON:
-        return {0xBA, 0};
-    case SDLK_EQUALS:
-        return {0xBB, 0};
-    case SDLK_COMMA:
-        return {0xBC, 0};
-    case SDLK_MINUS:
-        return {0xBD, 0};
-    case SDLK_PERIOD:
-        return {0xBE, 0};
-    case SDLK_SLASH:
-        return {0xBF, 0};
-    default:
-        return {0, 0};
-    }
-}
-
 std::unique_ptr<Presenter> Presenter::Open(Server& server, int scale, std::string* error) {
     auto p = OpenDetached(server, scale, error);
     if (p)
@@ -304,32 +225,16 @@ void Presenter::Handle(const SDL_Event& e) {
     case SDL_QUIT:
         server_.Shutdown(); // the window closed: the handheld is switched off
         break;
-    case SDL_MOUSEBUTTONDOWN: {
-        POINT at = WindowToScreen(view_, e.button.x, e.button.y);
-        const SIZE screen = d.ScreenSize();
-        // The bars around the screen are no part of the glass.
-        if (e.button.button == SDL_BUTTON_LEFT && !penDown_ && at.x >= 0 && at.y >= 0 &&
-            at.x < screen.cx && at.y < screen.cy) {
-            penDown_ = true;
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT && pen_.Press(view_, e.button.x, e.button.y))
             SDL_CaptureMouse(SDL_TRUE);
-            d.StylusDown(at.x, at.y);
-        }
         break;
-    }
     case SDL_MOUSEMOTION:
-        // A stylus has no hover: only a pen on the glass moves.
-        if (penDown_) {
-            POINT at = WindowToScreen(view_, e.motion.x, e.motion.y);
-            d.StylusMove(at.x, at.y);
-        }
+        pen_.Move(view_, e.motion.x, e.motion.y);
         break;
     case SDL_MOUSEBUTTONUP:
-        if (e.button.button == SDL_BUTTON_LEFT && penDown_) {
-            penDown_ = false;
+        if (e.button.button == SDL_BUTTON_LEFT && pen_.Release(view_, e.button.x, e.button.y))
             SDL_CaptureMouse(SDL_FALSE);
-            POINT at = WindowToScreen(view_, e.button.x, e.button.y);
-            d.StylusUp(at.x, at.y);
-        }
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {

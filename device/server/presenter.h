@@ -6,6 +6,7 @@
 // foreground window, the clipboard is shared both ways. One thread: it sleeps
 // on the desktop's connection and the device's sockets together.
 
+#include "device/server/desktop_pen.h"
 #include "device/server/desktop_window.h"
 #include "device/server/key_mapping.h"
 #include "device/server/viewport.h"
@@ -53,11 +54,8 @@ private:
     Server& server_;
     SDL_Window* window_ = nullptr;
     Viewport view_;
-    bool penDown_ = false;
+    DesktopPen pen_{server_.device()};
     std::string lastClipboard_;
 };
-
-// The key mapping of an SDL key (see key_mapping.h).
-KeyMapping MapDesktopKey(int sdlKeycode);
 
 } // namespace device

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
+#include <array>
 #include <fcntl.h>
 #include <functional>
 #include <malloc.h>
@@ -33,7 +34,7 @@ class MemfdSurface final : public SurfaceBuffer {
 public:
     explicit MemfdSurface(SharedSurface s) : s_(std::move(s)) {}
     ce::PixelView View() override { return s_.view(); }
-    int fd() const { return s_.fd(); }
+    int SharedFd() const override { return s_.fd(); }
 
 private:
     SharedSurface s_;
@@ -54,6 +55,36 @@ WindowRecord RecordOf(const ce::WindowInfo& w, HWND foreground) {
     r.title.assign(w.title);
     return r;
 }
+
+bool Owns(std::uint32_t connection, std::uint64_t hwnd) {
+    return ce::ConnectionOf(HandleFromWire(hwnd)) == connection;
+}
+
+ce::TopLevelAttributes AttributesOf(const CreateTopLevelFields& a, int pid) {
+    ce::TopLevelAttributes attrs;
+    attrs.className = std::u16string(a.className.view());
+    attrs.title = std::u16string(a.title.view());
+    attrs.rect = RectFromWire(a.rect);
+    attrs.style = a.style;
+    attrs.exStyle = a.exStyle;
+    attrs.owner = HandleFromWire(a.owner);
+    attrs.pid = pid;
+    return attrs;
+}
+
+// Every kind a connection may send after its hello has a handler, and no
+// other kind has one: the handlers and the protocol table stay together.
+constexpr bool HandlesEveryRequest(const std::array<bool, kKinds.size()>& handled) {
+    for (std::size_t i = 1; i < kKinds.size(); ++i) {
+        const bool request = kKinds[i].sender != Sender::Device && Kind(i) != Kind::Hello;
+        if (request != handled[i])
+            return false;
+    }
+    return true;
+}
+// Not constexpr: the handler table, made as the device compiles, stops the
+// build by calling it when it is wrong (a kind twice, one left out, one extra).
+void HandlersDoNotMatchTheProtocolTable() {}
 
 } // namespace
 
@@ -188,12 +219,9 @@ std::unique_ptr<SurfaceBuffer> Server::Allocate(int width, int height) {
     auto s = SharedSurface::Create(std::max(width, 0), std::max(height, 0));
     if (!s) {
         // Out of shared memory: the window still exists, with memory of its own.
-        lastAllocatedFd_ = -1;
         return AllocateHeapSurface(width, height);
     }
-    auto m = std::make_unique<MemfdSurface>(std::move(*s));
-    lastAllocatedFd_ = m->fd();
-    return m;
+    return std::make_unique<MemfdSurface>(std::move(*s));
 }
 
 std::optional<std::string> Server::Listen(const std::string& path) {
@@ -477,8 +505,8 @@ void Server::Read(Client& c) {
             Close(fd, why.c_str());
             return;
         }
-        if (!Handle(c, r.message)) {
-            Close(fd, "message out of place");
+        if (const Outcome o = Handle(c, r.message.frame); o.refusal) {
+            Close(fd, o.refusal);
             return;
         }
         if (quit_ || c.cutOff)
@@ -486,422 +514,447 @@ void Server::Read(Client& c) {
     }
 }
 
-bool Server::Handle(Client& c, Message& m) {
-    const Frame& f = m.frame;
-    if (!c.greeted) {
-        if (f.kind != Kind::Hello)
-            return false;
-        auto hello = f.As<HelloFields>();
-        if (hello.role == Role::Automation && !config_.automation) {
-            std::fprintf(stderr, "ce-device: automation is off; pid %d was refused\n", c.pid);
-            return false;
-        }
-        c.greeted = true;
-        // Its deadline is over: a device with no one left to wait for must
-        // not wake for it.
-        ArmHelloTimer();
-        c.role = hello.role;
-        if (c.pid == 0)
-            c.pid = hello.pid;
-        WelcomeFields w;
-        if (c.role == Role::Program) {
-            c.id = device_->Connect(&c, c.pid);
-            if (c.id == 0)
-                return false;
-        }
-        w.connectionId = c.id;
-        w.screenWidth = device_->ScreenSize().cx;
-        w.screenHeight = device_->ScreenSize().cy;
-        const std::u16string& root = device_->Root();
-        std::span<const char16_t> tail(root.data(), std::min<std::size_t>(root.size(), 4096));
-        Reply(c, Encode<Kind::Welcome>(f.sequence, w, tail));
-        return true;
-    }
+Server::Outcome Server::Handle(Client& c, const Frame& f) {
+    if (!c.greeted)
+        return f.kind == Kind::Hello ? Greet(c, f) : Outcome::Refused("it did not say hello first");
     if (f.kind == Kind::Hello)
-        return false;
-    bool handled = false;
-    if (!HandleShared(c, m, handled))
-        return false;
-    if (handled)
-        return true;
-    return c.role == Role::Program ? HandleProgram(c, m) : HandleAutomation(c, m);
+        return Outcome::Refused("it said hello twice");
+    const auto kind = static_cast<std::size_t>(f.kind);
+    if (kind >= kHandlers.size() || !kHandlers[kind])
+        return Outcome::Refused("message out of place");
+    (this->*kHandlers[kind])(c, f);
+    return Outcome::Done();
 }
 
-void Server::SendSurfaceReply(Client& c, std::uint32_t seq, bool ok, HWND hwnd) {
+Server::Outcome Server::Greet(Client& c, const Frame& f) {
+    auto hello = f.As<HelloFields>();
+    if (hello.role == Role::Automation && !config_.automation)
+        return Outcome::Refused("automation is off");
+    c.greeted = true;
+    // Its deadline is over: a device with no one left to wait for must
+    // not wake for it.
+    ArmHelloTimer();
+    c.role = hello.role;
+    if (c.pid == 0)
+        c.pid = hello.pid;
+    if (c.role == Role::Program && (c.id = device_->Connect(&c, c.pid)) == 0)
+        return Outcome::Refused("no connection number is free");
+    WelcomeFields w;
+    w.connectionId = c.id;
+    w.screenWidth = device_->ScreenSize().cx;
+    w.screenHeight = device_->ScreenSize().cy;
+    const std::u16string& root = device_->Root();
+    std::span<const char16_t> tail(root.data(), std::min<std::size_t>(root.size(), 4096));
+    Reply(c, Encode<Kind::Welcome>(f.sequence, w, tail));
+    return Outcome::Done();
+}
+
+// What the device does with each kind of request. Who may send which kind is
+// the protocol table's to say, and every frame has been checked against it
+// before it comes here.
+constexpr std::array<Server::Handler, kKinds.size()> Server::kHandlers = [] {
+    std::array<Handler, kKinds.size()> h{};
+    std::array<bool, kKinds.size()> handled{};
+    auto on = [&](Kind k, Handler handler) {
+        const auto i = static_cast<std::size_t>(k);
+        if (handled[i])
+            HandlersDoNotMatchTheProtocolTable();
+        h[i] = handler;
+        handled[i] = true;
+    };
+    on(Kind::CreateTopLevel, &Server::OnCreateTopLevel);
+    on(Kind::DestroyTopLevel, &Server::OnDestroyTopLevel);
+    on(Kind::ConfigureTopLevel, &Server::OnConfigureTopLevel);
+    on(Kind::SetTitle, &Server::OnSetTitle);
+    on(Kind::SetExStyle, &Server::OnSetExStyle);
+    on(Kind::Damage, &Server::OnDamage);
+    on(Kind::Watch, &Server::OnWatch);
+    on(Kind::NotifyIcon, &Server::OnNotifyIcon);
+    on(Kind::DoneButton, &Server::OnDoneButton);
+    on(Kind::MenuBar, &Server::OnMenuBar);
+    on(Kind::LowerInputPanel, &Server::OnLowerInputPanel);
+    on(Kind::InputDone, &Server::OnInputDone);
+    on(Kind::OpenNamedObject, &Server::OnOpenNamedObject);
+    on(Kind::CloseNamedObject, &Server::OnCloseNamedObject);
+    on(Kind::FindWindow, &Server::OnFindWindow);
+    on(Kind::GetWindowInfo, &Server::OnGetWindowInfo);
+    on(Kind::GetForeground, &Server::OnGetForeground);
+    on(Kind::SetForeground, &Server::OnSetForeground);
+    on(Kind::ListWindows, &Server::OnListWindows);
+    on(Kind::SetCapture, &Server::OnSetCapture);
+    on(Kind::ReleaseCapture, &Server::OnReleaseCapture);
+    on(Kind::GetCapture, &Server::OnGetCapture);
+    on(Kind::Post, &Server::OnPost);
+    on(Kind::SetClipboard, &Server::OnSetClipboard);
+    on(Kind::GetClipboard, &Server::OnGetClipboard);
+    on(Kind::Stylus, &Server::OnStylus);
+    on(Kind::Key, &Server::OnKey);
+    on(Kind::Type, &Server::OnType);
+    on(Kind::Screenshot, &Server::OnScreenshot);
+    on(Kind::ReadPixel, &Server::OnReadPixel);
+    on(Kind::Sip, &Server::OnSip);
+    on(Kind::ShellParts, &Server::OnShellParts);
+    on(Kind::Quit, &Server::OnQuit);
+    on(Kind::SwitchOff, &Server::OnSwitchOff);
+    if (!HandlesEveryRequest(handled))
+        HandlersDoNotMatchTheProtocolTable();
+    return h;
+}();
+
+void Server::SendSurfaceReply(Client& c, std::uint32_t seq, bool ok, const ce::PixelView& surface,
+                              int fd) {
     SurfaceFields s;
     s.ok = ok;
-    int fd = -1;
-    if (ok && lastAllocatedFd_ >= 0) {
-        ce::PixelView v = device_->SurfaceOf(hwnd);
+    if (!ok)
+        fd = -1;
+    if (fd >= 0) {
         s.hasSurface = 1;
-        s.width = v.width;
-        s.height = v.height;
-        fd = lastAllocatedFd_;
+        s.width = surface.width;
+        s.height = surface.height;
     }
     Reply(c, Encode<Kind::Surface>(seq, s), fd);
 }
 
-bool Server::HandleProgram(Client& c, Message& m) {
-    const Frame& f = m.frame;
-    auto own = [&](std::uint64_t hwnd) { return ce::ConnectionOf(HandleFromWire(hwnd)) == c.id; };
-    switch (f.kind) {
-    case Kind::CreateTopLevel: {
-        auto a = f.As<CreateTopLevelFields>();
-        const std::size_t bytes = SurfaceBytes(a.rect.width(), a.rect.height());
-        HWND hwnd = HandleFromWire(a.hwnd);
-        bool ok = own(a.hwnd) && c.surfaceBytes.size() < config_.windowsPerProgram &&
-                  c.totalSurfaceBytes + bytes <= config_.surfaceBytesPerProgram &&
-                  !device_->HasWindow(hwnd);
-        lastAllocatedFd_ = -1;
-        if (ok) {
-            ce::TopLevelAttributes attrs;
-            attrs.className = std::u16string(a.className.view());
-            attrs.title = std::u16string(a.title.view());
-            attrs.rect = RectFromWire(a.rect);
-            attrs.style = a.style;
-            attrs.exStyle = a.exStyle;
-            attrs.owner = HandleFromWire(a.owner);
-            attrs.pid = c.pid;
-            device_->CreateTopLevel(c.id, hwnd, attrs);
-            ok = device_->HasWindow(hwnd);
-        }
-        if (ok) {
-            c.surfaceBytes[a.hwnd] = bytes;
-            c.totalSurfaceBytes += bytes;
-        }
-        SendSurfaceReply(c, f.sequence, ok, hwnd);
-        return true;
+void Server::OnCreateTopLevel(Client& c, const Frame& f) {
+    auto a = f.As<CreateTopLevelFields>();
+    const std::size_t bytes = SurfaceBytes(a.rect.width(), a.rect.height());
+    const HWND hwnd = HandleFromWire(a.hwnd);
+    bool ok = Owns(c.id, a.hwnd) && c.surfaceBytes.size() < config_.windowsPerProgram &&
+              c.totalSurfaceBytes + bytes <= config_.surfaceBytesPerProgram &&
+              !device_->HasWindow(hwnd);
+    CreatedSurface made;
+    if (ok) {
+        made = device_->CreateTopLevel(c.id, hwnd, AttributesOf(a, c.pid));
+        ok = device_->HasWindow(hwnd);
     }
-    case Kind::DestroyTopLevel: {
-        auto h = f.As<HwndFields>();
-        device_->DestroyTopLevel(c.id, HandleFromWire(h.hwnd));
-        if (auto it = c.surfaceBytes.find(h.hwnd); it != c.surfaceBytes.end()) {
-            c.totalSurfaceBytes -= it->second;
-            c.surfaceBytes.erase(it);
-        }
-        return true;
+    if (ok) {
+        c.surfaceBytes[a.hwnd] = bytes;
+        c.totalSurfaceBytes += bytes;
     }
-    case Kind::ConfigureTopLevel: {
-        auto cf = f.As<ConfigureFields>();
-        HWND hwnd = HandleFromWire(cf.hwnd);
-        UINT flags = cf.flags;
-        // Only a window's own program can give it a new size: only it would
-        // learn of the new surface.
-        if (!own(cf.hwnd))
-            flags |= SWP_NOSIZE;
-        bool ok = device_->HasWindow(hwnd);
-        std::size_t newBytes = 0;
-        auto it = c.surfaceBytes.find(cf.hwnd);
-        if (ok && !(flags & SWP_NOSIZE) && it != c.surfaceBytes.end()) {
-            newBytes = SurfaceBytes(cf.rect.width(), cf.rect.height());
-            if (c.totalSurfaceBytes - it->second + newBytes > config_.surfaceBytesPerProgram)
-                ok = false;
-        }
-        lastAllocatedFd_ = -1;
-        if (ok) {
-            HWND after = HandleFromWire(cf.insertAfter);
-            ok = device_->ConfigureTopLevel(c.id, hwnd, RectFromWire(cf.rect), after, flags).ok;
-        }
-        if (ok && lastAllocatedFd_ >= 0 && it != c.surfaceBytes.end()) {
-            c.totalSurfaceBytes = c.totalSurfaceBytes - it->second + newBytes;
-            it->second = newBytes;
-        }
-        SendSurfaceReply(c, f.sequence, ok, hwnd);
-        return true;
-    }
-    case Kind::SetTitle: {
-        auto t = f.As<TitleFields>();
-        if (own(t.hwnd))
-            device_->SetTitle(HandleFromWire(t.hwnd), t.title.view());
-        return true;
-    }
-    case Kind::SetExStyle: {
-        auto e = f.As<ExStyleFields>();
-        if (own(e.hwnd))
-            device_->SetExStyle(HandleFromWire(e.hwnd), e.exStyle);
-        return true;
-    }
-    case Kind::Damage: {
-        auto d = f.As<DamageFields>();
-        if (own(d.hwnd))
-            device_->Damage(HandleFromWire(d.hwnd), RectFromWire(d.rect));
-        return true;
-    }
-    case Kind::Watch: {
-        auto w = f.As<WatchFields>();
-        device_->Watch(c.id, HandleFromWire(w.hwnd), w.watch != 0);
-        Reply(c, Encode<Kind::Status>(f.sequence, StatusFields{1, 0}));
-        return true;
-    }
-    case Kind::NotifyIcon: {
-        auto n = f.As<NotifyIconFields>();
-        HWND hwnd = HandleFromWire(n.hwnd);
-        bool ok = shell_ && own(n.hwnd) && device_->HasWindow(hwnd);
-        if (ok) {
-            ce::NotifyIconData icon;
-            icon.hwnd = hwnd;
-            icon.id = n.id;
-            icon.callbackMessage = n.callbackMessage;
-            if (n.hasPixels)
-                icon.pixels.assign(std::begin(n.pixels), std::end(n.pixels));
-            ok = shell_->NotifyIcon(c.id, static_cast<ce::NotifyIconAction>(n.action), icon);
-        }
-        Reply(c, Encode<Kind::Status>(f.sequence, StatusFields{ok ? 1 : 0, 0}));
-        return true;
-    }
-    case Kind::DoneButton: {
-        auto d = f.As<DoneButtonFields>();
-        if (shell_ && own(d.hwnd) && own(d.topLevel))
-            shell_->DoneButton(c.id, HandleFromWire(d.hwnd), HandleFromWire(d.topLevel), d.show != 0);
-        return true;
-    }
-    case Kind::MenuBar: {
-        auto mb = f.As<MenuBarFields>();
-        if (!shell_ || !own(mb.menuBar))
-            return true;
-        if (!mb.show) {
-            shell_->RemoveMenuBar(c.id, HandleFromWire(mb.menuBar));
-            return true;
-        }
-        if (!own(mb.owner) || !own(mb.topLevel))
-            return true;
-        ce::MenuBarData bar;
-        bar.menuBar = HandleFromWire(mb.menuBar);
-        bar.owner = HandleFromWire(mb.owner);
-        bar.topLevel = HandleFromWire(mb.topLevel);
-        for (std::size_t i = 0; i < f.tailCount; ++i) {
-            auto b = f.TailAt<MenuBarButtonRecord>(i);
-            bar.buttons.push_back({b.command, b.enabled != 0, std::u16string(b.label.view())});
-        }
-        shell_->SetMenuBar(c.id, bar);
-        return true;
-    }
-    case Kind::LowerInputPanel:
-        if (shell_)
-            shell_->LowerInputPanel();
-        return true;
-    case Kind::InputDone:
-        device_->InputDone(c.id);
-        return true;
-    case Kind::OpenNamedObject: {
-        const bool free = device_->OpenNamedObject(c.id, f.As<NamedObjectFields>().name.view());
-        Reply(c, Encode<Kind::Status>(f.sequence, StatusFields{free ? 1 : 0, 0}));
-        return true;
-    }
-    case Kind::CloseNamedObject:
-        device_->CloseNamedObject(c.id, f.As<NamedObjectFields>().name.view());
-        return true;
-    case Kind::SetCapture: {
-        HandleFields prev{WireHandle(device_->Capture())};
-        device_->SetCapture(c.id, HandleFromWire(f.As<HwndFields>().hwnd));
-        Reply(c, Encode<Kind::Handle>(f.sequence, prev));
-        return true;
-    }
-    case Kind::ReleaseCapture:
-        device_->ReleaseCapture(c.id);
-        Reply(c, Encode<Kind::Status>(f.sequence, StatusFields{1, 0}));
-        return true;
-    case Kind::GetCapture:
-        Reply(c, Encode<Kind::Handle>(f.sequence, HandleFields{WireHandle(device_->Capture())}));
-        return true;
-    default:
-        return false;
+    SendSurfaceReply(c, f.sequence, ok, made, made.madeFd);
+}
+
+void Server::OnDestroyTopLevel(Client& c, const Frame& f) {
+    auto h = f.As<HwndFields>();
+    device_->DestroyTopLevel(c.id, HandleFromWire(h.hwnd));
+    if (auto it = c.surfaceBytes.find(h.hwnd); it != c.surfaceBytes.end()) {
+        c.totalSurfaceBytes -= it->second;
+        c.surfaceBytes.erase(it);
     }
 }
 
-bool Server::HandleShared(Client& c, Message& m, bool& handled) {
-    const Frame& f = m.frame;
-    handled = true;
-    switch (f.kind) {
-    case Kind::FindWindow: {
-        auto q = f.As<FindWindowFields>();
-        std::optional<std::u16string> cls, title;
-        if (q.hasClass)
-            cls = std::u16string(q.className.view());
-        if (q.hasTitle)
-            title = std::u16string(q.title.view());
-        Reply(c, Encode<Kind::Handle>(f.sequence,
-                                      HandleFields{WireHandle(device_->FindWindow(cls, title))}));
-        return true;
+void Server::OnConfigureTopLevel(Client& c, const Frame& f) {
+    auto cf = f.As<ConfigureFields>();
+    const HWND hwnd = HandleFromWire(cf.hwnd);
+    UINT flags = cf.flags;
+    // Only a window's own program can give it a new size: only it would
+    // learn of the new surface.
+    if (!Owns(c.id, cf.hwnd))
+        flags |= SWP_NOSIZE;
+    bool ok = device_->HasWindow(hwnd);
+    const std::size_t newBytes = SurfaceBytes(cf.rect.width(), cf.rect.height());
+    auto budget = c.surfaceBytes.find(cf.hwnd);
+    if (ok && !(flags & SWP_NOSIZE) && budget != c.surfaceBytes.end() &&
+        c.totalSurfaceBytes - budget->second + newBytes > config_.surfaceBytesPerProgram)
+        ok = false;
+    ConfiguredSurface made;
+    if (ok) {
+        const HWND after = HandleFromWire(cf.insertAfter);
+        made = device_->ConfigureTopLevel(c.id, hwnd, RectFromWire(cf.rect), after, flags);
+        ok = made.ok;
     }
-    case Kind::GetWindowInfo: {
-        WindowInfoFields r;
-        if (auto info = device_->GetWindowInfo(HandleFromWire(f.As<HwndFields>().hwnd))) {
-            r.exists = 1;
-            r.window = RecordOf(*info, device_->Foreground());
-        }
-        Reply(c, Encode<Kind::WindowInfo>(f.sequence, r));
-        return true;
+    if (ok && made.madeFd >= 0 && budget != c.surfaceBytes.end()) {
+        c.totalSurfaceBytes = c.totalSurfaceBytes - budget->second + newBytes;
+        budget->second = newBytes;
     }
-    case Kind::ListWindows: {
-        std::vector<WindowRecord> list;
-        for (const ce::WindowInfo& w : device_->ListWindows())
-            list.push_back(RecordOf(w, device_->Foreground()));
-        EncodedWindowList reply = EncodeWindowList(f.sequence, list);
-        const std::size_t memory = reply.fd.valid() ? list.size() * sizeof(WindowRecord) : 0;
-        Reply(c, std::move(reply.bytes), reply.fd.get(), memory);
-        return true;
-    }
-    case Kind::GetForeground:
-        Reply(c, Encode<Kind::Handle>(f.sequence, HandleFields{WireHandle(device_->Foreground())}));
-        return true;
-    case Kind::SetForeground: {
-        bool ok = device_->SetForeground(HandleFromWire(f.As<ForegroundFields>().hwnd));
-        Reply(c, Encode<Kind::Status>(f.sequence, StatusFields{ok ? 1 : 0, 0}));
-        return true;
-    }
-    case Kind::Post: {
-        auto p = f.As<PostFields>();
-        posting_ = true;
-        bool ok = device_->Post(HandleFromWire(p.hwnd), p.message, static_cast<WPARAM>(p.wParam),
-                                static_cast<LPARAM>(p.lParam));
-        posting_ = false;
-        Reply(c, Encode<Kind::Status>(f.sequence, StatusFields{ok ? 1 : 0, 0}));
-        return true;
-    }
-    case Kind::SetClipboard: {
-        std::u16string text = f.TailText();
-        device_->SetClipboardText(text);
-        if (presentation_)
-            presentation_->ClipboardChanged(text);
-        Reply(c, Encode<Kind::Status>(f.sequence, StatusFields{1, 0}));
-        return true;
-    }
-    case Kind::GetClipboard: {
-        if (presentation_)
-            presentation_->ReadDesktopClipboard();
-        auto text = device_->ClipboardText();
-        std::u16string t = text.value_or(std::u16string{});
-        if (t.size() > 60000)
-            t.resize(60000);
-        Reply(c, Encode<Kind::ClipboardText>(f.sequence, StatusFields{text ? 1 : 0, 0},
-                                             std::span<const char16_t>(t)));
-        return true;
-    }
-    default:
-        handled = false;
-        return true;
-    }
+    SendSurfaceReply(c, f.sequence, ok, made.surface, made.madeFd);
 }
 
-bool Server::HandleAutomation(Client& c, Message& m) {
-    const Frame& f = m.frame;
-    const StatusFields ok{1, 0};
-    switch (f.kind) {
-    case Kind::Stylus: {
-        auto s = f.As<StylusFields>();
-        switch (s.action) {
-        case StylusAction::Down:
-            device_->StylusDown(s.x, s.y);
-            break;
-        case StylusAction::Move:
-            device_->StylusMove(s.x, s.y);
-            break;
-        case StylusAction::Up:
-            device_->StylusUp(s.x, s.y);
-            break;
+void Server::OnSetTitle(Client& c, const Frame& f) {
+    auto t = f.As<TitleFields>();
+    if (Owns(c.id, t.hwnd))
+        device_->SetTitle(HandleFromWire(t.hwnd), t.title.view());
+}
+
+void Server::OnSetExStyle(Client& c, const Frame& f) {
+    auto e = f.As<ExStyleFields>();
+    if (Owns(c.id, e.hwnd))
+        device_->SetExStyle(HandleFromWire(e.hwnd), e.exStyle);
+}
+
+void Server::OnDamage(Client& c, const Frame& f) {
+    auto d = f.As<DamageFields>();
+    if (Owns(c.id, d.hwnd))
+        device_->Damage(HandleFromWire(d.hwnd), RectFromWire(d.rect));
+}
+
+void Server::OnWatch(Client& c, const Frame& f) {
+    auto w = f.As<WatchFields>();
+    device_->Watch(c.id, HandleFromWire(w.hwnd), w.watch != 0);
+    Reply(c, Encode<Kind::Status>(f.sequence, StatusFields{1, 0}));
+}
+
+void Server::OnNotifyIcon(Client& c, const Frame& f) {
+    auto n = f.As<NotifyIconFields>();
+    HWND hwnd = HandleFromWire(n.hwnd);
+    bool ok = shell_ && Owns(c.id, n.hwnd) && device_->HasWindow(hwnd);
+    if (ok) {
+        ce::NotifyIconData icon;
+        icon.hwnd = hwnd;
+        icon.id = n.id;
+        icon.callbackMessage = n.callbackMessage;
+        if (n.hasPixels)
+            icon.pixels.assign(std::begin(n.pixels), std::end(n.pixels));
+        ok = shell_->NotifyIcon(c.id, static_cast<ce::NotifyIconAction>(n.action), icon);
+    }
+    Reply(c, Encode<Kind::Status>(f.sequence, StatusFields{ok ? 1 : 0, 0}));
+}
+
+void Server::OnDoneButton(Client& c, const Frame& f) {
+    auto d = f.As<DoneButtonFields>();
+    if (shell_ && Owns(c.id, d.hwnd) && Owns(c.id, d.topLevel))
+        shell_->DoneButton(c.id, HandleFromWire(d.hwnd), HandleFromWire(d.topLevel), d.show != 0);
+}
+
+void Server::OnMenuBar(Client& c, const Frame& f) {
+    auto mb = f.As<MenuBarFields>();
+    if (!shell_ || !Owns(c.id, mb.menuBar))
+        return;
+    if (!mb.show) {
+        shell_->RemoveMenuBar(c.id, HandleFromWire(mb.menuBar));
+        return;
+    }
+    if (!Owns(c.id, mb.owner) || !Owns(c.id, mb.topLevel))
+        return;
+    ce::MenuBarData bar;
+    bar.menuBar = HandleFromWire(mb.menuBar);
+    bar.owner = HandleFromWire(mb.owner);
+    bar.topLevel = HandleFromWire(mb.topLevel);
+    for (std::size_t i = 0; i < f.tailCount; ++i) {
+        auto b = f.TailAt<MenuBarButtonRecord>(i);
+        bar.buttons.push_back({b.command, b.enabled != 0, std::u16string(b.label.view())});
+    }
+    shell_->SetMenuBar(c.id, bar);
+}
+
+void Server::OnLowerInputPanel(Client&, const Frame&) {
+    if (shell_)
+        shell_->LowerInputPanel();
+}
+
+void Server::OnInputDone(Client& c, const Frame&) {
+    device_->InputDone(c.id);
+}
+
+void Server::OnOpenNamedObject(Client& c, const Frame& f) {
+    const bool free = device_->OpenNamedObject(c.id, f.As<NamedObjectFields>().name.view());
+    Reply(c, Encode<Kind::Status>(f.sequence, StatusFields{free ? 1 : 0, 0}));
+}
+
+void Server::OnCloseNamedObject(Client& c, const Frame& f) {
+    device_->CloseNamedObject(c.id, f.As<NamedObjectFields>().name.view());
+}
+
+void Server::OnSetCapture(Client& c, const Frame& f) {
+    HandleFields prev{WireHandle(device_->Capture())};
+    device_->SetCapture(c.id, HandleFromWire(f.As<HwndFields>().hwnd));
+    Reply(c, Encode<Kind::Handle>(f.sequence, prev));
+}
+
+void Server::OnReleaseCapture(Client& c, const Frame& f) {
+    device_->ReleaseCapture(c.id);
+    Reply(c, Encode<Kind::Status>(f.sequence, StatusFields{1, 0}));
+}
+
+void Server::OnGetCapture(Client& c, const Frame& f) {
+    Reply(c, Encode<Kind::Handle>(f.sequence, HandleFields{WireHandle(device_->Capture())}));
+}
+
+void Server::OnFindWindow(Client& c, const Frame& f) {
+    auto q = f.As<FindWindowFields>();
+    std::optional<std::u16string> cls, title;
+    if (q.hasClass)
+        cls = std::u16string(q.className.view());
+    if (q.hasTitle)
+        title = std::u16string(q.title.view());
+    Reply(c, Encode<Kind::Handle>(f.sequence,
+                                  HandleFields{WireHandle(device_->FindWindow(cls, title))}));
+}
+
+void Server::OnGetWindowInfo(Client& c, const Frame& f) {
+    WindowInfoFields r;
+    if (auto info = device_->GetWindowInfo(HandleFromWire(f.As<HwndFields>().hwnd))) {
+        r.exists = 1;
+        r.window = RecordOf(*info, device_->Foreground());
+    }
+    Reply(c, Encode<Kind::WindowInfo>(f.sequence, r));
+}
+
+void Server::OnGetForeground(Client& c, const Frame& f) {
+    Reply(c, Encode<Kind::Handle>(f.sequence, HandleFields{WireHandle(device_->Foreground())}));
+}
+
+void Server::OnSetForeground(Client& c, const Frame& f) {
+    bool ok = device_->SetForeground(HandleFromWire(f.As<ForegroundFields>().hwnd));
+    Reply(c, Encode<Kind::Status>(f.sequence, StatusFields{ok ? 1 : 0, 0}));
+}
+
+void Server::OnListWindows(Client& c, const Frame& f) {
+    std::vector<WindowRecord> list;
+    for (const ce::WindowInfo& w : device_->ListWindows())
+        list.push_back(RecordOf(w, device_->Foreground()));
+    EncodedWindowList reply = EncodeWindowList(f.sequence, list);
+    const std::size_t memory = reply.fd.valid() ? list.size() * sizeof(WindowRecord) : 0;
+    Reply(c, std::move(reply.bytes), reply.fd.get(), memory);
+}
+
+void Server::OnPost(Client& c, const Frame& f) {
+    auto p = f.As<PostFields>();
+    posting_ = true;
+    bool ok = device_->Post(HandleFromWire(p.hwnd), p.message, static_cast<WPARAM>(p.wParam),
+                            static_cast<LPARAM>(p.lParam));
+    posting_ = false;
+    Reply(c, Encode<Kind::Status>(f.sequence, StatusFields{ok ? 1 : 0, 0}));
+}
+
+void Server::OnSetClipboard(Client& c, const Frame& f) {
+    std::u16string text = f.TailText();
+    device_->SetClipboardText(text);
+    if (presentation_)
+        presentation_->ClipboardChanged(text);
+    Reply(c, Encode<Kind::Status>(f.sequence, StatusFields{1, 0}));
+}
+
+void Server::OnGetClipboard(Client& c, const Frame& f) {
+    if (presentation_)
+        presentation_->ReadDesktopClipboard();
+    auto text = device_->ClipboardText();
+    std::u16string t = text.value_or(std::u16string{});
+    if (t.size() > 60000)
+        t.resize(60000);
+    Reply(c, Encode<Kind::ClipboardText>(f.sequence, StatusFields{text ? 1 : 0, 0},
+                                         std::span<const char16_t>(t)));
+}
+
+void Server::OnStylus(Client& c, const Frame& f) {
+    auto s = f.As<StylusFields>();
+    switch (s.action) {
+    case StylusAction::Down:
+        device_->StylusDown(s.x, s.y);
+        break;
+    case StylusAction::Move:
+        device_->StylusMove(s.x, s.y);
+        break;
+    case StylusAction::Up:
+        device_->StylusUp(s.x, s.y);
+        break;
+    }
+    Reply(c, Encode<Kind::Status>(f.sequence, StatusFields{1, 0}));
+}
+
+void Server::OnKey(Client& c, const Frame& f) {
+    auto k = f.As<KeyFields>();
+    if (k.action != KeyAction::Up)
+        device_->Key(k.virtualKey, true);
+    if (k.action != KeyAction::Up && k.character != 0) {
+        char16_t ch = static_cast<char16_t>(k.character);
+        device_->Type(std::u16string_view(&ch, 1));
+    }
+    if (k.action != KeyAction::Down)
+        device_->Key(k.virtualKey, false);
+    Reply(c, Encode<Kind::Status>(f.sequence, StatusFields{1, 0}));
+}
+
+void Server::OnType(Client& c, const Frame& f) {
+    device_->Type(f.TailText());
+    Reply(c, Encode<Kind::Status>(f.sequence, StatusFields{1, 0}));
+}
+
+void Server::OnScreenshot(Client& c, const Frame& f) {
+    auto req = f.As<ScreenshotRequestFields>();
+    Compose();
+    ScreenshotFields s;
+    s.frame = frames_;
+    std::optional<SharedSurface> shot = Shoot(req.source);
+    if (shot) {
+        s.ok = 1;
+        s.width = shot->width();
+        s.height = shot->height();
+    }
+    Reply(c, Encode<Kind::ScreenshotReply>(f.sequence, s), shot ? shot->fd() : -1,
+          shot ? SurfaceBytes(shot->width(), shot->height()) : 0);
+}
+
+// The screen, or the desktop window as it shows it, in memory of its own for
+// the caller to map; empty when there is none to be had.
+std::optional<SharedSurface> Server::Shoot(ScreenshotSource source) {
+    std::optional<SharedSurface> shot;
+    if (source == ScreenshotSource::Window) {
+        std::vector<std::uint32_t> pixels;
+        int w = 0, h = 0;
+        if (presentation_ && presentation_->Capture(pixels, w, h) && ValidSurfaceSize(w, h) &&
+            (shot = SharedSurface::Create(w, h)))
+            std::memcpy(shot->view().pixels, pixels.data(), pixels.size() * 4);
+        return shot;
+    }
+    // The screen goes straight into the memory the caller maps.
+    const ce::PixelView screen = device_->Screen();
+    if ((shot = SharedSurface::Create(screen.width, screen.height))) {
+        const ce::PixelView to = shot->view();
+        for (int y = 0; y < screen.height; ++y)
+            std::memcpy(to.row(y), screen.row(y), static_cast<std::size_t>(screen.width) * 4);
+    }
+    return shot;
+}
+
+void Server::OnReadPixel(Client& c, const Frame& f) {
+    auto pt = f.As<PointFields>();
+    Compose();
+    PixelFields px;
+    px.frame = frames_;
+    const SIZE size = device_->ScreenSize();
+    if (pt.x < size.cx && pt.y < size.cy) {
+        px.ok = 1;
+        px.rgb = device_->Screen().row(pt.y)[pt.x] & 0x00FFFFFFu;
+    }
+    Reply(c, Encode<Kind::Pixel>(f.sequence, px));
+}
+
+void Server::OnSip(Client& c, const Frame& f) {
+    auto s = f.As<SipFields>();
+    if (shell_)
+        shell_->ShowSip(s.show != 0);
+    Reply(c, Encode<Kind::Status>(f.sequence, StatusFields{shell_ ? 1 : 0, 0}));
+}
+
+void Server::OnShellParts(Client& c, const Frame& f) {
+    std::vector<ShellPartRecord> parts;
+    if (shell_) {
+        shell_->Refresh();
+        for (const Shell::Part& p : shell_->Parts()) {
+            ShellPartRecord r;
+            r.kind = p.kind;
+            r.id = p.id;
+            r.hwnd = WireHandle(p.hwnd);
+            r.rect = ToWire(p.rect);
+            r.enabled = p.enabled ? 1 : 0;
+            r.label.assign(p.label);
+            if (parts.size() < 128)
+                parts.push_back(r);
         }
-        Reply(c, Encode<Kind::Status>(f.sequence, ok));
-        return true;
     }
-    case Kind::Key: {
-        auto k = f.As<KeyFields>();
-        if (k.action != KeyAction::Up)
-            device_->Key(k.virtualKey, true);
-        if (k.action != KeyAction::Up && k.character != 0) {
-            char16_t ch = static_cast<char16_t>(k.character);
-            device_->Type(std::u16string_view(&ch, 1));
-        }
-        if (k.action != KeyAction::Down)
-            device_->Key(k.virtualKey, false);
-        Reply(c, Encode<Kind::Status>(f.sequence, ok));
-        return true;
-    }
-    case Kind::Type:
-        device_->Type(f.TailText());
-        Reply(c, Encode<Kind::Status>(f.sequence, ok));
-        return true;
-    case Kind::Screenshot: {
-        auto req = f.As<ScreenshotRequestFields>();
-        Compose();
-        ScreenshotFields s;
-        s.frame = frames_;
-        std::optional<SharedSurface> shot;
-        if (req.source == ScreenshotSource::Window) {
-            std::vector<std::uint32_t> pixels;
-            int w = 0, h = 0;
-            if (presentation_ && presentation_->Capture(pixels, w, h) && ValidSurfaceSize(w, h) &&
-                (shot = SharedSurface::Create(w, h)))
-                std::memcpy(shot->view().pixels, pixels.data(), pixels.size() * 4);
-        } else {
-            // The screen goes straight into the memory the caller maps.
-            const ce::PixelView screen = device_->Screen();
-            if ((shot = SharedSurface::Create(screen.width, screen.height))) {
-                const ce::PixelView to = shot->view();
-                for (int y = 0; y < screen.height; ++y)
-                    std::memcpy(to.row(y), screen.row(y), static_cast<std::size_t>(screen.width) * 4);
-            }
-        }
-        if (shot) {
-            s.ok = 1;
-            s.width = shot->width();
-            s.height = shot->height();
-        }
-        Reply(c, Encode<Kind::ScreenshotReply>(f.sequence, s), shot ? shot->fd() : -1,
-              shot ? SurfaceBytes(shot->width(), shot->height()) : 0);
-        return true;
-    }
-    case Kind::ReadPixel: {
-        auto pt = f.As<PointFields>();
-        Compose();
-        PixelFields px;
-        px.frame = frames_;
-        const SIZE size = device_->ScreenSize();
-        if (pt.x < size.cx && pt.y < size.cy) {
-            px.ok = 1;
-            px.rgb = device_->Screen().row(pt.y)[pt.x] & 0x00FFFFFFu;
-        }
-        Reply(c, Encode<Kind::Pixel>(f.sequence, px));
-        return true;
-    }
-    case Kind::Sip: {
-        auto s = f.As<SipFields>();
-        if (shell_)
-            shell_->ShowSip(s.show != 0);
-        Reply(c, Encode<Kind::Status>(f.sequence, StatusFields{shell_ ? 1 : 0, 0}));
-        return true;
-    }
-    case Kind::ShellParts: {
-        std::vector<ShellPartRecord> parts;
-        if (shell_) {
-            shell_->Refresh();
-            for (const Shell::Part& p : shell_->Parts()) {
-                ShellPartRecord r;
-                r.kind = p.kind;
-                r.id = p.id;
-                r.hwnd = WireHandle(p.hwnd);
-                r.rect = ToWire(p.rect);
-                r.enabled = p.enabled ? 1 : 0;
-                r.label.assign(p.label);
-                if (parts.size() < 128)
-                    parts.push_back(r);
-            }
-        }
-        Reply(c, Encode<Kind::ShellPartList>(f.sequence, NoFields{},
-                                             std::span<const ShellPartRecord>(parts)));
-        return true;
-    }
-    case Kind::Quit:
-        Reply(c, Encode<Kind::Status>(f.sequence, ok));
-        quit_ = true;
-        return true;
-    case Kind::SwitchOff:
-        Reply(c, Encode<Kind::Status>(f.sequence, ok));
-        Shutdown();
-        return true;
-    default:
-        return false;
-    }
+    Reply(c, Encode<Kind::ShellPartList>(f.sequence, NoFields{},
+                                         std::span<const ShellPartRecord>(parts)));
+}
+
+void Server::OnQuit(Client& c, const Frame& f) {
+    Reply(c, Encode<Kind::Status>(f.sequence, StatusFields{1, 0}));
+    quit_ = true;
+}
+
+void Server::OnSwitchOff(Client& c, const Frame& f) {
+    Reply(c, Encode<Kind::Status>(f.sequence, StatusFields{1, 0}));
+    Shutdown();
 }
 
 void Server::Process(int timeoutMs) {

@@ -14,6 +14,7 @@
 #include "device/server/shell.h"
 #include "platform/link/device_socket.h"
 
+#include <array>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -127,15 +128,66 @@ private:
     void Read(Client& c);
     void Flush(Client& c);
     void Close(int fd, const char* why);
-    bool Handle(Client& c, ce::wire::Message& m);
-    bool HandleProgram(Client& c, ce::wire::Message& m);
-    bool HandleAutomation(Client& c, ce::wire::Message& m);
-    bool HandleShared(Client& c, ce::wire::Message& m, bool& handled);
+
+    // What became of a message: done, or refused with the reason, which
+    // closes the connection and is logged once, as a framing fault is.
+    struct Outcome {
+        const char* refusal = nullptr;
+        static Outcome Done() { return {}; }
+        static Outcome Refused(const char* why) { return {why}; }
+    };
+    Outcome Handle(Client& c, const ce::wire::Frame& f);
+    Outcome Greet(Client& c, const ce::wire::Frame& f);
+    // One handler a kind of request, by kind (the table is in server.cpp).
+    using Handler = void (Server::*)(Client& c, const ce::wire::Frame& f);
+    static const std::array<Handler, ce::wire::kKinds.size()> kHandlers;
+    // A program's top-level windows, its shell parts and its named objects.
+    void OnCreateTopLevel(Client& c, const ce::wire::Frame& f);
+    void OnDestroyTopLevel(Client& c, const ce::wire::Frame& f);
+    void OnConfigureTopLevel(Client& c, const ce::wire::Frame& f);
+    void OnSetTitle(Client& c, const ce::wire::Frame& f);
+    void OnSetExStyle(Client& c, const ce::wire::Frame& f);
+    void OnDamage(Client& c, const ce::wire::Frame& f);
+    void OnWatch(Client& c, const ce::wire::Frame& f);
+    void OnNotifyIcon(Client& c, const ce::wire::Frame& f);
+    void OnDoneButton(Client& c, const ce::wire::Frame& f);
+    void OnMenuBar(Client& c, const ce::wire::Frame& f);
+    void OnLowerInputPanel(Client& c, const ce::wire::Frame& f);
+    void OnInputDone(Client& c, const ce::wire::Frame& f);
+    void OnOpenNamedObject(Client& c, const ce::wire::Frame& f);
+    void OnCloseNamedObject(Client& c, const ce::wire::Frame& f);
+    void OnSetCapture(Client& c, const ce::wire::Frame& f);
+    void OnReleaseCapture(Client& c, const ce::wire::Frame& f);
+    void OnGetCapture(Client& c, const ce::wire::Frame& f);
+    // Questions and messages any connection may send.
+    void OnFindWindow(Client& c, const ce::wire::Frame& f);
+    void OnGetWindowInfo(Client& c, const ce::wire::Frame& f);
+    void OnGetForeground(Client& c, const ce::wire::Frame& f);
+    void OnSetForeground(Client& c, const ce::wire::Frame& f);
+    void OnListWindows(Client& c, const ce::wire::Frame& f);
+    void OnPost(Client& c, const ce::wire::Frame& f);
+    void OnSetClipboard(Client& c, const ce::wire::Frame& f);
+    void OnGetClipboard(Client& c, const ce::wire::Frame& f);
+    // Automation's hands and eyes.
+    void OnStylus(Client& c, const ce::wire::Frame& f);
+    void OnKey(Client& c, const ce::wire::Frame& f);
+    void OnType(Client& c, const ce::wire::Frame& f);
+    void OnScreenshot(Client& c, const ce::wire::Frame& f);
+    void OnReadPixel(Client& c, const ce::wire::Frame& f);
+    void OnSip(Client& c, const ce::wire::Frame& f);
+    void OnShellParts(Client& c, const ce::wire::Frame& f);
+    void OnQuit(Client& c, const ce::wire::Frame& f);
+    void OnSwitchOff(Client& c, const ce::wire::Frame& f);
+
+    std::optional<ce::wire::SharedSurface> Shoot(ce::wire::ScreenshotSource source);
     // Queues a reply; `memory` is what its descriptor holds that was made for
     // it alone. Past the connection's budget the connection is cut off instead.
     void Reply(Client& c, std::vector<std::byte> bytes, int fd = -1, std::size_t memory = 0);
     void CutOff(Client& c);
-    void SendSurfaceReply(Client& c, std::uint32_t seq, bool ok, HWND hwnd);
+    // The answer to a create or configure, with the memory made for the
+    // window when there is new memory (`fd`, -1 for none).
+    void SendSurfaceReply(Client& c, std::uint32_t seq, bool ok, const ce::PixelView& surface,
+                          int fd);
     void NotifyWindowChanges();
     std::unique_ptr<SurfaceBuffer> Allocate(int width, int height);
 
@@ -159,7 +211,6 @@ private:
     bool listening_ = true;
     std::optional<std::chrono::steady_clock::time_point> shutdownDeadline_;
     bool posting_ = false;
-    int lastAllocatedFd_ = -1;
     std::uint64_t frames_ = 0;
     std::size_t windowsSignature_ = 0;
     // What programs send arrives here (the loop's own buffer, not the thread's:

@@ -682,30 +682,17 @@ void X11Window::Handle(XEvent& e) {
             static_cast<Atom>(e.xclient.data.l[0]) == deleteAtom_)
             server_.Shutdown(); // the window closed: the handheld is switched off
         break;
-    case ButtonPress: {
-        POINT at = WindowToScreen(view_, e.xbutton.x, e.xbutton.y);
-        const SIZE screen = d.ScreenSize();
-        // The bars around the screen are no part of the glass.
-        if (e.xbutton.button == Button1 && !penDown_ && at.x >= 0 && at.y >= 0 && at.x < screen.cx &&
-            at.y < screen.cy) {
-            penDown_ = true;
-            d.StylusDown(at.x, at.y);
-        }
+    case ButtonPress:
+        // The pressed button keeps the pointer ours while the pen is down.
+        if (e.xbutton.button == Button1)
+            pen_.Press(view_, e.xbutton.x, e.xbutton.y);
         break;
-    }
     case MotionNotify:
-        // A stylus has no hover; the pressed button keeps the pointer ours.
-        if (penDown_) {
-            POINT at = WindowToScreen(view_, e.xmotion.x, e.xmotion.y);
-            d.StylusMove(at.x, at.y);
-        }
+        pen_.Move(view_, e.xmotion.x, e.xmotion.y);
         break;
     case ButtonRelease:
-        if (e.xbutton.button == Button1 && penDown_) {
-            penDown_ = false;
-            POINT at = WindowToScreen(view_, e.xbutton.x, e.xbutton.y);
-            d.StylusUp(at.x, at.y);
-        }
+        if (e.xbutton.button == Button1)
+            pen_.Release(view_, e.xbutton.x, e.xbutton.y);
         break;
     case KeyPress:
         Key(e.xkey, true);

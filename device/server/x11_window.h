@@ -5,6 +5,7 @@
 // read through the server's selections. It needs nothing but Xlib, so it
 // opens in a fraction of the time SDL and the libraries it pulls in take.
 
+#include "device/server/desktop_pen.h"
 #include "device/server/desktop_window.h"
 #include "device/server/viewport.h"
 
@@ -74,7 +75,7 @@ private:
     // The screen as the window shows it: a program that repaints all of its
     // window for one key costs only the key's pixels on the way out.
     std::vector<std::uint32_t> shown_;
-    bool penDown_ = false;
+    DesktopPen pen_{server_.device()};
     bool lost_ = false;       // the connection to the X server is gone
     bool windowGone_ = false; // our window was destroyed by someone else
     std::string clipboard_;     // what the device put on the desktop's clipboard

@@ -9,6 +9,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <poll.h>
@@ -391,6 +393,92 @@ TEST(ServerSocket, AFullDeviceMakesRoomByClosingOneThatNeverSaidHello) {
     char byte;
     EXPECT_EQ(::recv(silent[0].get(), &byte, 1, MSG_DONTWAIT), 0) << "the oldest silent one gave way";
     EXPECT_EQ(server.ConnectionCount(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+// What the device writes on its standard error while it lives.
+class StderrCapture {
+public:
+    StderrCapture() : saved_(::dup(2)) {
+        char name[] = "/tmp/ce-server-stderr-XXXXXX";
+        file_ = ::mkstemp(name);
+        ::unlink(name);
+        std::fflush(stderr);
+        ::dup2(file_, 2);
+    }
+    ~StderrCapture() {
+        Restore();
+        ::close(file_);
+        ::close(saved_);
+    }
+    std::string Text() {
+        Restore();
+        std::string text;
+        char buf[4096];
+        ssize_t n;
+        for (off_t at = 0; (n = ::pread(file_, buf, sizeof buf, at)) > 0; at += n)
+            text.append(buf, static_cast<std::size_t>(n));
+        return text;
+    }
+
+private:
+    void Restore() {
+        std::fflush(stderr);
+        ::dup2(saved_, 2);
+    }
+    int saved_;
+    int file_ = -1;
+};
+
+TEST(ServerSocket, ARefusedConnectionIsClosedWithItsReasonSaidOnce) {
+    using namespace ce::wire;
+    TempDir tmp;
+    const std::string path = (tmp.path / "s").string();
+    ServerConfig config;
+    config.shell = false;
+    config.automation = false;
+    Server server(config);
+    ASSERT_EQ(server.Listen(path), std::nullopt);
+    HelloFields automation;
+    automation.role = Role::Automation;
+    struct Case {
+        const char* what;
+        std::vector<Bytes> messages;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"automation while it is off", {Encode<Kind::Hello>(1, automation)}, "automation is off"},
+        {"a request before its hello",
+         {Encode<Kind::GetForeground>(1, NoFields{})},
+         "it did not say hello first"},
+        {"a second hello",
+         {Encode<Kind::Hello>(1, HelloFields{}), Encode<Kind::Hello>(2, HelloFields{})},
+         "it said hello twice"},
+    };
+    for (const Case& c : cases) {
+        UniqueFd client = ConnectSocket(path);
+        server.Process(0);
+        StderrCapture log;
+        for (const Bytes& m : c.messages)
+            ASSERT_TRUE(SendDatagram(client.get(), m)) << c.what;
+        server.Process(100);
+        // Whatever it was told before, the connection ends.
+        Received r;
+        do
+            r = ReceiveDatagram(client.get(), Sender::Device, true);
+        while (r.status == ReceiveStatus::Ok);
+        EXPECT_EQ(r.status, ReceiveStatus::Closed) << c.what;
+        const std::string text = log.Text();
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << c.what << ":\n" << text;
+        EXPECT_NE(text.find(std::string("closing connection of pid ") +
+                            std::to_string(::getpid()) + ": " + c.reason + "\n"),
+                  std::string::npos)
+            << c.what << ":\n"
+            << text;
+    }
 }
 
 } // namespace

@@ -42,4 +42,22 @@ TEST(X11Keys, EveryKeyMeansWhatItMeansInTheSdlWindow) {
     EXPECT_EQ(MapX11Key(XK_Print).virtualKey, 0u);
 }
 
+// The table names runs of keys (the letters, the digits, F1 to F12) and keys
+// only one back-end has: the key just past a run, and one a back-end does not
+// know at all, mean nothing.
+TEST(X11Keys, KeysPastARunAndUnknownKeysMeanNothingInEitherWindow) {
+    const unsigned long x11[] = {0 /* no symbol */, XK_F13,    XK_braceleft, XK_grave,
+                                 XK_bracketleft,    XK_at,     XK_colon,     XK_KP_Equal};
+    for (unsigned long keysym : x11) {
+        EXPECT_EQ(MapX11Key(keysym).virtualKey, 0u) << "keysym 0x" << std::hex << keysym;
+        EXPECT_EQ(MapX11Key(keysym).character, 0) << "keysym 0x" << std::hex << keysym;
+    }
+    const int sdl[] = {SDLK_UNKNOWN, SDLK_F13, SDLK_LEFTBRACKET, SDLK_BACKQUOTE, SDLK_COLON,
+                       SDLK_AT, '{', SDLK_KP_EQUALS, SDLK_CAPSLOCK};
+    for (int key : sdl) {
+        EXPECT_EQ(MapDesktopKey(key).virtualKey, 0u) << SDL_GetKeyName(key);
+        EXPECT_EQ(MapDesktopKey(key).character, 0) << SDL_GetKeyName(key);
+    }
+}
+
 } // namespace

@@ -8,9 +8,12 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -34,6 +37,20 @@ Bytes ValidPostBytes() {
     PostFields f;
     f.hwnd = 2;
     return Encode<Kind::Post>(1, f);
+}
+
+// Whether a thread of this process is asleep in poll(), not merely started or
+// on its way there.
+bool SleepsInPoll(pid_t tid) {
+    std::ifstream f("/proc/self/task/" + std::to_string(tid) + "/syscall");
+    long call = -1;
+    if (!(f >> call)) // "running" while it runs
+        return false;
+#ifdef SYS_poll
+    if (call == SYS_poll)
+        return true;
+#endif
+    return call == SYS_ppoll;
 }
 
 struct TempDir {
@@ -288,12 +305,18 @@ TEST(DeviceConnectionTest, WakeEndsAWaitFromAnotherThread) {
     });
     auto conn = DeviceConnection::Connect((tmp.path / "s").string(), Role::Program);
     ASSERT_TRUE(conn);
+    std::atomic<pid_t> waiting{0};
     std::atomic<bool> returned{false};
     std::thread waiter([&] {
+        waiting = static_cast<pid_t>(::syscall(SYS_gettid));
         conn->WaitForEvents(-1);
         returned = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Only a waiter asleep in its wait says anything by not returning.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!(waiting && SleepsInPoll(waiting)) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(waiting && SleepsInPoll(waiting)) << "the waiter never came to its wait";
     EXPECT_FALSE(returned);
     conn->Wake();
     waiter.join();
