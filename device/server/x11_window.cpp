@@ -603,7 +603,8 @@ bool X11Window::Capture(std::vector<std::uint32_t>& pixels, int& width, int& hei
     Redraw();
     if (!image_)
         return false;
-    const RECT p = RectIntersect(view_.Picture(server_.device().ScreenSize()), {0, 0, windowWidth_, windowHeight_});
+    const RECT p = RectIntersect(view_.Picture(server_.device().ScreenSize()),
+                                 {0, 0, windowWidth_, windowHeight_});
     width = p.right - p.left;
     height = p.bottom - p.top;
     pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
@@ -611,9 +612,12 @@ bool X11Window::Capture(std::vector<std::uint32_t>& pixels, int& width, int& hei
     const int k = serverScales_ ? view_.scale : 1, dx = serverScales_ ? view_.left : 0,
               dy = serverScales_ ? view_.top : 0;
     for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(image_->data + static_cast<std::ptrdiff_t>((p.top + y - dy) / k) * image_->bytes_per_line);
+        const std::ptrdiff_t line = (p.top + y - dy) / k;
+        const auto* row =
+            reinterpret_cast<const std::uint32_t*>(image_->data + line * image_->bytes_per_line);
+        std::uint32_t* out = pixels.data() + static_cast<std::size_t>(y) * width;
         for (int x = 0; x < width; ++x)
-            pixels[static_cast<std::size_t>(y) * width + x] = row[(p.left + x - dx) / k] & 0xFFFFFFu;
+            out[x] = row[(p.left + x - dx) / k] & 0xFFFFFFu;
     }
     return true;
 }
@@ -863,7 +867,8 @@ void X11Window::Handle(XEvent& e) {
             windowGone_ = true;
         break;
     case ConfigureNotify:
-        if (image_ && (e.xconfigure.width != windowWidth_ || e.xconfigure.height != windowHeight_)) {
+        if (image_ &&
+            (e.xconfigure.width != windowWidth_ || e.xconfigure.height != windowHeight_)) {
             windowWidth_ = e.xconfigure.width;
             windowHeight_ = e.xconfigure.height;
             if (serverScales_) {
