@@ -80,6 +80,26 @@ protected:
                                              << ", " << firstY << ")";
     }
 
+    // Whether the device's capture of its window (what ce-ctl saves) is the
+    // screen enlarged `scale` times.
+    ::testing::AssertionResult CapturesScreen(int scale)
+    {
+        auto screen = session.device().Screenshot();
+        auto captured = session.device().WindowCapture();
+        if (!screen || !captured)
+            return ::testing::AssertionFailure() << "no pictures";
+        if (captured->width != screen->width * scale || captured->height != screen->height * scale)
+            return ::testing::AssertionFailure() << "captured " << captured->width << "x"
+                                                 << captured->height;
+        int wrong = 0;
+        for (int y = 0; y < captured->height; ++y)
+            for (int xx = 0; xx < captured->width; ++xx)
+                wrong += captured->At(xx, y) != screen->At(xx / scale, y / scale);
+        if (wrong == 0)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << wrong << " captured pixels differ";
+    }
+
     // The window resized as a person would: the screen at the largest whole
     // scale that fits, centred, black around it.
     void KeepsTheScreenAtAWholeScaleWhateverItsSize()
@@ -111,6 +131,7 @@ protected:
                     shown = ShowsScreen(*now, c.scale, c.left, c.top);
             }
             EXPECT_TRUE(shown) << c.width << "x" << c.height;
+            EXPECT_TRUE(CapturesScreen(c.scale)) << c.width << "x" << c.height;
         }
     }
 
