@@ -19,14 +19,12 @@ bool DisplayAvailable() {
 namespace {
 
 // A module stays loaded until the process ends: SDL keeps handlers and
-// threads of the libraries it opened that must not lose their code. Its
-// functions and its libraries' are bound when first called: most are never
-// called, and binding them all up front held up the window's opening.
+// threads of the libraries it opened that must not lose their code.
 void* LoadModule(const char* name, std::string* error) {
     const std::string path = ce::wire::ExecutableDirectory() + "/" + name;
-    void* module = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module)
-        module = ::dlopen(name, RTLD_LAZY | RTLD_LOCAL); // an installed copy
+        module = ::dlopen(name, RTLD_NOW | RTLD_LOCAL); // an installed copy
     if (!module && error)
         *error = ::dlerror();
     return module;
