@@ -44,12 +44,23 @@ std::unique_ptr<DesktopWindow> OpenFrom(const char* moduleName, const char* symb
     return std::unique_ptr<DesktopWindow>(open(server, scale, error));
 }
 
+// The window straight on the X server, unless an SDL video driver is asked for.
+bool WantsX11Window() {
+    const char* x = std::getenv("DISPLAY");
+    const char* sdl = std::getenv("SDL_VIDEODRIVER");
+    return x && *x && !(sdl && *sdl);
+}
+
+// The module OpenDesktopWindow tries first, loaded ahead of it: it stays
+// loaded, and OpenDesktopWindow then finds it at once.
+void LoadFirstModule() {
+    LoadModule(WantsX11Window() ? kX11WindowModuleName : kWindowModuleName, nullptr);
+}
+
 } // namespace
 
 std::unique_ptr<DesktopWindow> OpenDesktopWindow(Server& server, int scale, std::string* error) {
-    const char* x = std::getenv("DISPLAY");
-    const char* sdl = std::getenv("SDL_VIDEODRIVER");
-    if (x && *x && !(sdl && *sdl)) {
+    if (WantsX11Window()) {
         std::string why;
         if (auto w = OpenFrom(kX11WindowModuleName, kOpenX11WindowSymbol, server, scale, &why))
             return w;
@@ -57,16 +68,24 @@ std::unique_ptr<DesktopWindow> OpenDesktopWindow(Server& server, int scale, std:
     return OpenFrom(kWindowModuleName, kOpenWindowSymbol, server, scale, error);
 }
 
-WindowOpening::WindowOpening(Server& server, int scale)
-    : server_(server), done_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-    thread_ = std::thread([this, scale] {
-        window_ = OpenDesktopWindow(server_, scale, &error_);
+WindowOpening::WindowOpening(int scale) : done_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    thread_ = std::thread([this, scale, server = server_.get_future()]() mutable {
+        LoadFirstModule();
+        if (Server* s = server.get())
+            window_ = OpenDesktopWindow(*s, scale, &error_);
         const std::uint64_t one = 1;
         [[maybe_unused]] auto w = ::write(done_, &one, sizeof one);
     });
 }
 
+void WindowOpening::Open(Server& server) {
+    given_ = true;
+    server_.set_value(&server);
+}
+
 WindowOpening::~WindowOpening() {
+    if (!given_)
+        server_.set_value(nullptr); // the device ends before it served: no window
     if (thread_.joinable())
         thread_.join();
     if (done_ >= 0)

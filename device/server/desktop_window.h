@@ -6,6 +6,7 @@
 
 #include "device/server/server.h"
 
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -28,15 +29,20 @@ bool DisplayAvailable();
 // the module or the display cannot be had. scale 0: the largest that fits.
 std::unique_ptr<DesktopWindow> OpenDesktopWindow(Server& server, int scale, std::string* error);
 
-// Opening a window takes tens of milliseconds (the desktop libraries load, the
+// Opening a window takes milliseconds (the desktop libraries load, the
 // display is set up): it runs on a thread of its own while the device already
 // serves its programs, so that a program started with the device has painted
 // its window by the time the desktop window shows. The thread touches nothing
 // of the server but its screen size.
 class WindowOpening {
 public:
-    WindowOpening(Server& server, int scale);
+    // Starts at once with the part that needs nothing of the device, the
+    // longest: loading the window's module. The window opens once Open
+    // names the server.
+    explicit WindowOpening(int scale);
+    // Let go of before the server it was given.
     ~WindowOpening();
+    void Open(Server& server);
     // Readable once the window is open or has failed.
     int fd() const { return done_; }
     // Waits for the thread; the window, attached to the server, or nullptr
@@ -44,7 +50,8 @@ public:
     std::unique_ptr<DesktopWindow> Finish(std::string* error);
 
 private:
-    Server& server_;
+    std::promise<Server*> server_;
+    bool given_ = false;
     int done_ = -1;
     std::unique_ptr<DesktopWindow> window_;
     std::string error_;

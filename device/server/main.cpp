@@ -62,6 +62,17 @@ int main(int argc, char** argv) {
         std::fputs(device::ServerUsage().c_str(), stdout);
         return 0;
     }
+    // The window opens while the device already serves (see WindowOpening),
+    // its module loading from here on: loading the desktop libraries is the
+    // longest part of the start. It shows only with the first composed frame
+    // in it.
+    std::unique_ptr<device::WindowOpening> opening;
+    if (!a.headless) {
+        if (!device::DisplayAvailable())
+            std::fprintf(stderr, "ce-device: no display, running headless\n");
+        else
+            opening = std::make_unique<device::WindowOpening>(a.scale);
+    }
 
     std::string socketPath = a.socket;
     if (socketPath.empty()) {
@@ -94,23 +105,20 @@ int main(int argc, char** argv) {
     config.automation = a.automation;
     config.firstFrameWaitMs = static_cast<std::uint64_t>(a.firstFrameMs);
     device::Server server(config);
-    // The window opens while the device already serves (see WindowOpening),
-    // from before it listens: loading the desktop libraries is the longest
-    // part of the start. It shows only with the first composed frame in it.
-    std::unique_ptr<device::WindowOpening> opening;
+    // The opening's window refers to the server: let go of before it.
+    struct ClosedFirst {
+        std::unique_ptr<device::WindowOpening>& opening;
+        ~ClosedFirst() { opening.reset(); }
+    } closedFirst{opening};
     bool opened = false;
-    if (!a.headless) {
-        if (!device::DisplayAvailable()) {
-            std::fprintf(stderr, "ce-device: no display, running headless\n");
-        } else {
-            opening = std::make_unique<device::WindowOpening>(server, a.scale);
-            const int done = ::dup(opening->fd());
-            server.AddFd(done, [done, &opened] {
-                std::uint64_t n;
-                [[maybe_unused]] auto r = ::read(done, &n, sizeof n);
-                opened = true;
-            });
-        }
+    if (opening) {
+        opening->Open(server);
+        const int done = ::dup(opening->fd());
+        server.AddFd(done, [done, &opened] {
+            std::uint64_t n;
+            [[maybe_unused]] auto r = ::read(done, &n, sizeof n);
+            opened = true;
+        });
     }
     if (auto error = server.Listen(socketPath)) {
         std::fprintf(stderr, "ce-device: %s\n", error->c_str());

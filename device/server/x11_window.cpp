@@ -24,13 +24,10 @@ namespace {
 // MADV_POPULATE_WRITE, which older headers lack.
 constexpr int kPopulateWrite = 23;
 
-// A server that refuses a shared-memory request answers with an error; that
-// must not end the device (Xlib's default handler would).
+// A server that refuses the shared memory answers the request that hands it
+// over (its serial kept here) with an error.
+unsigned long shmAttachSerial = 0;
 bool shmRefused = false;
-int NoteShmError(Display*, XErrorEvent*) {
-    shmRefused = true;
-    return 0;
-}
 
 using Clock = std::chrono::steady_clock;
 
@@ -118,8 +115,31 @@ void UsableArea(Display* d, int& width, int& height) {
 // closed its window before the answer), and so do ours about our own window
 // once something destroyed it. Neither is a reason to end the device, as
 // Xlib's own handler would: the error is dropped.
-int IgnoreError(Display*, XErrorEvent*) {
+int IgnoreError(Display*, XErrorEvent* e) {
+    if (shmAttachSerial != 0 && e->serial == shmAttachSerial)
+        shmRefused = true;
     return 0;
+}
+
+// Zeroes the image's pages now, on the thread that opens the window, rather
+// than one fault at a time in the first frame; in parts at once, as the system
+// zeroes each page it hands out and a large window's worth takes milliseconds
+// (in one call a part where the system can; they come zeroed either way).
+void Populate(void* memory, std::size_t bytes) {
+    constexpr std::size_t parts = 4;
+    const std::size_t part = (bytes / parts + 4095) / 4096 * 4096;
+    auto one = [memory, bytes, part](std::size_t i) {
+        char* from = static_cast<char*>(memory) + i * part;
+        const std::size_t n = std::min(part, bytes - std::min(bytes, i * part));
+        if (n > 0 && ::madvise(from, n, kPopulateWrite) != 0)
+            std::memset(from, 0, n);
+    };
+    std::thread helpers[parts - 1];
+    for (std::size_t i = 1; i < parts; ++i)
+        helpers[i - 1] = std::thread(one, i);
+    one(0);
+    for (auto& h : helpers)
+        h.join();
 }
 
 // The connection is lost (the server went, or killed us as a client): the
@@ -170,16 +190,22 @@ std::unique_ptr<X11Window> X11Window::OpenDetached(Server& server, int scale, st
         return fail("the X display shows no 24-bit colour");
 
     const SIZE screen = server.device().ScreenSize();
+    // Where the server enlarges the screen, the image holds it at its own size:
+    // a tenth of the pages to make ready and to fill. Whether the server took
+    // its memory is known with the next answer the window waits for anyway.
+    w->serverScales_ = w->ScaleOnServer();
+    if (w->serverScales_ && !w->MakeImage(screen.cx, screen.cy, nullptr, false))
+        return fail("cannot make the window's image");
     if (scale <= 0) {
         int usableWidth = 0, usableHeight = 0;
         UsableArea(d, usableWidth, usableHeight);
         scale = DefaultScale(screen, usableWidth, usableHeight);
     }
     const int width = screen.cx * scale, height = screen.cy * scale;
-    // The image first: its memory is made ready on a thread of its own while
-    // the window is made.
+    // Else the image first: its memory is made ready on a thread of its own
+    // while the window is made.
     std::thread populating;
-    if (!w->MakeImage(width, height, &populating))
+    if (!w->serverScales_ && !w->MakeImage(width, height, &populating))
         return fail("cannot make the window's image");
     struct Joined {
         std::thread& t;
@@ -229,9 +255,23 @@ std::unique_ptr<X11Window> X11Window::OpenDetached(Server& server, int scale, st
     hints.y = y;
     XSetWMNormalHints(d, w->window_, &hints);
     w->gc_ = XCreateGC(d, w->window_, 0, nullptr);
+    if (!w->SettleImage())
+        return fail("cannot make the window's image");
+    w->windowWidth_ = width;
+    w->windowHeight_ = height;
+    w->view_ = FitScreen(screen, width, height);
+    if (w->serverScales_) {
+        w->pixmap_ = XCreatePixmap(d, w->window_, static_cast<unsigned>(screen.cx),
+                                   static_cast<unsigned>(screen.cy), 24);
+        w->screenPicture_ = XRenderCreatePicture(d, w->pixmap_, w->format_, 0, nullptr);
+        w->windowPicture_ = XRenderCreatePicture(d, w->window_, w->format_, 0, nullptr);
+        // Each window pixel takes the screen pixel it falls in: the same
+        // pixels as a copy enlarged by hand.
+        XRenderSetPictureFilter(d, w->screenPicture_, const_cast<char*>(FilterNearest), nullptr, 0);
+        w->ScaleTransform();
+    }
     if (populating.joinable())
         populating.join();
-    w->view_ = FitScreen(screen, width, height);
     // Mapped in Run, with the first composed frame: the window never shows empty.
     XFlush(d);
     return w;
@@ -245,9 +285,10 @@ X11Window::~X11Window() {
         // Nothing more can reach the server: only our own side of what it
         // held is let go (Xlib sends nothing on a connection it saw fail).
         if (image_) {
-            if (shared_)
+            const bool shm = shared_ || attaching_;
+            if (shm)
                 ::shmdt(shm_.shmaddr);
-            image_->data = shared_ ? nullptr : image_->data;
+            image_->data = shm ? nullptr : image_->data;
             XDestroyImage(image_);
             image_ = nullptr;
         }
@@ -259,6 +300,12 @@ X11Window::~X11Window() {
     if (windowGone_)
         window_ = 0;
     DropImage();
+    if (screenPicture_)
+        XRenderFreePicture(display_, screenPicture_);
+    if (windowPicture_ && window_)
+        XRenderFreePicture(display_, windowPicture_);
+    if (pixmap_)
+        XFreePixmap(display_, pixmap_);
     if (ic_)
         XDestroyIC(ic_);
     if (im_)
@@ -277,10 +324,32 @@ void X11Window::Attach() {
     server_.SetPresentation(this);
 }
 
+// The server draws from our picture (XRender, version 0.6 for the scaling
+// transform and the filter), in the colours of the window's visual.
+bool X11Window::ScaleOnServer() {
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XRenderQueryExtension(display_, &event, &error) ||
+        !XRenderQueryVersion(display_, &major, &minor) || (major == 0 && minor < 6))
+        return false;
+    format_ = XRenderFindVisualFormat(display_, DefaultVisual(display_, DefaultScreen(display_)));
+    return format_ != nullptr;
+}
+
+void X11Window::ScaleTransform() {
+    // Window pixels to screen pixels. A third and the like are not exact in
+    // fixed point, but their error over a whole window is far below the
+    // half pixel the nearest filter rounds by.
+    const XFixed one = XDoubleToFixed(1.0), part = XDoubleToFixed(1.0 / view_.scale);
+    XTransform t{{{part, 0, 0}, {0, part, 0}, {0, 0, one}}};
+    XRenderSetPictureTransform(display_, screenPicture_, &t);
+}
+
 // The window's picture, in memory the server reads directly when it can.
-bool X11Window::MakeImage(int width, int height, std::thread* populating) {
+bool X11Window::MakeImage(int width, int height, std::thread* populating, bool settled) {
     Visual* visual = DefaultVisual(display_, DefaultScreen(display_));
-    if (XShmQueryExtension(display_)) {
+    if (shmKnown_ < 0)
+        shmKnown_ = XShmQueryExtension(display_) ? 1 : 0;
+    if (shmKnown_ == 1) {
         shm_ = {};
         image_ = XShmCreateImage(display_, visual, 24, ZPixmap, nullptr, &shm_,
                                  static_cast<unsigned>(width), static_cast<unsigned>(height));
@@ -292,53 +361,57 @@ bool X11Window::MakeImage(int width, int height, std::thread* populating) {
                 shm_.shmaddr = image_->data = static_cast<char*>(memory);
                 shm_.readOnly = False;
                 shmRefused = false;
-                auto previous = XSetErrorHandler(NoteShmError);
+                shmAttachSerial = NextRequest(display_);
                 XShmAttach(display_, &shm_);
-                XSync(display_, False);
-                XSetErrorHandler(previous);
-                // Gone as soon as both sides let go of it, even if we die.
-                ::shmctl(shm_.shmid, IPC_RMID, nullptr);
-                if (!shmRefused) {
-                    shared_ = true;
-                    shmCompletion_ = XShmGetEventBase(display_) + ShmCompletion;
-                    // Its pages are taken now, on the thread that opens the
-                    // window, rather than one fault at a time by the first
-                    // frame (in one call where the system can; they come
-                    // zeroed either way).
-                    const std::size_t bytes = static_cast<std::size_t>(image_->bytes_per_line) * image_->height;
-                    auto populate = [memory, bytes] {
-                        // In parts at once: the system zeroes each page it
-                        // hands out, and a window's worth takes milliseconds.
-                        constexpr std::size_t parts = 4;
-                        const std::size_t part = (bytes / parts + 4095) / 4096 * 4096;
-                        auto one = [memory, bytes, part](std::size_t i) {
-                            char* from = static_cast<char*>(memory) + i * part;
-                            const std::size_t n = std::min(part, bytes - std::min(bytes, i * part));
-                            if (n > 0 && ::madvise(from, n, kPopulateWrite) != 0)
-                                std::memset(from, 0, n);
-                        };
-                        std::thread helpers[parts - 1];
-                        for (std::size_t i = 1; i < parts; ++i)
-                            helpers[i - 1] = std::thread(one, i);
-                        one(0);
-                        for (auto& h : helpers)
-                            h.join();
-                    };
-                    if (populating)
-                        *populating = std::thread(populate);
-                    else
-                        populate();
+                attaching_ = true;
+                if (!settled)
                     return true;
+                XSync(display_, False);
+                if (!SettleImage())
+                    return false;
+                if (shared_) {
+                    const std::size_t bytes = static_cast<std::size_t>(image_->bytes_per_line) * image_->height;
+                    if (populating)
+                        *populating = std::thread(Populate, memory, bytes);
+                    else
+                        Populate(memory, bytes);
                 }
-                ::shmdt(memory);
-            } else if (shm_.shmid >= 0) {
-                ::shmctl(shm_.shmid, IPC_RMID, nullptr);
+                return true;
             }
+            if (shm_.shmid >= 0)
+                ::shmctl(shm_.shmid, IPC_RMID, nullptr);
             image_->data = nullptr;
             XDestroyImage(image_);
             image_ = nullptr;
         }
     }
+    return MakePlainImage(width, height);
+}
+
+// Once the server has answered something sent after the shared memory: the
+// image is shared, or a plain one replaces it.
+bool X11Window::SettleImage() {
+    if (!attaching_)
+        return image_ != nullptr;
+    attaching_ = false;
+    shmAttachSerial = 0;
+    // Gone as soon as both sides let go of it, even if we die.
+    ::shmctl(shm_.shmid, IPC_RMID, nullptr);
+    if (!shmRefused) {
+        shared_ = true;
+        shmCompletion_ = XShmGetEventBase(display_) + ShmCompletion;
+        return true;
+    }
+    const int width = image_->width, height = image_->height;
+    ::shmdt(shm_.shmaddr);
+    image_->data = nullptr;
+    XDestroyImage(image_);
+    image_ = nullptr;
+    return MakePlainImage(width, height);
+}
+
+bool X11Window::MakePlainImage(int width, int height) {
+    Visual* visual = DefaultVisual(display_, DefaultScreen(display_));
     shared_ = false;
     image_ = XCreateImage(display_, visual, 24, ZPixmap, 0, nullptr, static_cast<unsigned>(width),
                           static_cast<unsigned>(height), 32, 0);
@@ -351,6 +424,12 @@ bool X11Window::MakeImage(int width, int height, std::thread* populating) {
 void X11Window::DropImage() {
     if (!image_)
         return;
+    if (attaching_) {
+        attaching_ = false;
+        shmAttachSerial = 0;
+        ::shmctl(shm_.shmid, IPC_RMID, nullptr);
+        shared_ = true; // let go of below, whether the server took it or not
+    }
     if (shared_) {
         XShmDetach(display_, &shm_);
         XSync(display_, False);
@@ -376,17 +455,22 @@ void X11Window::Draw(const RECT& screenRect) {
     const RECT r = RectIntersect(screenRect, {0, 0, screen.width, screen.height});
     if (RectEmpty(r))
         return;
-    const int k = view_.scale;
-    const int left = view_.left + r.left * k;
+    const Viewport v = ImageView();
+    const int k = v.scale;
+    const int left = v.left + r.left * k;
     const int room = std::min((r.right - r.left) * k, image_->width - left);
     if (room <= 0)
         return;
     for (int y = r.top; y < r.bottom; ++y) {
-        const int wy = view_.top + y * k;
+        const int wy = v.top + y * k;
         if (wy >= image_->height)
             break;
         auto* out = reinterpret_cast<std::uint32_t*>(image_->data + static_cast<std::ptrdiff_t>(wy) * image_->bytes_per_line) + left;
         const std::uint32_t* in = screen.row(y) + r.left;
+        if (k == 1) {
+            std::memcpy(out, in, static_cast<std::size_t>(room) * 4);
+            continue;
+        }
         std::uint32_t* o = out;
         for (int x = 0; x < room; x += k)
             for (int j = 0, n = std::min(k, room - x); j < n; ++j)
@@ -404,15 +488,41 @@ void X11Window::Put(int x, int y, int width, int height) {
     height = std::min(height, image_->height - y);
     if (width <= 0 || height <= 0)
         return;
+    const Drawable to = serverScales_ ? pixmap_ : window_;
     if (shared_) {
-        XShmPutImage(display_, window_, gc_, image_, x, y, x, y, static_cast<unsigned>(width),
+        XShmPutImage(display_, to, gc_, image_, x, y, x, y, static_cast<unsigned>(width),
                      static_cast<unsigned>(height), True);
         putPending_ = true;
     } else {
-        XPutImage(display_, window_, gc_, image_, x, y, x, y, static_cast<unsigned>(width),
+        XPutImage(display_, to, gc_, image_, x, y, x, y, static_cast<unsigned>(width),
                   static_cast<unsigned>(height));
     }
+    if (!serverScales_)
+        XFlush(display_);
+}
+
+// A part of the window drawn by the server from the pixmap, enlarged. Outside
+// the screen the picture has nothing, which leaves the bars black.
+void X11Window::ShowFromPixmap(int x, int y, int width, int height) {
+    x = std::max(x, 0);
+    y = std::max(y, 0);
+    width = std::min(width, windowWidth_ - x);
+    height = std::min(height, windowHeight_ - y);
+    if (width > 0 && height > 0)
+        XRenderComposite(display_, PictOpSrc, screenPicture_, None, windowPicture_, x - view_.left,
+                         y - view_.top, 0, 0, x, y, static_cast<unsigned>(width),
+                         static_cast<unsigned>(height));
     XFlush(display_);
+}
+
+// A rectangle of the screen, drawn into the image, to the window.
+void X11Window::Show(const RECT& r) {
+    const Viewport v = ImageView();
+    const int k = v.scale, w = r.right - r.left, h = r.bottom - r.top;
+    Put(v.left + r.left * k, v.top + r.top * k, w * k, h * k);
+    if (serverScales_)
+        ShowFromPixmap(view_.left + r.left * view_.scale, view_.top + r.top * view_.scale,
+                       w * view_.scale, h * view_.scale);
 }
 
 // The part of a reported change whose pixels differ from what the window
@@ -449,8 +559,7 @@ void X11Window::Present(const RECT& screenRect) {
     if (RectEmpty(r))
         return;
     Draw(r);
-    const int k = view_.scale;
-    Put(view_.left + r.left * k, view_.top + r.top * k, (r.right - r.left) * k, (r.bottom - r.top) * k);
+    Show(r);
 }
 
 void X11Window::Redraw() {
@@ -466,6 +575,12 @@ void X11Window::Redraw() {
     for (int y = 0; y < now.height; ++y)
         std::memcpy(shown_.data() + static_cast<std::size_t>(y) * now.width, now.row(y),
                     static_cast<std::size_t>(now.width) * 4);
+    if (serverScales_) {
+        Draw({0, 0, screen.cx, screen.cy});
+        Put(0, 0, image_->width, image_->height);
+        ShowFromPixmap(0, 0, windowWidth_, windowHeight_);
+        return;
+    }
     // Black around the picture; the picture itself is drawn over whole.
     const RECT picture = RectIntersect(view_.Picture(screen), {0, 0, image_->width, image_->height});
     for (int y = 0; y < image_->height; ++y) {
@@ -488,14 +603,21 @@ bool X11Window::Capture(std::vector<std::uint32_t>& pixels, int& width, int& hei
     Redraw();
     if (!image_)
         return false;
-    const RECT p = RectIntersect(view_.Picture(server_.device().ScreenSize()), {0, 0, image_->width, image_->height});
+    const RECT p = RectIntersect(view_.Picture(server_.device().ScreenSize()),
+                                 {0, 0, windowWidth_, windowHeight_});
     width = p.right - p.left;
     height = p.bottom - p.top;
     pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    // The image's pixel each window pixel shows.
+    const int k = serverScales_ ? view_.scale : 1, dx = serverScales_ ? view_.left : 0,
+              dy = serverScales_ ? view_.top : 0;
     for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(image_->data + static_cast<std::ptrdiff_t>(p.top + y) * image_->bytes_per_line);
+        const std::ptrdiff_t line = (p.top + y - dy) / k;
+        const auto* row =
+            reinterpret_cast<const std::uint32_t*>(image_->data + line * image_->bytes_per_line);
+        std::uint32_t* out = pixels.data() + static_cast<std::size_t>(y) * width;
         for (int x = 0; x < width; ++x)
-            pixels[static_cast<std::size_t>(y) * width + x] = row[p.left + x] & 0xFFFFFFu;
+            out[x] = row[(p.left + x - dx) / k] & 0xFFFFFFu;
     }
     return true;
 }
@@ -722,6 +844,8 @@ void X11Window::Handle(XEvent& e) {
         // the X server lost goes to it again.
         if (shown_.empty())
             Redraw();
+        else if (serverScales_)
+            ShowFromPixmap(e.xexpose.x, e.xexpose.y, e.xexpose.width, e.xexpose.height);
         else if (image_)
             Put(e.xexpose.x, e.xexpose.y, e.xexpose.width, e.xexpose.height);
         break;
@@ -730,10 +854,19 @@ void X11Window::Handle(XEvent& e) {
             windowGone_ = true;
         break;
     case ConfigureNotify:
-        if (image_ && (e.xconfigure.width != image_->width || e.xconfigure.height != image_->height)) {
+        if (image_ &&
+            (e.xconfigure.width != windowWidth_ || e.xconfigure.height != windowHeight_)) {
+            windowWidth_ = e.xconfigure.width;
+            windowHeight_ = e.xconfigure.height;
+            if (serverScales_) {
+                view_ = FitScreen(d.ScreenSize(), windowWidth_, windowHeight_);
+                ScaleTransform();
+                Redraw();
+                break;
+            }
             DropImage();
-            if (MakeImage(e.xconfigure.width, e.xconfigure.height)) {
-                view_ = FitScreen(d.ScreenSize(), e.xconfigure.width, e.xconfigure.height);
+            if (MakeImage(windowWidth_, windowHeight_)) {
+                view_ = FitScreen(d.ScreenSize(), windowWidth_, windowHeight_);
                 Redraw();
             }
         }

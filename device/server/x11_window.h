@@ -1,9 +1,11 @@
 #pragma once
-// The desktop window straight on the X server: the screen enlarged by a whole
-// number into a shared-memory image (a plain image where the server has no
-// shared memory), only the changed rectangle sent, the clipboard served and
-// read through the server's selections. It needs nothing but Xlib, so it
-// opens in a fraction of the time SDL and the libraries it pulls in take.
+// The desktop window straight on the X server: the screen in a shared-memory
+// image (a plain image where the server has no shared memory), only the
+// changed rectangle sent, the clipboard served and read through the server's
+// selections. The server enlarges the screen by a whole number (XRender,
+// nearest neighbour) where it can; elsewhere the image holds the enlarged
+// screen. It needs nothing but Xlib and its extensions, so it opens in a
+// fraction of the time SDL and the libraries it pulls in take.
 
 #include "device/server/desktop_pen.h"
 #include "device/server/desktop_window.h"
@@ -11,6 +13,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/Xrender.h>
 
 #include <memory>
 #include <string>
@@ -43,11 +46,22 @@ public:
 private:
     explicit X11Window(Server& server) : server_(server) {}
     // With `populating`, the image's memory is made ready on that thread,
-    // which the caller joins.
-    bool MakeImage(int width, int height, std::thread* populating = nullptr);
+    // which the caller joins. With `settled` false, whether the server took
+    // the shared memory is known only after the next round trip (see
+    // SettleImage).
+    bool MakeImage(int width, int height, std::thread* populating = nullptr, bool settled = true);
+    bool SettleImage();
+    bool MakePlainImage(int width, int height);
     void DropImage();
+    bool ScaleOnServer();
+    void ScaleTransform();
+    // Where the screen sits in the image: enlarged as in the window, or at its
+    // own size when the server enlarges it.
+    Viewport ImageView() const { return serverScales_ ? Viewport{} : view_; }
     void Draw(const RECT& screenRect);
     void Put(int x, int y, int width, int height);
+    void Show(const RECT& screenRect);
+    void ShowFromPixmap(int x, int y, int width, int height);
     void Present(const RECT& screenRect);
     RECT ReallyChanged(const RECT& screenRect);
     void Redraw();
@@ -66,8 +80,17 @@ private:
     XImage* image_ = nullptr;
     XShmSegmentInfo shm_{};
     bool shared_ = false;
+    bool attaching_ = false; // handed to the server, not known yet if taken
     bool putPending_ = false; // the server may still read the shared image
     int shmCompletion_ = -1;
+    int shmKnown_ = -1; // whether the server has the extension, once asked
+    // The server enlarges the screen: the image goes to this pixmap, drawn
+    // into the window through a scaling picture.
+    bool serverScales_ = false;
+    XRenderPictFormat* format_ = nullptr;
+    Pixmap pixmap_ = 0;
+    Picture screenPicture_ = 0, windowPicture_ = 0;
+    int windowWidth_ = 0, windowHeight_ = 0;
     XIM im_ = nullptr;
     XIC ic_ = nullptr;
     bool imTried_ = false;

@@ -28,7 +28,7 @@ protected:
     void SetUp() override
     {
         std::string why;
-        x = xtest::XServer::Start(&why);
+        x = xtest::XServer::Start(&why, 1280, 1024, serverOptions);
         if (!x)
             GTEST_SKIP() << why;
         automation::DeviceStartOptions o;
@@ -80,8 +80,71 @@ protected:
                                              << ", " << firstY << ")";
     }
 
+    // Whether the device's capture of its window (what ce-ctl saves) is the
+    // screen enlarged `scale` times.
+    ::testing::AssertionResult CapturesScreen(int scale)
+    {
+        auto screen = session.device().Screenshot();
+        auto captured = session.device().WindowCapture();
+        if (!screen || !captured)
+            return ::testing::AssertionFailure() << "no pictures";
+        if (captured->width != screen->width * scale || captured->height != screen->height * scale)
+            return ::testing::AssertionFailure() << "captured " << captured->width << "x"
+                                                 << captured->height;
+        int wrong = 0;
+        for (int y = 0; y < captured->height; ++y)
+            for (int xx = 0; xx < captured->width; ++xx)
+                wrong += captured->At(xx, y) != screen->At(xx / scale, y / scale);
+        if (wrong == 0)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << wrong << " captured pixels differ";
+    }
+
+    // The window resized as a person would: the screen at the largest whole
+    // scale that fits, centred, black around it.
+    void KeepsTheScreenAtAWholeScaleWhateverItsSize()
+    {
+        StartCalculator();
+        auto w = DeviceWindow();
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->width, 480) << "--scale 2";
+        EXPECT_EQ(w->height, 640);
+        ::testing::AssertionResult shown = ::testing::AssertionFailure();
+        for (auto end = Clock::now() + 5s; Clock::now() < end && !shown;)
+            shown = ShowsScreen(*w, 2, 0, 0);
+        EXPECT_TRUE(shown);
+
+        struct Case {
+            int width, height, scale, left, top;
+        } cases[] = {
+            {800, 1000, 3, 40, 20},  // room for 3x, bars all round
+            {719, 700, 2, 119, 30},  // one short of 3x
+            {480, 640, 2, 0, 0},     // back to 2x exactly
+        };
+        for (const auto& c : cases) {
+            x->Resize(w->window, c.width, c.height);
+            std::optional<xtest::Place> now;
+            shown = ::testing::AssertionFailure();
+            for (auto end = Clock::now() + 5s; Clock::now() < end && !shown;) {
+                now = x->FindWindow("ce-device");
+                if (now && now->width == c.width && now->height == c.height)
+                    shown = ShowsScreen(*now, c.scale, c.left, c.top);
+            }
+            EXPECT_TRUE(shown) << c.width << "x" << c.height;
+            EXPECT_TRUE(CapturesScreen(c.scale)) << c.width << "x" << c.height;
+        }
+    }
+
+    std::vector<std::string> serverOptions;
     std::unique_ptr<xtest::XServer> x;
     VelmoSession session;
+};
+
+// An X server that cannot enlarge pictures (no RENDER): the device enlarges
+// the screen itself.
+class VelmoDesktopWithoutRender : public VelmoDesktop {
+protected:
+    VelmoDesktopWithoutRender() { serverOptions = {"-extension", "RENDER"}; }
 };
 
 TEST_F(VelmoDesktop, PasteTakesTheDesktopsTextAndCopyGivesTheDisplayBack)
@@ -131,34 +194,12 @@ TEST_F(VelmoDesktop, AMegabyteOnTheDesktopPastesItsBeginningNotTheTextBefore)
 
 TEST_F(VelmoDesktop, TheWindowKeepsTheScreenAtAWholeScaleWhateverItsSize)
 {
-    StartCalculator();
-    auto w = DeviceWindow();
-    ASSERT_TRUE(w);
-    EXPECT_EQ(w->width, 480) << "--scale 2";
-    EXPECT_EQ(w->height, 640);
-    ::testing::AssertionResult shown = ::testing::AssertionFailure();
-    for (auto end = Clock::now() + 5s; Clock::now() < end && !shown;)
-        shown = ShowsScreen(*w, 2, 0, 0);
-    EXPECT_TRUE(shown);
+    KeepsTheScreenAtAWholeScaleWhateverItsSize();
+}
 
-    struct Case {
-        int width, height, scale, left, top;
-    } cases[] = {
-        {800, 1000, 3, 40, 20},  // room for 3x, bars all round
-        {719, 700, 2, 119, 30},  // one short of 3x
-        {480, 640, 2, 0, 0},     // back to 2x exactly
-    };
-    for (const auto& c : cases) {
-        x->Resize(w->window, c.width, c.height);
-        std::optional<xtest::Place> now;
-        shown = ::testing::AssertionFailure();
-        for (auto end = Clock::now() + 5s; Clock::now() < end && !shown;) {
-            now = x->FindWindow("ce-device");
-            if (now && now->width == c.width && now->height == c.height)
-                shown = ShowsScreen(*now, c.scale, c.left, c.top);
-        }
-        EXPECT_TRUE(shown) << c.width << "x" << c.height;
-    }
+TEST_F(VelmoDesktopWithoutRender, TheWindowKeepsTheScreenAtAWholeScaleWhateverItsSize)
+{
+    KeepsTheScreenAtAWholeScaleWhateverItsSize();
 }
 
 TEST_F(VelmoDesktop, AClickInALetterboxedWindowTapsTheScreenPixelBeneathIt)

@@ -114,7 +114,8 @@ std::optional<Place> Search(Display* d, Window w, const std::string& title) {
 
 } // namespace
 
-std::unique_ptr<XServer> XServer::Start(std::string* why, int width, int height) {
+std::unique_ptr<XServer> XServer::Start(std::string* why, int width, int height,
+                                        const std::vector<std::string>& options) {
     if (!OnPath("Xvfb")) {
         if (why)
             *why = "no Xvfb (scripts/install-deps installs it)";
@@ -133,8 +134,12 @@ std::unique_ptr<XServer> XServer::Start(std::string* why, int width, int height)
         int null = ::open("/dev/null", O_RDWR);
         ::dup2(null, 1);
         ::dup2(null, 2);
-        ::execlp("Xvfb", "Xvfb", "-displayfd", displayFd.c_str(), "-screen", "0", screen.c_str(),
-                 "-nolisten", "tcp", "-br", nullptr);
+        std::vector<const char*> argv{"Xvfb", "-displayfd", displayFd.c_str(), "-screen", "0",
+                                      screen.c_str(), "-nolisten", "tcp", "-br"};
+        for (const auto& o : options)
+            argv.push_back(o.c_str());
+        argv.push_back(nullptr);
+        ::execvp("Xvfb", const_cast<char* const*>(argv.data()));
         ::_exit(127);
     }
     ::close(fds[1]);

@@ -27,8 +27,10 @@ struct Image {
 
 class XServer {
 public:
-    // Starts Xvfb with one screen; nullptr (with why) when there is none to run.
-    static std::unique_ptr<XServer> Start(std::string* why, int width = 1280, int height = 1024);
+    // Starts Xvfb with one screen (and these options of its own, such as an
+    // extension turned off); nullptr (with why) when there is none to run.
+    static std::unique_ptr<XServer> Start(std::string* why, int width = 1280, int height = 1024,
+                                          const std::vector<std::string>& options = {});
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
