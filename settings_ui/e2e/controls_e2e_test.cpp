@@ -28,16 +28,7 @@ using std::chrono::milliseconds;
 constexpr int KeySet = 24, KeyWindowIcon = 30;
 constexpr std::uint32_t White = 0xFFFFFF;
 
-bool WaitUntil(const std::function<bool()>& done, milliseconds timeout = milliseconds(5000))
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(milliseconds(20));
-    }
-    return true;
-}
+using velmo_testing::WaitUntil;
 
 // A text as the pages draw it (the templates' Tahoma 8, or its bold; the
 // layer's own windows draw in Tahoma of 12 pixels): which pixels of its box

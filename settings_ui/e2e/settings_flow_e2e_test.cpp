@@ -34,16 +34,7 @@ constexpr POINT OkButton{225, 13};
 // Table rows of the default currencies the tests pick.
 constexpr int RowAustria = 2, RowUnitedStates = 1, RowAustralia = 14, RowSwitzerland = 28;
 
-bool WaitUntil(const std::function<bool()>& done, milliseconds timeout = milliseconds(5000))
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(milliseconds(10));
-    }
-    return true;
-}
+using velmo_testing::WaitUntil;
 
 using Region = std::vector<std::uint32_t>;
 

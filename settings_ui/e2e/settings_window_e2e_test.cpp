@@ -52,16 +52,7 @@ struct PageView {
     std::vector<int> title; // the blue pixels of the title's rectangle, row by row
 };
 
-bool WaitUntil(const std::function<bool()>& done, milliseconds timeout = milliseconds(5000))
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(milliseconds(20));
-    }
-    return true;
-}
+using velmo_testing::WaitUntil;
 
 std::string FileBytes(const fs::path& path)
 {
