@@ -692,11 +692,13 @@ TEST_F(VelmoRatesTest, TheFileIsWrittenWhileHoldingTheClaimNoCalculatorCanStartW
     // And given up afterwards (the device hears of that on the other
     // connection, so a moment later, which a starting calculator waits for).
     std::optional<bool> freeAfter;
-    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-         freeAfter != std::optional<bool>(true) && std::chrono::steady_clock::now() < end;) {
-        freeAfter = starting->OpenNamedObject(CalculatorClaim);
-        starting->CloseNamedObject(CalculatorClaim);
-    }
+    velmo_testing::WaitUntil(
+        [&] {
+            freeAfter = starting->OpenNamedObject(CalculatorClaim);
+            starting->CloseNamedObject(CalculatorClaim);
+            return freeAfter == std::optional<bool>(true);
+        },
+        std::chrono::seconds(5), std::chrono::milliseconds(1));
     EXPECT_EQ(freeAfter, std::optional<bool>(true));
     starting.reset();
     device->Stop();
