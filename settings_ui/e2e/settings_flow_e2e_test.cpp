@@ -3,6 +3,7 @@
 // keyboard, what a closing picker leaves on the screen and in the fields, and
 // which row an edit changes.
 
+#include "settings_e2e_test.h"
 #include "velmo_session.h"
 
 #include "currency/app_settings.h"
@@ -55,38 +56,8 @@ int Count(const Region& r, const std::function<bool(std::uint32_t)>& is)
     return n;
 }
 
-class SettingsFlow : public ::testing::Test {
+class SettingsFlow : public SettingsE2eTest {
 protected:
-    void SetUp() override
-    {
-        std::string error;
-        ASSERT_TRUE(session.Open(&error)) << error;
-        base = ce::BaseUnitsOfFont(u"Tahoma", 8);
-    }
-
-    void StartWith(const std::function<void(SavedState&)>& change = {})
-    {
-        SavedState state;
-        state.settings.ShowIcon = 0;
-        if (change)
-            change(state);
-        ASSERT_TRUE(session.WriteSettings(state));
-        ASSERT_TRUE(session.Start());
-    }
-
-    SavedState Saved()
-    {
-        SavedState state;
-        EXPECT_TRUE(session.ReadSettings(state));
-        return state;
-    }
-
-    automation::Picture Shot()
-    {
-        auto shot = session.device().Screenshot();
-        return shot ? *shot : automation::Picture{};
-    }
-
     // The blue pixels of the visible page's title, row by row: they tell the
     // pages apart.
     std::vector<int> Title(const automation::Picture& screen)
@@ -212,8 +183,6 @@ protected:
         });
     }
 
-    VelmoSession session;
-    ce::DialogBaseUnits base;
     POINT page{0, 0};
     std::vector<int> settingsTitle;
 };
