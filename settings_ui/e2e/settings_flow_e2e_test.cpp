@@ -204,7 +204,9 @@ TEST_F(SettingsFlow, TheSymbolBoxUnderAClosedPickerShowsOnlyTheNewSymbol)
         last = std::move(now);
         return settled;
     }));
-    first = last;
+    // Two reads that agree may both fall inside one painting on a busy
+    // machine: the box as it is once the device has composed all there is.
+    first = Cut(session.Screen(), from, to);
 
     // The picker opens with Austria, the second country, highlighted below
     // Australia; a tap on a row chooses it.

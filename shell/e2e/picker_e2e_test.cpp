@@ -239,6 +239,11 @@ TEST_F(Picker, ATapOnARowChoosesItAtOnceAndTheFileKeepsIt)
     // What the display shows for 100 Australian dollars on line 0.
     StartWith(australia, 1);
     ExchangeAHundred();
+    // The exchanger is on once line 0 shows its symbol box; the taps before
+    // it have been taken, and the screen is read once it is drawn.
+    session.ScreenWhen([&](const automation::Picture& p) {
+        return AreaPixels(p, SymbolArea(0)).front() == OtherLine.symbolBack;
+    });
     automation::Picture reference = session.Screen();
     SavedState ignored;
     CloseAndRead(ignored);
