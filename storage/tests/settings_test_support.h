@@ -189,8 +189,9 @@ protected:
     explicit SettingsFileTest(bool inMemory = false) : inMemory_(inMemory) {}
 
     void SetUp() override {
-        scratch_ = std::make_unique<velmo_testing::ScratchFolder>(
-            "settings-file", inMemory_ ? velmo_testing::MemoryBackedBase() : std::filesystem::path());
+        const std::filesystem::path base =
+            inMemory_ ? velmo_testing::MemoryBackedBase() : std::filesystem::path();
+        scratch_ = std::make_unique<velmo_testing::ScratchFolder>("settings-file", base);
         ASSERT_TRUE(scratch_->made());
         dir = scratch_->path();
         path = dir / "calcSettings.dat";
