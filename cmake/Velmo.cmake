@@ -23,7 +23,8 @@ endfunction()
 set(VELMO_TEST_PROPERTIES ENVIRONMENT "CE_DEVICE=${PROJECT_BINARY_DIR}/no-device-for-tests/socket")
 
 # velmo_tests(NAME [DEPS lib...]): every tests/*.cpp of this folder as one
-# GoogleTest program, registered with CTest case by case.
+# GoogleTest program with the shared test support, registered with CTest case
+# by case.
 function(velmo_tests name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
@@ -31,7 +32,7 @@ function(velmo_tests name)
     return()
   endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} velmo_testing GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 PROPERTIES ${VELMO_TEST_PROPERTIES})
 endfunction()
 include(${CMAKE_CURRENT_LIST_DIR}/Resources.cmake)

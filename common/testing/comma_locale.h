@@ -4,13 +4,12 @@
 // one, or else one compiled for the test into a temporary folder (from the
 // locale sources the machine carries) that goes again with this object.
 
+#include "common/testing/scratch_folder.h"
+
 #include <clocale>
 #include <cstdlib>
-#include <filesystem>
+#include <memory>
 #include <string>
-#include <system_error>
-
-#include <unistd.h>
 
 namespace velmo_testing {
 
@@ -26,21 +25,16 @@ public:
         }
         if (std::system("command -v localedef >/dev/null 2>&1 && [ -f /usr/share/i18n/locales/de_DE ]") != 0)
             return;
-        folder_ = (std::filesystem::temp_directory_path() / ("velmo-locale-" + std::to_string(getpid()))).string();
-        const std::string command = "mkdir -p '" + folder_ + "' && localedef -i de_DE -f UTF-8 '" + folder_ +
-                                    "/de_DE.UTF-8' >/dev/null 2>&1";
+        folder_ = std::make_unique<ScratchFolder>("velmo-locale");
+        if (!folder_->made())
+            return;
+        const std::string command =
+            "localedef -i de_DE -f UTF-8 '" + folder_->string() + "/de_DE.UTF-8' >/dev/null 2>&1";
         if (std::system(command.c_str()) != 0)
             return;
-        setenv("LOCPATH", folder_.c_str(), 1);
+        setenv("LOCPATH", folder_->string().c_str(), 1);
         if (Usable("de_DE.UTF-8"))
             name_ = "de_DE.UTF-8";
-    }
-    ~CommaLocale()
-    {
-        if (folder_.empty())
-            return;
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
     }
     CommaLocale(const CommaLocale&) = delete;
     CommaLocale& operator=(const CommaLocale&) = delete;
@@ -59,7 +53,7 @@ private:
     }
 
     std::string name_;
-    std::string folder_;
+    std::unique_ptr<ScratchFolder> folder_;
 };
 
 } // namespace velmo_testing

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,13 @@ using automation::WindowState;
 using std::chrono::milliseconds;
 
 constexpr milliseconds Patience{8000};
+// How often a wait looks again: a round trip to the device and a breath.
+constexpr milliseconds Look{1};
+
+bool WaitUntil(const std::function<bool()>& done)
+{
+    return velmo_testing::WaitUntil(done, Patience, Look);
+}
 // The icon window, beside the input-panel button.
 constexpr int IconX = 188 + 8, IconY = 298 + 8;
 constexpr char16_t LauncherClassName[] = u"VELMO_RESIDENT";
@@ -139,14 +147,10 @@ protected:
     // is not there yet is not hidden).
     bool WaitHiddenWindow(std::u16string_view className)
     {
-        auto end = std::chrono::steady_clock::now() + Patience;
-        for (;;) {
+        return WaitUntil([&] {
             auto w = Window(className);
-            if (w && !w->visible)
-                return true;
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-        }
+            return w && !w->visible;
+        });
     }
 
     // Waits until the calculator is on the screen: listed as visible and its
@@ -157,16 +161,17 @@ protected:
         auto large = LoadArtwork(104), small = LoadArtwork(143);
         if (!large || !small)
             return std::nullopt;
-        auto end = std::chrono::steady_clock::now() + Patience;
-        while (std::chrono::steady_clock::now() < end) {
+        std::optional<WindowEntry> shown;
+        WaitUntil([&] {
             auto w = Window(CalculatorClassName);
             if (!w || !w->visible)
-                continue;
+                return false;
             const Bitmap& face = w->rect.right - w->rect.left == large->width ? *large : *small;
             if (device().Pixel(w->rect.left + 5, w->rect.top + 5) == face.At(5, 5))
-                return w;
-        }
-        return std::nullopt;
+                shown = w;
+            return shown.has_value();
+        });
+        return shown;
     }
 
     // Starts a calculator and waits until it is on the screen.
@@ -180,26 +185,16 @@ protected:
     // a moment after it shows).
     bool WaitForeground(std::u16string_view className)
     {
-        auto end = std::chrono::steady_clock::now() + Patience;
-        for (;;) {
+        return WaitUntil([&] {
             auto w = Window(className);
-            if (w && w->foreground)
-                return true;
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-        }
+            return w && w->foreground;
+        });
     }
 
     // Waits until no process runs from that path any more.
     bool WaitNoProcess(const std::string& path)
     {
-        auto end = std::chrono::steady_clock::now() + Patience;
-        while (!ProcessesOf(path).empty()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            device().Windows(); // a round trip to the device, in place of a sleep
-        }
-        return true;
+        return WaitUntil([&] { return ProcessesOf(path).empty(); });
     }
 
     // Sequence C: the calculator starts the launcher and leaves it alone on
@@ -287,9 +282,7 @@ protected:
         const std::vector<std::uint32_t> before = box();
         device().Tap(page.x + ce::DialogUnitsToPixelsX(15, base),
                      page.y + ce::DialogUnitsToPixelsY(46, base));
-        auto end = std::chrono::steady_clock::now() + Patience;
-        while (box() == before && std::chrono::steady_clock::now() < end) {
-        }
+        WaitUntil([&] { return box() != before; });
         EXPECT_NE(box(), before) << "the box did not take the tick";
     }
 
@@ -566,9 +559,7 @@ TEST_F(Launcher, PropertiesBesideTheCalculatorOpensItsSettingsAndOpenConfirmsThe
     std::filesystem::remove(session.settingsPath());
     device().Tap(IconX, IconY);
     EXPECT_TRUE(WaitWindow(u"Dialog", WindowState::Gone, u"Velmo"));
-    auto end = std::chrono::steady_clock::now() + Patience;
-    while (!session.SettingsFileExists() && std::chrono::steady_clock::now() < end)
-        device().Windows();
+    WaitUntil([&] { return session.SettingsFileExists(); });
     EXPECT_TRUE(session.SettingsFileExists()) << "the settings window's ok writes the file";
     EXPECT_TRUE(WaitCalculatorShown());
     EXPECT_TRUE(Window(LauncherClassName));

@@ -2,6 +2,7 @@
 // on a headless device, the screen read for the texts the controls show, the
 // focus they mark and the colours they paint.
 
+#include "settings_e2e_test.h"
 #include "velmo_session.h"
 
 #include "platform/dialogs/dialog_units.h"
@@ -28,16 +29,7 @@ using std::chrono::milliseconds;
 constexpr int KeySet = 24, KeyWindowIcon = 30;
 constexpr std::uint32_t White = 0xFFFFFF;
 
-bool WaitUntil(const std::function<bool()>& done, milliseconds timeout = milliseconds(5000))
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(milliseconds(20));
-    }
-    return true;
-}
+using velmo_testing::WaitUntil;
 
 // A text as the pages draw it (the templates' Tahoma 8, or its bold; the
 // layer's own windows draw in Tahoma of 12 pixels): which pixels of its box
@@ -136,31 +128,8 @@ int CountColour(const automation::Picture& screen, RECT r, std::uint32_t colour)
     return n;
 }
 
-class Controls : public ::testing::Test {
+class Controls : public SettingsE2eTest {
 protected:
-    void SetUp() override
-    {
-        std::string error;
-        ASSERT_TRUE(session.Open(&error)) << error;
-        base = ce::BaseUnitsOfFont(u"Tahoma", 8);
-    }
-
-    void StartWith(const std::function<void(SavedState&)>& change = {})
-    {
-        SavedState state;
-        state.settings.ShowIcon = 0;
-        if (change)
-            change(state);
-        ASSERT_TRUE(session.WriteSettings(state));
-        ASSERT_TRUE(session.Start());
-    }
-
-    automation::Picture Shot()
-    {
-        auto shot = session.device().Screenshot();
-        return shot ? *shot : automation::Picture{};
-    }
-
     // Opens the settings window with a key of the calculator's face and waits
     // for its page.
     bool OpenWith(int key)
@@ -247,8 +216,6 @@ protected:
         return failure;
     }
 
-    VelmoSession session;
-    ce::DialogBaseUnits base;
     std::optional<POINT> page; // where the visible page's client area starts
 };
 

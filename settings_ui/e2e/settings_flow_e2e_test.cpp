@@ -3,6 +3,7 @@
 // keyboard, what a closing picker leaves on the screen and in the fields, and
 // which row an edit changes.
 
+#include "settings_e2e_test.h"
 #include "velmo_session.h"
 
 #include "currency/app_settings.h"
@@ -34,16 +35,7 @@ constexpr POINT OkButton{225, 13};
 // Table rows of the default currencies the tests pick.
 constexpr int RowAustria = 2, RowUnitedStates = 1, RowAustralia = 14, RowSwitzerland = 28;
 
-bool WaitUntil(const std::function<bool()>& done, milliseconds timeout = milliseconds(5000))
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(milliseconds(10));
-    }
-    return true;
-}
+using velmo_testing::WaitUntil;
 
 using Region = std::vector<std::uint32_t>;
 
@@ -64,38 +56,8 @@ int Count(const Region& r, const std::function<bool(std::uint32_t)>& is)
     return n;
 }
 
-class SettingsFlow : public ::testing::Test {
+class SettingsFlow : public SettingsE2eTest {
 protected:
-    void SetUp() override
-    {
-        std::string error;
-        ASSERT_TRUE(session.Open(&error)) << error;
-        base = ce::BaseUnitsOfFont(u"Tahoma", 8);
-    }
-
-    void StartWith(const std::function<void(SavedState&)>& change = {})
-    {
-        SavedState state;
-        state.settings.ShowIcon = 0;
-        if (change)
-            change(state);
-        ASSERT_TRUE(session.WriteSettings(state));
-        ASSERT_TRUE(session.Start());
-    }
-
-    SavedState Saved()
-    {
-        SavedState state;
-        EXPECT_TRUE(session.ReadSettings(state));
-        return state;
-    }
-
-    automation::Picture Shot()
-    {
-        auto shot = session.device().Screenshot();
-        return shot ? *shot : automation::Picture{};
-    }
-
     // The blue pixels of the visible page's title, row by row: they tell the
     // pages apart.
     std::vector<int> Title(const automation::Picture& screen)
@@ -221,8 +183,6 @@ protected:
         });
     }
 
-    VelmoSession session;
-    ce::DialogBaseUnits base;
     POINT page{0, 0};
     std::vector<int> settingsTitle;
 };
@@ -244,7 +204,9 @@ TEST_F(SettingsFlow, TheSymbolBoxUnderAClosedPickerShowsOnlyTheNewSymbol)
         last = std::move(now);
         return settled;
     }));
-    first = last;
+    // Two reads that agree may both fall inside one painting on a busy
+    // machine: the box as it is once the device has composed all there is.
+    first = Cut(session.Screen(), from, to);
 
     // The picker opens with Austria, the second country, highlighted below
     // Australia; a tap on a row chooses it.

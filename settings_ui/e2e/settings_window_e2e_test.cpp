@@ -2,6 +2,7 @@
 // device, opened with its keys, driven by taps and typing, and judged by the
 // screen, the window list and the settings file it writes.
 
+#include "settings_e2e_test.h"
 #include "velmo_session.h"
 
 #include "currency/app_settings.h"
@@ -52,16 +53,7 @@ struct PageView {
     std::vector<int> title; // the blue pixels of the title's rectangle, row by row
 };
 
-bool WaitUntil(const std::function<bool()>& done, milliseconds timeout = milliseconds(5000))
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(milliseconds(20));
-    }
-    return true;
-}
+using velmo_testing::WaitUntil;
 
 std::string FileBytes(const fs::path& path)
 {
@@ -105,33 +97,8 @@ private:
     bool ok_ = false;
 };
 
-class SettingsWindow : public ::testing::Test {
+class SettingsWindow : public SettingsE2eTest {
 protected:
-    void SetUp() override
-    {
-        std::string error;
-        ASSERT_TRUE(session.Open(&error)) << error;
-        base = ce::BaseUnitsOfFont(u"Tahoma", 8);
-    }
-
-    // Starts Velmo on a settings file made from the defaults by change.
-    void StartWith(const std::function<void(SavedState&)>& change = {})
-    {
-        SavedState state;
-        state.settings.ShowIcon = 0;
-        if (change)
-            change(state);
-        ASSERT_TRUE(session.WriteSettings(state));
-        ASSERT_TRUE(session.Start());
-    }
-
-    SavedState Saved()
-    {
-        SavedState state;
-        EXPECT_TRUE(session.ReadSettings(state));
-        return state;
-    }
-
     std::string SettingsBytes() { return FileBytes(session.settingsPath()); }
 
     std::optional<automation::WindowEntry> Dialog() { return session.SettingsWindow(); }
@@ -286,11 +253,6 @@ protected:
             return settled;
         });
     }
-    automation::Picture Shot()
-    {
-        auto shot = session.device().Screenshot();
-        return shot ? *shot : automation::Picture{};
-    }
     // Types into the tax rate field (whose text is selected when the page opens).
     void TypeTaxRate(std::u16string_view text)
     {
@@ -343,8 +305,6 @@ protected:
         return n;
     }
 
-    VelmoSession session;
-    ce::DialogBaseUnits base;
     std::optional<PageView> page;
 };
 

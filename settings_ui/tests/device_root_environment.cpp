@@ -9,29 +9,20 @@
 
 #include <gtest/gtest.h>
 
+#include "common/testing/scratch_folder.h"
+
 namespace {
 
 class DeviceRootEnvironment : public ::testing::Environment {
 public:
     DeviceRootEnvironment() {
-        // Named after the program, so that a folder left behind says whose it is.
-        std::string pattern = (std::filesystem::temp_directory_path() /
-                               (std::string(program_invocation_short_name) + "-XXXXXX"))
-                                  .string();
-        if (mkdtemp(pattern.data()) != nullptr) {
-            root_ = pattern;
-            setenv("CE_DEVICE_ROOT", root_.c_str(), 1);
-        }
-    }
-    ~DeviceRootEnvironment() override {
-        if (!root_.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(root_, ignored);
-        }
+        if (root_.made())
+            setenv("CE_DEVICE_ROOT", root_.string().c_str(), 1);
     }
 
 private:
-    std::string root_;
+    // Named after the program, so that a folder left behind says whose it is.
+    velmo_testing::ScratchFolder root_{program_invocation_short_name};
 };
 
 // Registered before main runs, so even objects built by test fixtures see it.

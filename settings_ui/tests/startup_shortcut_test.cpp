@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "common/testing/scratch_folder.h"
 #include "device/core/testing/test_device.h"
 #include "platform/kernel/host_path.h"
 #include "platform/shell/shell_folder.h"
@@ -63,12 +64,10 @@ class ShortcutFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "startup-shortcut-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        ASSERT_TRUE(scratch_.made());
+        dir = scratch_.path();
         path = ce::PathFromHost((dir / "Velmo.lnk").string());
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
 
     std::string Contents() const
     {
@@ -78,6 +77,9 @@ protected:
 
     std::filesystem::path dir;
     std::u16string path;
+
+private:
+    velmo_testing::ScratchFolder scratch_{"startup-shortcut"};
 };
 
 TEST_F(ShortcutFile, IsWrittenReplacedAndDeleted)

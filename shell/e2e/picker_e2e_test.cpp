@@ -208,20 +208,8 @@ TEST_F(Picker, ALongPressOnLineZerosSymbolOpensTheSortedListAtTheSymbol)
 // to a new top-left corner; where it ended up.
 POINT DragTo(VelmoSession& s, int left, int top)
 {
-    RECT r = s.CalculatorRect();
-    int x = r.left + 155, y = r.top + 120;
-    s.device().Press(x, y);
-    s.device().Move(x + left - r.left, y + top - r.top);
-    for (int i = 0; i < 100; ++i) {
-        RECT now = s.CalculatorRect();
-        if (now.left != r.left || now.top != r.top)
-            break;
-        s.Sleep(20);
-    }
-    s.device().Release(x + left - r.left, y + top - r.top);
-    s.Sleep(50);
-    RECT after = s.CalculatorRect();
-    return POINT{after.left, after.top};
+    const RECT r = s.CalculatorRect();
+    return s.DragBy(155, 120, left - r.left, top - r.top);
 }
 
 TEST_F(Picker, NearTheBottomThePopupEndsAtTheScreensEdgeAndKeepsItsAnchorsLeft)
@@ -251,6 +239,11 @@ TEST_F(Picker, ATapOnARowChoosesItAtOnceAndTheFileKeepsIt)
     // What the display shows for 100 Australian dollars on line 0.
     StartWith(australia, 1);
     ExchangeAHundred();
+    // The exchanger is on once line 0 shows its symbol box; the taps before
+    // it have been taken, and the screen is read once it is drawn.
+    session.ScreenWhen([&](const automation::Picture& p) {
+        return AreaPixels(p, SymbolArea(0)).front() == OtherLine.symbolBack;
+    });
     automation::Picture reference = session.Screen();
     SavedState ignored;
     CloseAndRead(ignored);

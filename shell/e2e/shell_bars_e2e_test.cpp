@@ -25,16 +25,7 @@ using std::chrono::milliseconds;
 
 constexpr int KeySet = 24, KeyWindowIcon = 30;
 
-bool WaitUntil(const std::function<bool()>& done, milliseconds timeout = milliseconds(5000))
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(milliseconds(20));
-    }
-    return true;
-}
+using velmo_testing::WaitUntil;
 
 // The navigation bar but its clock, which may turn a minute meanwhile: the
 // title at the left and the ok at the right.

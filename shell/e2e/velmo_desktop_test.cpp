@@ -17,7 +17,6 @@ namespace velmo_e2e {
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 
 constexpr int Key1 = 1, KeyEquals = 11, KeyPlus = 12;
 // The 7 key of the large face, on the screen (the calculator at its home).
@@ -48,12 +47,12 @@ protected:
     // The device's window once the X server shows it.
     std::optional<xtest::Place> DeviceWindow()
     {
-        for (auto end = Clock::now() + 5s; Clock::now() < end;) {
-            if (auto p = x->FindWindow("ce-device"); p && x->Mapped(p->window))
-                return p;
-            std::this_thread::yield();
-        }
-        return std::nullopt;
+        std::optional<xtest::Place> found;
+        velmo_testing::WaitUntil([&] {
+            found = x->FindWindow("ce-device");
+            return found && x->Mapped(found->window);
+        }, 5s, 1ms);
+        return found && x->Mapped(found->window) ? found : std::nullopt;
     }
     // Whether the X server shows the device's screen in the window: enlarged
     // `scale` times from (left, top), black around it.
@@ -110,8 +109,7 @@ protected:
         EXPECT_EQ(w->width, 480) << "--scale 2";
         EXPECT_EQ(w->height, 640);
         ::testing::AssertionResult shown = ::testing::AssertionFailure();
-        for (auto end = Clock::now() + 5s; Clock::now() < end && !shown;)
-            shown = ShowsScreen(*w, 2, 0, 0);
+        velmo_testing::WaitUntil([&] { return bool(shown = ShowsScreen(*w, 2, 0, 0)); }, 5s, 1ms);
         EXPECT_TRUE(shown);
 
         struct Case {
@@ -125,11 +123,12 @@ protected:
             x->Resize(w->window, c.width, c.height);
             std::optional<xtest::Place> now;
             shown = ::testing::AssertionFailure();
-            for (auto end = Clock::now() + 5s; Clock::now() < end && !shown;) {
+            velmo_testing::WaitUntil([&] {
                 now = x->FindWindow("ce-device");
                 if (now && now->width == c.width && now->height == c.height)
                     shown = ShowsScreen(*now, c.scale, c.left, c.top);
-            }
+                return bool(shown);
+            }, 5s, 1ms);
             EXPECT_TRUE(shown) << c.width << "x" << c.height;
             EXPECT_TRUE(CapturesScreen(c.scale)) << c.width << "x" << c.height;
         }
@@ -160,8 +159,7 @@ TEST_F(VelmoDesktop, PasteTakesTheDesktopsTextAndCopyGivesTheDisplayBack)
         session.TapKey(key);
     ASSERT_TRUE(session.LongPressMenu(100, 40, 0));
     std::optional<std::string> copied;
-    for (auto end = Clock::now() + 5s; Clock::now() < end && copied != "251";)
-        copied = x->Clipboard();
+    velmo_testing::WaitUntil([&] { return (copied = x->Clipboard()) == "251"; }, 5s, 1ms);
     EXPECT_EQ(copied, "251") << "250 pasted from the desktop, plus 1, copied back to it";
 }
 
@@ -179,16 +177,14 @@ TEST_F(VelmoDesktop, AMegabyteOnTheDesktopPastesItsBeginningNotTheTextBefore)
     ASSERT_TRUE(x->SetClipboard(longText));
     // xclip takes the clipboard once it has read all of the text.
     std::optional<std::string> offered;
-    for (auto end = Clock::now() + 5s; Clock::now() < end && offered != longText;)
-        offered = x->Clipboard();
+    velmo_testing::WaitUntil([&] { return (offered = x->Clipboard()) == longText; }, 5s, 1ms);
     ASSERT_TRUE(offered == longText) << "the desktop does not offer the long text";
     ASSERT_TRUE(session.LongPressMenu(100, 40, 1));
     for (int key : {KeyPlus, Key1, KeyEquals})
         session.TapKey(key);
     ASSERT_TRUE(session.LongPressMenu(100, 40, 0));
     std::optional<std::string> copied;
-    for (auto end = Clock::now() + 5s; Clock::now() < end && copied != "8";)
-        copied = x->Clipboard();
+    velmo_testing::WaitUntil([&] { return (copied = x->Clipboard()) == "8"; }, 5s, 1ms);
     EXPECT_EQ(copied, "8") << "7 pasted from the long text, plus 1, copied back";
 }
 
@@ -209,9 +205,10 @@ TEST_F(VelmoDesktop, AClickInALetterboxedWindowTapsTheScreenPixelBeneathIt)
     ASSERT_TRUE(w);
     // 3x with bars of 40 pixels left and right, 20 above and below.
     x->Resize(w->window, 800, 1000);
-    for (auto end = Clock::now() + 5s; Clock::now() < end;)
-        if (auto now = x->FindWindow("ce-device"); now && now->width == 800 && ShowsScreen(*now, 3, 40, 20))
-            break;
+    velmo_testing::WaitUntil([&] {
+        auto now = x->FindWindow("ce-device");
+        return now && now->width == 800 && ShowsScreen(*now, 3, 40, 20);
+    }, 5s, 1ms);
     x->Click(w->window, 40 + SevenX * 3 + 1, 20 + SevenY * 3 + 2);
     // A click on the bar beside the screen is no tap.
     x->Click(w->window, 10, 500);
@@ -278,8 +275,10 @@ TEST(VelmoDesktopFaults, TheWindowOrItsServerGoingKeepsWhatWasTypedChosenAndMove
         ASSERT_TRUE(session.WriteSettings(state));
         ASSERT_TRUE(session.Start());
         std::optional<xtest::Place> w;
-        for (auto end = Clock::now() + 5s; Clock::now() < end && !(w && x->Mapped(w->window));)
+        velmo_testing::WaitUntil([&] {
             w = x->FindWindow("ce-device");
+            return w && x->Mapped(w->window);
+        }, 5s, 1ms);
         ASSERT_TRUE(w && x->Mapped(w->window));
         auto place = session.LeaveWorkOnScreen();
         ASSERT_TRUE(place);

@@ -4,6 +4,7 @@
 
 #include "velmo_session.h"
 
+#include "common/messages.h"
 #include "display/display_panel.h"
 #include "display/skin_tables.h"
 #include "engine/display_number.h"
@@ -158,7 +159,7 @@ TEST_F(Velmo, TheExchangerMarksItsSourceLineAndATapMovesIt)
         EXPECT_TRUE(IsArrowColour(*p));
         if (std::find(seen.begin(), seen.end(), *p) == seen.end())
             seen.push_back(*p);
-        session.Sleep(50);
+        session.Sleep(50); // the pace of looking over the second, not a wait for a state
     }
     EXPECT_GE(seen.size(), 4u);
 }
@@ -229,7 +230,7 @@ TEST_F(Velmo, ThePressOnTheExchangerDisplayNeverDragsAndATapOnASymbolSelectsItsL
     // Pressed on line 1, moved off it and lifted early: neither a drag nor a tap.
     session.Press(100, 50);
     session.Move(60, 120);
-    session.Sleep(200);
+    session.WaitDrawn(); // the program has had the press and the move, and drawn what they made
     session.Release(60, 120);
     automation::Picture screen = session.Screen();
     RECT after = session.CalculatorRect();
@@ -277,15 +278,16 @@ TEST_F(Velmo, FrontOrResizeFromOutsideOnlyBringsTheCalculatorForward)
     session.TapKey(KeyClose);
     ASSERT_TRUE(session.device().WaitWindow(u"Dialog", u"Velmo", automation::WindowState::Visible,
                                             milliseconds(3000)));
-    ASSERT_TRUE(session.device().Post(calculator->hwnd, 1035 /* UM_FRONT_OR_RESIZE */, 0, 0));
-    session.Sleep(200);
-    RECT r = session.CalculatorRect();
-    EXPECT_EQ(r.right - r.left, 160);
+    ASSERT_TRUE(session.device().Post(calculator->hwnd, UM_FRONT_OR_RESIZE, 0, 0));
     session.device().Key(0x1B);
     ASSERT_TRUE(session.device().WaitWindow(u"Dialog", u"Velmo", automation::WindowState::Gone,
                                             milliseconds(3000)));
+    // The program takes its messages in order: the post was handled before
+    // the key that closed the question.
+    RECT r = session.CalculatorRect();
+    EXPECT_EQ(r.right - r.left, 160);
     // In front now: the same message switches the size.
-    ASSERT_TRUE(session.device().Post(calculator->hwnd, 1035, 0, 0));
+    ASSERT_TRUE(session.device().Post(calculator->hwnd, UM_FRONT_OR_RESIZE, 0, 0));
     r = session.RectWhenWidth(110);
     EXPECT_EQ(r.right - r.left, 110);
     EXPECT_EQ(r.right, 238);
@@ -303,34 +305,16 @@ TEST_F(Velmo, CopyOfANegativeResultHasItsMinusSign)
     // Paste puts it back as a fresh entry.
     session.TapKey(KeyClear);
     session.TapKey(KeyClear);
+    const RECT display{0, 20, 150, 60};
+    const std::vector<std::uint32_t> cleared = session.Area(session.Screen(), display);
     ASSERT_TRUE(session.device().SetClipboard(u"1234.5"));
     ASSERT_TRUE(session.LongPressMenu(100, 40, 1));
-    session.Sleep(100);
+    // The paste has read the clipboard once the display shows another number.
+    session.ScreenWhen(
+        [&](const automation::Picture& p) { return session.Area(p, display) != cleared; });
     ASSERT_TRUE(session.device().SetClipboard(u"nothing"));
     ASSERT_TRUE(session.LongPressMenu(100, 40, 0));
     EXPECT_EQ(session.WaitClipboard(u"1234.5"), u"1234.5");
-}
-
-// Drags the pen from one window point by (dx, dy) and lifts it after the next
-// drag step; the window's new top-left corner.
-POINT DragBy(VelmoSession& s, int x, int y, int dx, int dy, bool moves = true)
-{
-    RECT r = s.CalculatorRect();
-    // A move at once: the window of the press hears it whether or not the
-    // program has taken the stylus yet.
-    s.device().Press(r.left + x, r.top + y);
-    s.device().Move(r.left + x + dx, r.top + y + dy);
-    s.Sleep(250);
-    for (int i = 0; moves && i < 100; ++i) {
-        RECT now = s.CalculatorRect();
-        if (now.left != r.left || now.top != r.top)
-            break;
-        s.Sleep(20);
-    }
-    s.device().Release(r.left + x + dx, r.top + y + dy);
-    s.Sleep(50);
-    RECT after = s.CalculatorRect();
-    return POINT{after.left, after.top};
 }
 
 TEST_F(Velmo, DraggingHasADeadZoneAndKeepsTheWindowInReach)
@@ -341,27 +325,27 @@ TEST_F(Velmo, DraggingHasADeadZoneAndKeepsTheWindowInReach)
     ASSERT_EQ(start.top, 72);
 
     // Off the keys and the display: the face beside the keypad.
-    POINT at = DragBy(session, 155, 120, 3, 0, false);
+    POINT at = session.DragBy(155, 120, 3, 0, false);
     EXPECT_EQ(at.x, 78);
     EXPECT_EQ(at.y, 72);
-    at = DragBy(session, 155, 120, 4, 0);
+    at = session.DragBy(155, 120, 4, 0);
     EXPECT_EQ(at.x, 82);
     EXPECT_EQ(at.y, 72);
 
     // A press on a key never drags.
-    at = DragBy(session, 62, 179, -30, 0, false);
+    at = session.DragBy(62, 179, -30, 0, false);
     EXPECT_EQ(at.x, 82);
 
     // Far left, up, right and down.
-    at = DragBy(session, 155, 120, -82 - 155, 0);
+    at = session.DragBy(155, 120, -82 - 155, 0);
     EXPECT_EQ(at.x, -125);
-    at = DragBy(session, 155, 200, 0, -72 - 200);
+    at = session.DragBy(155, 200, 0, -72 - 200);
     EXPECT_EQ(at.y, -185);
-    at = DragBy(session, 155, 210, 239 - (-125 + 155), 0);
-    at = DragBy(session, 5, 210, 239 - (at.x + 5), 0);
+    at = session.DragBy(155, 210, 239 - (-125 + 155), 0);
+    at = session.DragBy(5, 210, 239 - (at.x + 5), 0);
     EXPECT_EQ(at.x, 205);
-    at = DragBy(session, 5, 210, 0, 319 - (at.y + 210));
-    at = DragBy(session, 5, 5, 0, 319 - (at.y + 5));
+    at = session.DragBy(5, 210, 0, 319 - (at.y + 210));
+    at = session.DragBy(5, 5, 0, 319 - (at.y + 5));
     EXPECT_EQ(at.y, 285);
 }
 
@@ -411,8 +395,9 @@ TEST_F(Velmo, APressShowsTheKeyPressedExactlyWhereItsShapeIs)
                     wrong += session.Pixel(screen, x, y) != look.At(x, y);
             return wrong == 0;
         };
-        // A miss must stay unpressed: give the program time to show otherwise.
-        session.Sleep(p.hits ? 0 : 100);
+        // A miss must stay unpressed: the program has drawn what the press made it draw.
+        if (!p.hits)
+            session.WaitDrawn();
         session.ScreenWhen(count);
         EXPECT_EQ(wrong, 0) << (p.hits ? "not drawn pressed" : "drawn pressed");
         if (p.key == 24 && p.hits) {

@@ -136,18 +136,12 @@ bool VelmoSession::Start()
 
 int VelmoSession::WaitExit(pid_t pid, std::chrono::milliseconds timeout)
 {
-    auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end) {
-        int status = 0;
-        pid_t r = ::waitpid(pid, &status, WNOHANG);
-        if (r == pid) {
-            if (pid == pid_)
-                pid_ = -1;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return -1;
+    const std::optional<int> status = velmo_testing::WaitForExit(pid, timeout);
+    if (!status)
+        return -1;
+    if (pid == pid_)
+        pid_ = -1;
+    return velmo_testing::ExitCode(*status);
 }
 
 std::optional<POINT> SettingsPageOrigin(const automation::Picture& screen)
@@ -176,34 +170,29 @@ std::optional<automation::WindowEntry> VelmoSession::SettingsWindow()
 
 std::optional<POINT> VelmoSession::WaitSettingsPage()
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < end) {
+    std::optional<POINT> origin;
+    velmo_testing::WaitUntil([&] {
         if (!SettingsWindow())
-            continue;
+            return false;
         if (auto shot = device().Screenshot())
-            if (auto origin = SettingsPageOrigin(*shot))
-                return origin;
-    }
-    return std::nullopt;
+            origin = SettingsPageOrigin(*shot);
+        return origin.has_value();
+    }, std::chrono::seconds(5), std::chrono::milliseconds(1));
+    return origin;
 }
 
 bool VelmoSession::ConfirmSettings()
 {
     constexpr int OkX = 225, OkY = 13; // the navigation bar's ok
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    for (;;) {
+    const auto inFront = [&] {
         auto w = SettingsWindow();
-        if (w && w->foreground)
-            break;
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-    }
+        return w && w->foreground;
+    };
+    if (!velmo_testing::WaitUntil(inFront, std::chrono::seconds(5), std::chrono::milliseconds(1)))
+        return false;
     device().Tap(OkX, OkY);
-    while (SettingsWindow()) {
-        if (std::chrono::steady_clock::now() > end + std::chrono::seconds(5))
-            return false;
-    }
-    return true;
+    return velmo_testing::WaitUntil([&] { return !SettingsWindow(); }, std::chrono::seconds(10),
+                                    std::chrono::milliseconds(1));
 }
 
 bool VelmoSession::WaitAboutIcon(POINT page)
@@ -298,10 +287,50 @@ void VelmoSession::TapKey(int index, bool large)
 
 automation::Picture VelmoSession::Screen()
 {
-    // The program draws on its own time; a short pause lets it finish.
-    Sleep(150);
-    auto shot = device().Screenshot();
-    return shot ? *shot : automation::Picture{};
+    // Two new frames, not one: the first may be one the program drew before
+    // it read what it was given. A timer's frame (the exchanger's arrow) comes
+    // only once the program has nothing else to do.
+    constexpr int QuietReads = 10;
+    std::optional<automation::Picture> last;
+    std::uint64_t first = 0;
+    int quiet = 0;
+    velmo_testing::WaitUntil([&] {
+        std::optional<automation::Picture> shot = device().Screenshot();
+        if (!shot)
+            return false;
+        if (!last) {
+            first = shot->frame;
+            last = std::move(shot);
+            return false;
+        }
+        const bool same = shot->frame == last->frame;
+        last = std::move(shot);
+        quiet = same ? quiet + 1 : 0;
+        return (same && last->frame >= first + 2) || quiet >= QuietReads;
+    }, std::chrono::seconds(3), std::chrono::milliseconds(10));
+    return last ? *last : automation::Picture{};
+}
+
+POINT VelmoSession::DragBy(int x, int y, int dx, int dy, bool moves)
+{
+    const RECT r = CalculatorRect();
+    // A move at once: the window of the press hears it whether or not the
+    // program has taken the stylus yet.
+    device().Press(r.left + x, r.top + y);
+    device().Move(r.left + x + dx, r.top + y + dy);
+    // The window follows at the program's next drag step (every 100 ms): one
+    // that is not to move is watched over two steps for a move all the same,
+    // once the program has had the press.
+    if (!moves)
+        WaitDrawn();
+    velmo_testing::WaitUntil([&] {
+        const RECT now = CalculatorRect();
+        return now.left != r.left || now.top != r.top;
+    }, moves ? std::chrono::milliseconds(3000) : std::chrono::milliseconds(200));
+    device().Release(r.left + x + dx, r.top + y + dy);
+    WaitDrawn();
+    const RECT after = CalculatorRect();
+    return POINT{after.left, after.top};
 }
 
 automation::Picture VelmoSession::ScreenWhen(
@@ -322,11 +351,11 @@ automation::Picture VelmoSession::ScreenWhen(
 
 RECT VelmoSession::RectWhenWidth(int width)
 {
-    RECT r = CalculatorRect();
-    for (int i = 0; i < 150 && r.right - r.left != width; ++i) {
-        Sleep(20);
+    RECT r{};
+    velmo_testing::WaitUntil([&] {
         r = CalculatorRect();
-    }
+        return r.right - r.left == width;
+    }, std::chrono::seconds(3));
     return r;
 }
 
@@ -361,12 +390,10 @@ bool VelmoSession::LongPressMenu(int x, int y, int item)
 std::u16string VelmoSession::WaitClipboard(const std::u16string& text)
 {
     std::u16string last;
-    for (int i = 0; i < 100; ++i) {
+    velmo_testing::WaitUntil([&] {
         last = device().GetClipboard().value_or(u"");
-        if (last == text)
-            break;
-        Sleep(20);
-    }
+        return last == text;
+    }, std::chrono::seconds(2), std::chrono::milliseconds(20));
     return last;
 }
 
@@ -374,17 +401,9 @@ std::optional<POINT> VelmoSession::LeaveWorkOnScreen()
 {
     constexpr int Key4 = 4, Key5 = 5, Key6 = 6, KeyClear = 18, KeyExc = 31;
     const RECT start = CalculatorRect();
-    // Moved by the face beside the keypad: a drag takes a drag step to follow.
-    device().Press(start.left + 155, start.top + 120);
-    Sleep(30);
-    device().Move(start.left + 155 - 30, start.top + 120 + 20);
-    RECT moved = start;
-    for (int i = 0; i < 200 && moved.left == start.left; ++i) {
-        Sleep(20);
-        moved = CalculatorRect();
-    }
-    device().Release(start.left + 155 - 30, start.top + 120 + 20);
-    if (moved.left != start.left - 30 || moved.top != start.top + 20)
+    // Moved by the face beside the keypad.
+    const POINT moved = DragBy(155, 120, -30, 20);
+    if (moved.x != start.left - 30 || moved.y != start.top + 20)
         return std::nullopt;
     // (The line taken over shows its converted 0.00, which takes no more
     // digits until cleared.)
@@ -396,7 +415,7 @@ std::optional<POINT> VelmoSession::LeaveWorkOnScreen()
     if (!device().SetClipboard(u"nothing") || !LongPressMenu(100, 30, 0) ||
         WaitClipboard(u"456") != u"456")
         return std::nullopt;
-    return POINT{moved.left, moved.top};
+    return moved;
 }
 
 std::string VelmoSession::SavedWorkDiffers(POINT place)

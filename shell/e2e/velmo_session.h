@@ -3,6 +3,7 @@
 // device in a temporary folder and a copy of the program in a folder inside
 // it, so the settings file the program writes beside itself is the test's.
 
+#include "common/testing/wait.h"
 #include "device/automation/automation.h"
 
 #include "currency/app_settings.h"
@@ -98,8 +99,17 @@ public:
     void TapKey(int index, bool large = true);
     void Sleep(int ms);
 
-    // The screen now, after giving the program time to draw.
+    // The screen once the program has drawn what it was given: the device
+    // counts the frames it composes, and the screen is taken when two new
+    // frames have come since asking and a read brings none after them, or
+    // when ten reads in a row bring none (nothing is being drawn).
     automation::Picture Screen();
+    // The same, for a test that needs only that the program has done drawing.
+    void WaitDrawn() { Screen(); }
+    // Presses the pen on a window point, moves it by (dx, dy) and lifts it
+    // once the window has followed (when `moves`), or once it has stayed for
+    // two drag steps; the window's new top-left corner.
+    POINT DragBy(int x, int y, int dx, int dy, bool moves = true);
     // The screen once ready says it shows what the test waits for (the
     // program draws on its own time), or the last one after a few seconds.
     automation::Picture ScreenWhen(const std::function<bool(const automation::Picture&)>& ready);

@@ -4,6 +4,8 @@
 
 #include "storage/settings_location.h"
 
+#include "common/testing/environment.h"
+#include "common/testing/scratch_folder.h"
 #include "platform/kernel/host_path.h"
 
 #include <gtest/gtest.h>
@@ -25,26 +27,15 @@ class SettingsLocationTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = fs::temp_directory_path() / ("velmo-location-" + std::to_string(getpid()));
+        ASSERT_TRUE(scratch_.made());
+        dir = scratch_.path();
         fs::create_directories(dir / "program");
         fs::create_directories(dir / "root");
         // An ordinary user must reach both.
         fs::permissions(dir, fs::perms::all);
         fs::permissions(dir / "root", fs::perms::all);
-        if (const char* before = std::getenv("CE_DEVICE_ROOT"))
-            previousRoot = before;
         setenv("CE_DEVICE_ROOT", (dir / "root").c_str(), 1);
     }
-    void TearDown() override
-    {
-        if (previousRoot)
-            setenv("CE_DEVICE_ROOT", previousRoot->c_str(), 1);
-        else
-            unsetenv("CE_DEVICE_ROOT");
-        fs::permissions(dir / "program", fs::perms::owner_all);
-        fs::remove_all(dir);
-    }
-
     std::u16string Program() const { return ce::PathFromHost((dir / "program").string() + "/"); }
 
     // The folder chosen by a process that cannot write the program's folder.
@@ -80,7 +71,10 @@ protected:
     }
 
     fs::path dir;
-    std::optional<std::string> previousRoot;
+
+private:
+    velmo_testing::EnvironmentGuard environment_{"CE_DEVICE_ROOT"};
+    velmo_testing::ScratchFolder scratch_{"velmo-location"};
 };
 
 TEST_F(SettingsLocationTest, AWritableProgramFolderKeepsTheFile)

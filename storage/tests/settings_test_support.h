@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "common/testing/scratch_folder.h"
 #include "currency/app_settings.h"
 #include "currency/exchanger.h"
 #include "engine/calculator_engine.h"
@@ -187,13 +189,11 @@ protected:
     explicit SettingsFileTest(bool inMemory = false) : inMemory_(inMemory) {}
 
     void SetUp() override {
-        std::filesystem::path base = std::filesystem::temp_directory_path();
-        if (inMemory_ && std::filesystem::is_directory("/dev/shm")) {
-            base = "/dev/shm";
-        }
-        std::string pattern = (base / "settings-file-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        const std::filesystem::path base =
+            inMemory_ ? velmo_testing::MemoryBackedBase() : std::filesystem::path();
+        scratch_ = std::make_unique<velmo_testing::ScratchFolder>("settings-file", base);
+        ASSERT_TRUE(scratch_->made());
+        dir = scratch_->path();
         path = dir / "calcSettings.dat";
         previousPresenter = ce::SetMessageBoxPresenter(
             [this](HWND, std::u16string_view text, std::u16string_view caption, UINT type) {
@@ -203,13 +203,11 @@ protected:
     }
     void TearDown() override {
         ce::SetMessageBoxPresenter(previousPresenter);
-        std::error_code ignored;
-        std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ignored);
-        std::filesystem::remove_all(dir, ignored);
+        scratch_.reset();
     }
 
     bool inMemory_;
+    std::unique_ptr<velmo_testing::ScratchFolder> scratch_;
     std::filesystem::path dir;
     std::filesystem::path path;
     std::vector<ShownBox> boxes;

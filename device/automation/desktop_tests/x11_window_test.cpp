@@ -1,6 +1,7 @@
 // The device's window straight on an X server of the test's own (Xvfb): keys
 // typed into it reach the foreground program as the handheld's keyboard
 // would send them. Skipped where there is no Xvfb.
+#include "common/testing/wait.h"
 #include "device/automation/automation.h"
 #include "device/automation/testing/peers.h"
 #include "device/automation/testing/x_display.h"
@@ -17,7 +18,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 
 TEST(X11Window, KeysTypedIntoTheWindowReachTheForegroundProgram) {
     std::string why;
@@ -35,8 +35,10 @@ TEST(X11Window, KeysTypedIntoTheWindowReachTheForegroundProgram) {
     automation::Session& s = device->session();
     ASSERT_TRUE(s.WaitWindow(peers::kPeerClass, u"A", automation::WindowState::Visible, 5000ms));
     std::optional<xtest::Place> w;
-    for (auto end = Clock::now() + 5s; Clock::now() < end && !(w && x->Mapped(w->window));)
+    velmo_testing::WaitUntil([&] {
         w = x->FindWindow("ce-device");
+        return w && x->Mapped(w->window);
+    }, 5s, 1ms);
     ASSERT_TRUE(w && x->Mapped(w->window));
 
     // Digits, a shifted letter, the point, and keys that type no text of

@@ -1,5 +1,6 @@
 // A program whose device is gone has nothing left to show or be told: it ends
 // by itself, at once, instead of waiting for events that cannot come.
+#include "common/testing/wait.h"
 #include "device/automation/automation.h"
 #include "device/automation/testing/peers.h"
 
@@ -18,15 +19,7 @@ using automation::WindowState;
 
 // The exit status of pid once it ends, or -1 when it is still running at the deadline.
 int WaitExit(pid_t pid, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid)
-            return status;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return -1;
-        std::this_thread::sleep_for(5ms);  // the pace of looking, not a wait for anything
-    }
+    return velmo_testing::WaitForExit(pid, timeout).value_or(-1);
 }
 
 TEST(DeviceEnd, AProgramEndsWhenItsDeviceDies) {

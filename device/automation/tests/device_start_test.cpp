@@ -1,5 +1,7 @@
 // A program that starts the device beside it learns from the device itself
 // when it listens, and at once when it never will.
+#include "common/testing/environment.h"
+#include "common/testing/scratch_folder.h"
 #include "platform/link/device_socket.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +15,10 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(DeviceStart, ADeviceThatCannotListenIsReportedWithoutWaitingOutTheTimeout) {
-    char tmpl[] = "/tmp/ce-nostart-XXXXXX";
-    ASSERT_TRUE(::mkdtemp(tmpl));
-    const std::string folder = tmpl;
+    const velmo_testing::ScratchFolder scratch("ce-nostart", velmo_testing::SocketBase);
+    ASSERT_TRUE(scratch.made());
+    const std::string folder = scratch.string();
+    velmo_testing::EnvironmentGuard environment{"CE_DEVICE", "DISPLAY", "WAYLAND_DISPLAY"};
     // A socket in a folder that does not exist: the device fails to bind and
     // ends. Were the program to wait for the socket, it would wait an hour.
     ::setenv("CE_DEVICE", (folder + "/missing/socket").c_str(), 1);
@@ -25,7 +28,6 @@ TEST(DeviceStart, ADeviceThatCannotListenIsReportedWithoutWaitingOutTheTimeout) 
     auto c = ce::wire::DeviceConnection::ConnectOrStart(ce::wire::Role::Program, &error, 1h);
     EXPECT_FALSE(c);
     EXPECT_NE(error.find("started ce-device"), std::string::npos) << error;
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace

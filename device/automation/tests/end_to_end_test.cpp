@@ -2,6 +2,9 @@
 // own (own socket, own folder), starts test programs in processes of their own
 // and watches them through automation.
 #include "device/automation/automation.h"
+#include "common/testing/scratch_folder.h"
+#include "common/testing/wait.h"
+#include "device/automation/testing/ce_ctl.h"
 #include "device/automation/testing/peers.h"
 
 #include <gtest/gtest.h>
@@ -27,9 +30,7 @@ using automation::Session;
 using automation::TestDevice;
 using automation::WindowState;
 
-std::string Program(const char* name) {
-    return ce::wire::ExecutableDirectory() + "/" + name;
-}
+using peers::Program;
 
 class EndToEnd : public ::testing::Test {
 protected:
@@ -529,19 +530,14 @@ struct StartedDeviceGuard {
 // (within five seconds); nullptr if it never came.
 std::unique_ptr<Session> ConnectOnceUp(const std::string& socket) {
     std::unique_ptr<Session> own;
-    for (int i = 0; i < 500 && !own; ++i) {
-        own = Session::Connect(socket);
-        if (!own)
-            std::this_thread::sleep_for(10ms);
-    }
+    velmo_testing::WaitUntil([&] { return (own = Session::Connect(socket)) != nullptr; });
     return own;
 }
 
 void EndStartedDevice(Session& s, const std::string& socket) {
     s.Quit();
     const std::string named = std::string("--socket\0", 9) + socket;
-    for (int i = 0; i < 200 && ProcessesNaming(named) > 0; ++i)
-        std::this_thread::sleep_for(10ms);
+    velmo_testing::WaitUntil([&] { return ProcessesNaming(named) == 0; }, 2000ms);
     EXPECT_EQ(ProcessesNaming(named), 0) << "the device did not end on quit";
 }
 
@@ -549,9 +545,9 @@ void EndStartedDevice(Session& s, const std::string& socket) {
 // socket it was told of or at the default one under the runtime directory.
 TEST_F(EndToEnd, ProgramStartedWithNoDeviceStartsTheOneBesideIt) {
     for (bool named : {true, false}) {
-        char tmpl[] = "/tmp/ce-autostart-XXXXXX";
-        ASSERT_TRUE(::mkdtemp(tmpl));
-        const std::string folder = tmpl;
+        const velmo_testing::ScratchFolder scratch("ce-autostart", velmo_testing::SocketBase);
+        ASSERT_TRUE(scratch.made());
+        const std::string folder = scratch.string();
         const std::string socket = named ? folder + "/socket" : folder + "/ce-device/socket";
         StartedDeviceGuard guard(socket);
         pid_t p = ::fork();
@@ -579,8 +575,6 @@ TEST_F(EndToEnd, ProgramStartedWithNoDeviceStartsTheOneBesideIt) {
             EXPECT_EQ(st.st_mode & 0777, 0700u) << "the socket's folder is the user's alone";
         }
         EndStartedDevice(*own, socket);
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
     }
 }
 
@@ -679,11 +673,8 @@ TEST_F(EndToEnd, AProgramsNotificationIconAnswersTapsAndGoesWhenTheProgramIsKill
     ASSERT_TRUE(window);
     // The program adds its icon once its window is up; its status may tell of
     // the activation after that, so the bar is what is watched.
-    auto icons = IconsOf(s(), window->hwnd);
-    for (int i = 0; i < 500 && icons.empty(); ++i) {
-        std::this_thread::sleep_for(10ms);
-        icons = IconsOf(s(), window->hwnd);
-    }
+    std::vector<automation::ShellPart> icons;
+    velmo_testing::WaitUntil([&] { return !(icons = IconsOf(s(), window->hwnd)).empty(); });
     ASSERT_EQ(icons.size(), 1u) << "the icon is in the notification area; " << StatusOf("I");
     EXPECT_EQ(icons[0].id, peers::kIconId);
     EXPECT_LE(icons[0].rect.bottom, 26) << "on the navigation bar";
@@ -790,9 +781,9 @@ TEST_F(EndToEnd, AFastDragStaysWithTheWindowThatGotThePress) {
 }
 
 TEST_F(EndToEnd, TwoProgramsStartedTogetherWithNoDeviceShareTheOneThatStarts) {
-    char tmpl[] = "/tmp/ce-autostart-XXXXXX";
-    ASSERT_TRUE(::mkdtemp(tmpl));
-    const std::string folder = tmpl;
+    const velmo_testing::ScratchFolder scratch("ce-autostart", velmo_testing::SocketBase);
+    ASSERT_TRUE(scratch.made());
+    const std::string folder = scratch.string();
     const std::string socket = folder + "/socket";
     StartedDeviceGuard guard(socket);
     for (const char* name : {"A", "B"}) {
@@ -814,34 +805,15 @@ TEST_F(EndToEnd, TwoProgramsStartedTogetherWithNoDeviceShareTheOneThatStarts) {
     EXPECT_TRUE(own->WaitWindow(peers::kPeerClass, u"B", WindowState::Visible, 5000ms));
     // A device that lost the race may still be on its way out; none may stay.
     const std::string named = std::string("--socket\0", 9) + socket;
-    for (int i = 0; i < 200 && ProcessesNaming(named) > 1; ++i)
-        std::this_thread::sleep_for(10ms);
+    velmo_testing::WaitUntil([&] { return ProcessesNaming(named) <= 1; }, 2000ms);
     EXPECT_EQ(ProcessesNaming(named), 1) << "one device, not two";
     EndStartedDevice(*own, socket);
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
 }
 
 // ---- ce-ctl, as a person types it ----------------------------------------------------
 
-struct CtlRun {
-    int status = -1;
-    std::string out;
-};
-CtlRun Ctl(const std::string& socket, const std::string& args) {
-    CtlRun r;
-    const std::string cmd = Program("ce-ctl") + " --socket " + socket + " " + args + " 2>/dev/null";
-    std::FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p)
-        return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        r.out.append(buf, n);
-    int status = ::pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using CtlRun = velmo_testing::CommandRun;
+using peers::Ctl;
 
 TEST_F(EndToEnd, CeCtlDrivesTheDeviceFromTheCommandLine) {
     StartPeer("A", "B", {20, 60, 120, 160}, "102030");

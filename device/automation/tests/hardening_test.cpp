@@ -1,6 +1,8 @@
 // The device against clients that misbehave or simply ask too much: what one
 // connection may cost it, and that everyone else is served meanwhile.
 #include "device/automation/automation.h"
+#include "device/automation/testing/ce_ctl.h"
+#include "common/testing/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -42,27 +44,11 @@ using namespace ce::wire;
 using automation::TestDevice;
 using automation::WindowState;
 
-std::string Program(const char* name) {
-    return ExecutableDirectory() + "/" + name;
-}
+using peers::Program;
 
-struct CtlRun {
-    int status = -1;
-    std::string out;
-};
+using CtlRun = velmo_testing::CommandRun;
 CtlRun Ctl(const std::string& socket, const std::string& args) {
-    CtlRun r;
-    const std::string cmd = Program("ce-ctl") + " --socket " + socket + " " + args + " 2>&1";
-    std::FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p)
-        return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        r.out.append(buf, n);
-    int status = ::pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return peers::Ctl(socket, args, peers::CtlErrors::Kept);
 }
 
 // A figure of /proc/<pid>/status in kB ("VmRSS", "VmHWM"), or -1.
@@ -334,8 +320,9 @@ TEST_F(DeviceHardening, SilentConnectionsAreClosedAndOneProcessCannotTakeThemAll
 // ---- ce-ctl's socket folder ---------------------------------------------------------
 
 TEST(CeCtlFolder, TheDefaultSocketOnlyInAFolderNobodyElseCanEnter) {
-    char tmpl[] = "/tmp/ce-ctl-folder-XXXXXX";
-    const std::string runtime = ::mkdtemp(tmpl);
+    const velmo_testing::ScratchFolder scratch("ce-ctl-folder", velmo_testing::SocketBase);
+    ASSERT_TRUE(scratch.made());
+    const std::string runtime = scratch.string();
     const std::string folder = runtime + "/ce-device";
     struct Case {
         const char* what;
@@ -355,18 +342,11 @@ TEST(CeCtlFolder, TheDefaultSocketOnlyInAFolderNobodyElseCanEnter) {
         }
         const std::string cmd = "env -u CE_DEVICE XDG_RUNTIME_DIR=" + runtime + " " +
                                 Program("ce-ctl") + " windows 2>&1";
-        std::FILE* p = ::popen(cmd.c_str(), "r");
-        ASSERT_TRUE(p);
-        std::string out;
-        char buf[1024];
-        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
-            out.append(buf, n);
-        const int status = ::pclose(p);
-        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << c.what;
-        EXPECT_NE(out.find(c.says), std::string::npos) << c.what << ": " << out;
+        const velmo_testing::CommandRun run = velmo_testing::RunCommand(cmd);
+        EXPECT_EQ(run.status, 1) << c.what;
+        EXPECT_NE(run.out.find(c.says), std::string::npos) << c.what << ": " << run.out;
         EXPECT_FALSE(c.mode < 0 && std::filesystem::exists(folder)) << "ce-ctl makes no folder";
     }
-    std::filesystem::remove_all(runtime);
 }
 
 // ---- Switching the device off ----------------------------------------------------

@@ -1,5 +1,7 @@
 // ce-device's own pieces: its command line, its socket, its desktop keys, and
 // the shell it draws.
+#include "common/testing/environment.h"
+#include "common/testing/scratch_folder.h"
 #include "device/server/options.h"
 #include "device/server/presenter.h"
 #include "device/server/server.h"
@@ -23,13 +25,10 @@ namespace {
 
 using namespace device;
 
+// The sockets the tests make need a short path.
 struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        char tmpl[] = "/tmp/ce-server-test-XXXXXX";
-        path = ::mkdtemp(tmpl);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
+    velmo_testing::ScratchFolder folder{"ce-server-test", velmo_testing::SocketBase};
+    const std::filesystem::path& path = folder.path();
 };
 
 std::vector<std::string> Words(std::initializer_list<const char*> w) {
@@ -93,9 +92,7 @@ TEST(ServerArgs, MistakesAreRefused) {
 }
 
 TEST(ServerArgs, DefaultRootFollowsTheEnvironment) {
-    const char* oldRoot = std::getenv("CE_DEVICE_ROOT");
-    const char* oldData = std::getenv("XDG_DATA_HOME");
-    std::string keepRoot = oldRoot ? oldRoot : "", keepData = oldData ? oldData : "";
+    velmo_testing::EnvironmentGuard environment{"CE_DEVICE_ROOT", "XDG_DATA_HOME"};
     ::setenv("CE_DEVICE_ROOT", "/dev-root", 1);
     ::setenv("XDG_DATA_HOME", "/data", 1);
     EXPECT_EQ(DefaultDeviceRoot(), "/dev-root");
@@ -103,10 +100,6 @@ TEST(ServerArgs, DefaultRootFollowsTheEnvironment) {
     EXPECT_EQ(DefaultDeviceRoot(), "/data/ce-device");
     ::unsetenv("XDG_DATA_HOME");
     EXPECT_NE(DefaultDeviceRoot().find("/.local/share/ce-device"), std::string::npos);
-    if (oldRoot)
-        ::setenv("CE_DEVICE_ROOT", keepRoot.c_str(), 1);
-    if (oldData)
-        ::setenv("XDG_DATA_HOME", keepData.c_str(), 1);
 }
 
 TEST(ServerSocket, RefusesARunningDeviceAndReplacesAStaleSocket) {

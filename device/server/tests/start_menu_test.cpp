@@ -1,6 +1,7 @@
 // The Start menu: the shortcuts it lists from the person's folder and the
 // installed one, and what a tap on the navigation bar's title and on an item
 // does.
+#include "common/testing/scratch_folder.h"
 #include "device/core/tests/recording_sink.h"
 #include "device/server/shell.h"
 #include "device/server/start_menu.h"
@@ -24,16 +25,8 @@ using namespace device;
 namespace fs = std::filesystem;
 
 struct TempDir {
-    fs::path path;
-    TempDir() {
-        char tmpl[] = "/tmp/ce-start-menu-test-XXXXXX";
-        path = ::mkdtemp(tmpl);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(path, ec);
-    }
+    velmo_testing::ScratchFolder folder{"ce-start-menu-test"};
+    const fs::path& path = folder.path();
 };
 
 void Write(const fs::path& file, const std::string& text) {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/testing/scratch_folder.h"
 #include "platform/kernel/error.h"
 #include "platform/kernel/host_path.h"
 
@@ -18,13 +19,8 @@ namespace {
 class FileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ce-file-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
+        ASSERT_TRUE(scratch_.made());
+        dir = scratch_.path();
     }
 
     std::u16string Name(std::string_view leaf) const {
@@ -43,6 +39,9 @@ protected:
     }
 
     std::filesystem::path dir;
+
+private:
+    velmo_testing::ScratchFolder scratch_{"ce-file"};
 };
 
 TEST_F(FileTest, WrittenBytesReadBack) {

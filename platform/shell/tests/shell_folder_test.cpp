@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/testing/environment.h"
+#include "common/testing/scratch_folder.h"
 #include "platform/kernel/error.h"
 #include "platform/kernel/host_path.h"
 
@@ -21,27 +23,10 @@ std::string Narrow(std::u16string_view text) {
 class ShellFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"CE_DEVICE_ROOT", "XDG_DATA_HOME", "HOME"}) {
-            const char* value = std::getenv(name);
-            saved_.push_back(
-                {name, value != nullptr ? std::optional<std::string>(value) : std::nullopt});
-        }
-        std::string pattern = (std::filesystem::temp_directory_path() / "ce-shell-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        ASSERT_TRUE(scratch_.made());
+        dir = scratch_.path();
     }
-    void TearDown() override {
-        for (const auto& [name, value] : saved_) {
-            if (value) {
-                setenv(name.c_str(), value->c_str(), 1);
-            } else {
-                unsetenv(name.c_str());
-            }
-        }
-        ce::SetDeviceRootResolver({});
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
+    void TearDown() override { ce::SetDeviceRootResolver({}); }
 
     std::string StartupFolder(BOOL create) {
         WCHAR path[MAX_PATH] = {};
@@ -54,7 +39,8 @@ protected:
     std::filesystem::path dir;
 
 private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    velmo_testing::EnvironmentGuard environment_{"CE_DEVICE_ROOT", "XDG_DATA_HOME", "HOME"};
+    velmo_testing::ScratchFolder scratch_{"ce-shell"};
 };
 
 TEST_F(ShellFolderTest, StartupFolderIsUnderTheDeviceRootAndIsMadeWhenAskedTo) {

@@ -1,6 +1,7 @@
 // A program that finds no device still runs: its windows exist, paint into
 // their own buffers, find one another, and its messages and timers arrive.
 
+#include "common/testing/environment.h"
 #include "device/core/testing/test_device.h"
 #include "platform/link/device_link.h"
 #include "platform/gdi/gdi.h"
@@ -25,8 +26,7 @@ LRESULT CALLBACK CountingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 }
 
 TEST(Screenless, WindowsMessagesAndTimersWorkWithNoDevice) {
-    const char* was = std::getenv("CE_DEVICE");
-    const std::string before = was ? was : "";
+    velmo_testing::EnvironmentGuard environment{"CE_DEVICE"};
     setenv("CE_DEVICE", "none", 1);
     ce::SetDeviceLink(nullptr);
     ce::SetClock(nullptr);
@@ -58,10 +58,6 @@ TEST(Screenless, WindowsMessagesAndTimersWorkWithNoDevice) {
 
     ce::ResetWindowing();
     // The screenless link stays: nothing else here should start a device.
-    if (was)
-        setenv("CE_DEVICE", before.c_str(), 1);
-    else
-        unsetenv("CE_DEVICE");
 }
 
 // A test's device gone, what is left in the process (a holder that looks at

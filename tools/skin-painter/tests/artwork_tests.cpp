@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include "common/testing/scratch_folder.h"
 #include "display/hit_test.h"
 #include "display/skin.h"
 #include "display/skin_tables.h"
@@ -387,17 +388,15 @@ TEST(ProgramIcon, SquareWithClearCornersAndOpaqueMiddle)
 // Painting again gives the same bytes, so builds are reproducible.
 TEST(SkinPainter, OutputIsDeterministic)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "skin-painter-XXXXXX").string();
-    const char* dir = mkdtemp(pattern.data());
-    ASSERT_NE(dir, nullptr);
+    const velmo_testing::ScratchFolder scratch("skin-painter");
+    ASSERT_TRUE(scratch.made());
+    const std::string dir = scratch.string();
     std::string command = std::string("\"") + SKIN_PAINTER_PATH + "\" " + dir;
     ASSERT_EQ(std::system(command.c_str()), 0);
     for (const char* name : {"104", "141", "148", "143", "142", "149", "101-16", "101-32"}) {
-        std::string fresh = std::string(dir) + "/" + name + ".bmp";
+        std::string fresh = dir + "/" + name + ".bmp";
         EXPECT_EQ(ReadBytes(fresh), ReadBytes(ArtworkPath(name))) << name;
-        std::remove(fresh.c_str());
     }
-    rmdir(dir);
 }
 
 } // namespace

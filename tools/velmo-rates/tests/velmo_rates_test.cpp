@@ -12,6 +12,9 @@
 #include "velmo_session.h"
 #endif
 
+#include "common/testing/environment.h"
+#include "common/testing/scratch_folder.h"
+#include "common/testing/wait.h"
 #include "common/window_ids.h"
 #include "device/automation/automation.h"
 #include "platform/link/device_link.h"
@@ -109,10 +112,8 @@ class VelmoRatesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static int counter = 0;
-        dir = fs::temp_directory_path() /
-              ("velmo-rates-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
-        fs::create_directories(dir);
+        ASSERT_TRUE(scratch_.made());
+        dir = scratch_.path();
         // The cache and the scratch folder are the test's; no device is started for the layer.
         fs::create_directories(dir / "tmp");
         setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
@@ -137,10 +138,8 @@ protected:
     }
     void TearDown() override
     {
-        unsetenv("TMPDIR");
         std::fclose(out);
         std::fclose(err);
-        fs::remove_all(dir);
     }
 
     fs::path RateFile(std::string_view text, const char* name = "rates.xml")
@@ -212,6 +211,12 @@ protected:
     std::string before;
     std::FILE* out = nullptr;
     std::FILE* err = nullptr;
+
+private:
+    // Put back after the folder has gone: the folder is made under the
+    // temporary folder the test found, not the one it sets.
+    velmo_testing::EnvironmentGuard environment_{"XDG_CACHE_HOME", "TMPDIR", "CE_DEVICE"};
+    velmo_testing::ScratchFolder scratch_{"velmo-rates-test"};
 };
 
 TEST_F(VelmoRatesTest, OrdinaryRowsGetTheirDollarRateAndTheEuroRowTheEurosRate)
@@ -596,14 +601,16 @@ TEST_F(VelmoRatesTest, NoLinkPlantedInTheScratchFolderIsFollowedAndADryRunWrites
 // Waits for a file whose name starts with prefix in a folder; its path.
 std::optional<fs::path> WaitForFile(const fs::path& folder, const std::string& prefix)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < end) {
-        for (const auto& e : fs::directory_iterator(folder))
-            if (e.path().filename().string().rfind(prefix, 0) == 0)
-                return e.path();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return std::nullopt;
+    std::optional<fs::path> found;
+    velmo_testing::WaitUntil(
+        [&] {
+            for (const auto& e : fs::directory_iterator(folder))
+                if (e.path().filename().string().rfind(prefix, 0) == 0)
+                    found = e.path();
+            return found.has_value();
+        },
+        std::chrono::seconds(10), std::chrono::milliseconds(5));
+    return found;
 }
 
 bool AnyFileStartingWith(const fs::path& folder, const std::string& prefix)
@@ -685,11 +692,13 @@ TEST_F(VelmoRatesTest, TheFileIsWrittenWhileHoldingTheClaimNoCalculatorCanStartW
     // And given up afterwards (the device hears of that on the other
     // connection, so a moment later, which a starting calculator waits for).
     std::optional<bool> freeAfter;
-    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-         freeAfter != std::optional<bool>(true) && std::chrono::steady_clock::now() < end;) {
-        freeAfter = starting->OpenNamedObject(CalculatorClaim);
-        starting->CloseNamedObject(CalculatorClaim);
-    }
+    velmo_testing::WaitUntil(
+        [&] {
+            freeAfter = starting->OpenNamedObject(CalculatorClaim);
+            starting->CloseNamedObject(CalculatorClaim);
+            return freeAfter == std::optional<bool>(true);
+        },
+        std::chrono::seconds(5), std::chrono::milliseconds(1));
     EXPECT_EQ(freeAfter, std::optional<bool>(true));
     starting.reset();
     device->Stop();
