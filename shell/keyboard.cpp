@@ -4,7 +4,7 @@
 
 #include "shell/keyboard.h"
 #include "shell/key_dispatch.h"
-#include "shell/velmo_app.h"
+#include "shell/main_window.h"
 
 #include "engine/calculator_engine.h"
 
@@ -82,12 +82,12 @@ int EntryForCode(const SkinLayout& skin, std::int32_t code)
 
 bool PenHolds(int entry)
 {
-    return Panel.keyTracking && Panel.trackedKey == entry;
+    return App.Panel.keyTracking && App.Panel.trackedKey == entry;
 }
 
 void RedrawKey(HWND hwnd, SkinButton& key)
 {
-    if (DrawButtonFace(key, Panel.backDC, Panel.faceDC, Panel.pressedFaceDC)) {
+    if (DrawButtonFace(key, App.Panel.backDC, App.Panel.faceDC, App.Panel.pressedFaceDC)) {
         RECT r{key.left, key.top, key.right + 1, key.bottom + 1};
         InvalidateRect(hwnd, &r, FALSE);
     }
@@ -96,10 +96,10 @@ void RedrawKey(HWND hwnd, SkinButton& key)
 void ReleaseLook(HWND hwnd)
 {
     KillTimer(hwnd, KeyLookTimer);
-    if (LookEntry >= 0 && LookSkin == Panel.skin && Panel.attached && !PenHolds(LookEntry)) {
+    if (LookEntry >= 0 && LookSkin == App.Panel.skin && App.Panel.attached && !PenHolds(LookEntry)) {
         // EXC's look is the mode's: it stays down while the exchanger shows.
-        SkinButton& key = Panel.skin->buttons[LookEntry];
-        SetButtonPressed(key, LookEntry == ExcKeyEntry && Panel.exchangerMode);
+        SkinButton& key = App.Panel.skin->buttons[LookEntry];
+        SetButtonPressed(key, LookEntry == ExcKeyEntry && App.Panel.exchangerMode);
         RedrawKey(hwnd, key);
     }
     LookEntry = -1;
@@ -110,16 +110,16 @@ void ReleaseLook(HWND hwnd)
 void ShowPressed(HWND hwnd, std::int32_t code, UINT byKey)
 {
     ReleaseLook(hwnd);
-    if (!Panel.attached || Panel.skin == nullptr)
+    if (!App.Panel.attached || App.Panel.skin == nullptr)
         return;
-    int entry = EntryForCode(*Panel.skin, code);
+    int entry = EntryForCode(*App.Panel.skin, code);
     if (entry < 0 || PenHolds(entry))
         return;
-    SkinButton& key = Panel.skin->buttons[entry];
+    SkinButton& key = App.Panel.skin->buttons[entry];
     SetButtonPressed(key, true);
     RedrawKey(hwnd, key);
     LookEntry = entry;
-    LookSkin = Panel.skin;
+    LookSkin = App.Panel.skin;
     LookKey = byKey;
     LookMomentOver = false;
     SetTimer(hwnd, KeyLookTimer, KeyLookTimerMs, nullptr);
@@ -127,36 +127,36 @@ void ShowPressed(HWND hwnd, std::int32_t code, UINT byKey)
 
 void ClearTheEntry(HWND hwnd)
 {
-    if (Panel.exchangerMode) {
-        Exchange.PressKey(KeyClear);
+    if (App.Panel.exchangerMode) {
+        App.Exchange.PressKey(KeyClear);
     } else {
         // As a CE/C that follows another key: the entry only.
-        Engine.PressKey(KeyClear, KeyNone);
-        Engine.LastKey = KeyClear;
+        App.Engine.PressKey(KeyClear, KeyNone);
+        App.Engine.LastKey = KeyClear;
     }
-    Panel.Present(hwnd);
+    App.Panel.Present(hwnd);
 }
 
 void ChooseSourceLine(HWND hwnd, int line)
 {
-    if (!Panel.exchangerMode)
+    if (!App.Panel.exchangerMode)
         return;
-    Exchange.FromIndex = line;
-    Panel.PrepareExchangerDisplay();
-    Panel.Present(hwnd);
+    App.Exchange.FromIndex = line;
+    App.Panel.PrepareExchangerDisplay();
+    App.Panel.Present(hwnd);
 }
 
 void CopyDisplay()
 {
-    if (Panel.exchangerMode)
-        PutClipboardText(Exchange.SourceText());
+    if (App.Panel.exchangerMode)
+        PutClipboardText(App.Exchange.SourceText());
     else
         OnCopyCommand();
 }
 
 void PasteIntoDisplay(HWND hwnd)
 {
-    if (!Panel.exchangerMode) {
+    if (!App.Panel.exchangerMode) {
         OnPasteCommand(hwnd);
         return;
     }
@@ -165,8 +165,8 @@ void PasteIntoDisplay(HWND hwnd)
         return;
     DisplayNumber pasted;
     pasted.Parse(text);
-    Exchange.SetSource(pasted);
-    Panel.Present(hwnd);
+    App.Exchange.SetSource(pasted);
+    App.Panel.Present(hwnd);
 }
 
 void Act(HWND hwnd, const KeyBinding& binding, UINT byKey)
