@@ -11,6 +11,8 @@ void VelmoApp::Reset()
     Engine = CalculatorEngine(Settings.TaxRate);
     Exchange = Exchanger(Settings);
     Panel = DisplayPanel();
+    LargeSkin = MakeSkin(LargeSkinDefinition);
+    SmallSkin = MakeSkin(SmallSkinDefinition);
     Instance = nullptr;
     MainWindow = nullptr;
     ProgramDirectory.clear();

@@ -10,6 +10,7 @@
 #include "currency/exchanger.h"
 #include "display/display_panel.h"
 #include "display/picker_request.h"
+#include "display/skin.h"
 #include "engine/calculator_engine.h"
 #include "platform/windows.h"
 
@@ -27,6 +28,9 @@ struct VelmoApp {
     CalculatorEngine Engine{Settings.TaxRate};
     Exchanger Exchange{Settings};
     DisplayPanel Panel;
+    // The two skins, their bitmaps loaded by the main window.
+    SkinLayout LargeSkin = MakeSkin(LargeSkinDefinition);
+    SkinLayout SmallSkin = MakeSkin(SmallSkinDefinition);
 
     HINSTANCE Instance = nullptr;
     HWND MainWindow = nullptr;
@@ -61,6 +65,9 @@ struct VelmoApp {
     // The engine and the exchanger point into the settings beside them.
     VelmoApp(const VelmoApp&) = delete;
     VelmoApp& operator=(const VelmoApp&) = delete;
+
+    // Size 1 is the large skin; every other value the small one.
+    SkinLayout& SkinForSize(int size) { return size == 1 ? LargeSkin : SmallSkin; }
 
     // Everything as at the program's start (for tests that start it again).
     void Reset();

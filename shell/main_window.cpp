@@ -24,10 +24,10 @@ static HWND WithOwnedWindows(HWND hwnd)
 
 static void LoadBothSkins(HWND hwnd)
 {
-    if (!LoadSkinBitmaps(SmallSkin, App.Instance, hwnd, BitmapSmallFace, BitmapSmallPressed,
+    if (!LoadSkinBitmaps(App.SmallSkin, App.Instance, hwnd, BitmapSmallFace, BitmapSmallPressed,
                          BitmapSmallStrip))
         PostMessage(hwnd, WM_CLOSE, 0, 0);
-    if (!LoadSkinBitmaps(LargeSkin, App.Instance, hwnd, BitmapLargeFace, BitmapLargePressed,
+    if (!LoadSkinBitmaps(App.LargeSkin, App.Instance, hwnd, BitmapLargeFace, BitmapLargePressed,
                          BitmapLargeStrip))
         PostMessage(hwnd, WM_CLOSE, 0, 0);
 }
@@ -85,7 +85,7 @@ static LRESULT OnCreate(HWND hwnd)
     SetWindowPos(hwnd, App.Settings.OnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     App.LargeSkinAttached = App.Settings.Size == 1;
-    App.Panel.Attach(hwnd, &SkinForSize(App.Settings.Size));
+    App.Panel.Attach(hwnd, &App.SkinForSize(App.Settings.Size));
     if (App.Panel.exchangerMode)
         SetTimer(hwnd, ArrowTimer, ArrowTimerMs, nullptr);
     return 0;
@@ -105,7 +105,7 @@ static void FrontOrResize(HWND hwnd)
         ForgetHeldKeys(hwnd);
         App.LargeSkinAttached = !App.LargeSkinAttached;
         App.Settings.Size = App.LargeSkinAttached ? 1 : 2;
-        App.Panel.Attach(hwnd, &SkinForSize(App.Settings.Size));
+        App.Panel.Attach(hwnd, &App.SkinForSize(App.Settings.Size));
         // The new size must be painted whole, not only what was invalid.
         InvalidateRect(hwnd, nullptr, FALSE);
     } else {
@@ -291,7 +291,7 @@ static void CALLBACK WarmUpDisplayFonts(HWND, UINT, UINT_PTR id, DWORD)
 {
     KillTimer(nullptr, id);
     HDC dc = CreateCompatibleDC(nullptr);
-    for (const SkinLayout* skin : {&LargeSkin, &SmallSkin}) {
+    for (const SkinLayout* skin : {&App.LargeSkin, &App.SmallSkin}) {
         HFONT font = CreateSkinFont(*skin);
         HGDIOBJ old = SelectObject(dc, font);
         SIZE size;
@@ -344,8 +344,8 @@ void EndVelmo()
     // Whatever is still attached goes with the program.
     ReleaseSingleCopy();
     App.Panel.Release();
-    DeleteSkinBitmaps(LargeSkin);
-    DeleteSkinBitmaps(SmallSkin);
+    DeleteSkinBitmaps(App.LargeSkin);
+    DeleteSkinBitmaps(App.SmallSkin);
 }
 
 int VelmoMain(HINSTANCE instance)
