@@ -1,5 +1,5 @@
 #include "app/settings_location.h"
-#include "app/velmo_app.h"
+#include "app/velmo_state.h"
 
 std::u16string SettingsFilePath()
 {

@@ -9,7 +9,7 @@
 #include "settings_ui/page_title.h"
 #include "settings_ui/rate_text.h"
 #include "settings_ui/settings_ids.h"
-#include "app/velmo_app.h"
+#include "app/velmo_state.h"
 #include "display/list_view_holder.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "settings_ui/currency_rules.h"
 #include "settings_ui/rate_text.h"
 #include "settings_ui/settings_ids.h"
-#include "app/velmo_app.h"
+#include "app/velmo_state.h"
 
 namespace {
 

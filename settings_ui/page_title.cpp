@@ -1,7 +1,7 @@
 #include "settings_ui/page_title.h"
 
 #include "display/display_panel.h"
-#include "app/velmo_app.h"
+#include "app/velmo_state.h"
 
 constexpr COLORREF TitleBlue = RGB(0, 0, 255);
 

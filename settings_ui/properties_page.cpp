@@ -9,7 +9,7 @@
 #include "settings_ui/page_title.h"
 #include "settings_ui/settings_ids.h"
 #include "settings_ui/startup_shortcut.h"
-#include "app/velmo_app.h"
+#include "app/velmo_state.h"
 
 namespace {
 

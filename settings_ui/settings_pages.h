@@ -15,5 +15,5 @@ BOOL CALLBACK AboutPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lPara
 // puts their rates in.
 void RefreshTaxPageRates();
 
-// The editor works on App.EditBuffer (app/velmo_app.h).
+// The editor works on App.EditBuffer (app/velmo_state.h).
 BOOL CALLBACK CurrencyEditorProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

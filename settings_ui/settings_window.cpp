@@ -7,7 +7,7 @@
 #include "common/messages.h"
 #include "settings_ui/page_title.h"
 #include "settings_ui/settings_pages.h"
-#include "app/velmo_app.h"
+#include "app/velmo_state.h"
 #include "holders/dialog_holder.h"
 #include "holders/tab_holder.h"
 #include "app/settings_location.h"

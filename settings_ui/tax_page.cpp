@@ -15,7 +15,7 @@
 #include "settings_ui/tax_page_store.h"
 #include "display/currency_picker.h"
 #include "display/picker_request.h"
-#include "app/velmo_app.h"
+#include "app/velmo_state.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The clipboard holds Unicode text only; both directions give up quietly when
 // it cannot be opened.
 
-#include "shell/main_window.h"
+#include "shell/velmo_app.h"
 
 #include "platform/windowing/clipboard.h"
 

@@ -2,7 +2,7 @@
 // on the display (a menu, or in exchanger mode the menu or the currency
 // picker), and short taps that choose the exchanger's source line.
 
-#include "shell/main_window.h"
+#include "shell/velmo_app.h"
 #include "display/currency_picker.h"
 #include "shell/drag.h"
 #include "shell/key_dispatch.h"

@@ -1,5 +1,5 @@
 #include "shell/key_dispatch.h"
-#include "shell/main_window.h"
+#include "shell/velmo_app.h"
 
 #include "common/messages.h"
 

@@ -4,7 +4,7 @@
 
 #include "shell/keyboard.h"
 #include "shell/key_dispatch.h"
-#include "shell/main_window.h"
+#include "shell/velmo_app.h"
 
 #include "engine/calculator_engine.h"
 

@@ -2,7 +2,7 @@
 // skin. Its procedure is the hub of the program: start and close, paint, the
 // messages of the resident launcher, and the stylus (gestures.cpp).
 
-#include "shell/main_window.h"
+#include "shell/velmo_app.h"
 #include "shell/key_dispatch.h"
 #include "shell/keyboard.h"
 #include "shell/picker_request.h"

@@ -1,7 +1,7 @@
 #include "shell/rate_handover.h"
 
 #include "app/settings_location.h"
-#include "shell/main_window.h"
+#include "shell/velmo_app.h"
 
 #include "common/directory_part.h"
 #include "currency/reference_rates.h"

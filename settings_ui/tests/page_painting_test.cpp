@@ -9,7 +9,7 @@
 #include "platform/windows.h"
 #include "settings_ui/currency_paint.h"
 #include "settings_ui/page_title.h"
-#include "app/velmo_app.h"
+#include "app/velmo_state.h"
 
 namespace {
 

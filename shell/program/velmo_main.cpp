@@ -1,6 +1,6 @@
 // The calculator program.
 
-#include "shell/main_window.h"
+#include "shell/velmo_app.h"
 
 #include "common/program_info.h"
 

@@ -2,7 +2,7 @@
 // calculator's digits and marks must be the strip's own cells, and the
 // exchanger's areas, texts and arrow must have the scheme's colours.
 
-#include "app/velmo_app.h"
+#include "app/velmo_state.h"
 #include "display/display_panel.h"
 #include "display/skin.h"
 

@@ -2,7 +2,7 @@
 // the engine and the exchanger on the settings beside them, not on the ones
 // they were built with.
 
-#include "app/velmo_app.h"
+#include "app/velmo_state.h"
 
 #include <gtest/gtest.h>
 

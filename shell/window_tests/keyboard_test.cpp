@@ -5,7 +5,7 @@
 
 #include "shell/keyboard.h"
 #include "shell/picker_request.h"
-#include "shell/main_window.h"
+#include "shell/velmo_app.h"
 
 #include "device/core/testing/test_device.h"
 #include "platform/kernel/host_path.h"

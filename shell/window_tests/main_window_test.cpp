@@ -4,7 +4,7 @@
 // posts it.
 
 #include "shell/picker_request.h"
-#include "shell/main_window.h"
+#include "shell/velmo_app.h"
 
 #include "common/messages.h"
 #include "common/window_ids.h"

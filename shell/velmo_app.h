@@ -1,11 +1,11 @@
 #pragma once
 // The calculator's main window and its program: the entry, the window
 // procedure and its parts (the stylus, the clipboard, the exchanger switch),
-// their timers and commands. The state they share is App (app/velmo_app.h).
+// their timers and commands. The state they share is App (app/velmo_state.h).
 
 #include <string>
 
-#include "app/velmo_app.h"
+#include "app/velmo_state.h"
 #include "display/skin.h"
 #include "platform/windows.h"
 

@@ -1,7 +1,7 @@
 // The calculator program's state, and what the main window and the settings
 // window both say with it.
 
-#include "app/velmo_app.h"
+#include "app/velmo_state.h"
 
 VelmoApp App;
 
