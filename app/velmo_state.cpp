@@ -26,6 +26,12 @@ void VelmoApp::Reset()
     DragArmed = false;
     LongPressArmed = false;
     RegionPressPending = false;
+    ControlHeld = false;
+    HeldKey = 0;
+    LookEntry = -1;
+    LookSkin = nullptr;
+    LookKey = 0;
+    LookMomentOver = false;
     Picker = PickerRequest{};
     PickerWindow = nullptr;
     TaxPageWindow = nullptr;

@@ -49,6 +49,17 @@ struct VelmoApp {
     bool LongPressArmed = false;
     bool RegionPressPending = false;
 
+    // The keyboard as the main window has seen it: Ctrl, and the key whose
+    // press is being typed (the character of a WM_CHAR belongs to it).
+    bool ControlHeld = false;
+    UINT HeldKey = 0;
+    // The face key shown pressed for the keyboard, on the skin it was pressed
+    // on; it comes up when its moment is over and the key that pressed it is up.
+    int LookEntry = -1;
+    SkinLayout* LookSkin = nullptr;
+    UINT LookKey = 0;
+    bool LookMomentOver = false;
+
     // The main window's currency picker: the request it made and the popup.
     PickerRequest Picker;
     HWND PickerWindow = nullptr;

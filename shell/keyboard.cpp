@@ -60,18 +60,6 @@ constexpr std::array KeyboardTable = {
     WithCtrl(char16_t(KeyComma), KeyboardAction::Keypad, KeySettings),
 };
 
-// The keyboard as this window has seen it: Ctrl, and the key whose press is
-// being typed (the character of a WM_CHAR belongs to it).
-bool ControlHeld = false;
-UINT HeldKey = 0;
-
-// The face key shown pressed for the keyboard, on the skin it was pressed on;
-// it comes up when its moment is over and the key that pressed it is up.
-int LookEntry = -1;
-SkinLayout* LookSkin = nullptr;
-UINT LookKey = 0;
-bool LookMomentOver = false;
-
 int EntryForCode(const SkinLayout& skin, std::int32_t code)
 {
     for (int i = FirstKeyEntry; i <= LastKeyEntry; ++i)
@@ -96,15 +84,15 @@ void RedrawKey(HWND hwnd, SkinButton& key)
 void ReleaseLook(HWND hwnd)
 {
     KillTimer(hwnd, KeyLookTimer);
-    if (LookEntry >= 0 && LookSkin == App.Panel.skin && App.Panel.attached && !PenHolds(LookEntry)) {
+    if (App.LookEntry >= 0 && App.LookSkin == App.Panel.skin && App.Panel.attached && !PenHolds(App.LookEntry)) {
         // EXC's look is the mode's: it stays down while the exchanger shows.
-        SkinButton& key = App.Panel.skin->buttons[LookEntry];
-        SetButtonPressed(key, LookEntry == ExcKeyEntry && App.Panel.exchangerMode);
+        SkinButton& key = App.Panel.skin->buttons[App.LookEntry];
+        SetButtonPressed(key, App.LookEntry == ExcKeyEntry && App.Panel.exchangerMode);
         RedrawKey(hwnd, key);
     }
-    LookEntry = -1;
-    LookSkin = nullptr;
-    LookKey = 0;
+    App.LookEntry = -1;
+    App.LookSkin = nullptr;
+    App.LookKey = 0;
 }
 
 void ShowPressed(HWND hwnd, std::int32_t code, UINT byKey)
@@ -118,10 +106,10 @@ void ShowPressed(HWND hwnd, std::int32_t code, UINT byKey)
     SkinButton& key = App.Panel.skin->buttons[entry];
     SetButtonPressed(key, true);
     RedrawKey(hwnd, key);
-    LookEntry = entry;
-    LookSkin = App.Panel.skin;
-    LookKey = byKey;
-    LookMomentOver = false;
+    App.LookEntry = entry;
+    App.LookSkin = App.Panel.skin;
+    App.LookKey = byKey;
+    App.LookMomentOver = false;
     SetTimer(hwnd, KeyLookTimer, KeyLookTimerMs, nullptr);
 }
 
@@ -195,15 +183,15 @@ void Act(HWND hwnd, const KeyBinding& binding, UINT byKey)
 void KeyDown(HWND hwnd, UINT key)
 {
     if (key == VK_CONTROL) {
-        ControlHeld = true;
+        App.ControlHeld = true;
         return;
     }
     if (key == VK_SHIFT || key == VK_MENU)
         return;
-    HeldKey = key;
+    App.HeldKey = key;
     if (key > 0xFFFF)
         return;
-    const KeyBinding* binding = FindKeyBinding(ControlHeld ? KeyInput::ControlKey : KeyInput::VirtualKey, char16_t(key));
+    const KeyBinding* binding = FindKeyBinding(App.ControlHeld ? KeyInput::ControlKey : KeyInput::VirtualKey, char16_t(key));
     if (binding != nullptr)
         Act(hwnd, *binding, key);
 }
@@ -211,12 +199,12 @@ void KeyDown(HWND hwnd, UINT key)
 void KeyUp(HWND hwnd, UINT key)
 {
     if (key == VK_CONTROL)
-        ControlHeld = false;
-    if (key == HeldKey)
-        HeldKey = 0;
-    if (LookKey != 0 && key == LookKey) {
-        LookKey = 0;
-        if (LookMomentOver)
+        App.ControlHeld = false;
+    if (key == App.HeldKey)
+        App.HeldKey = 0;
+    if (App.LookKey != 0 && key == App.LookKey) {
+        App.LookKey = 0;
+        if (App.LookMomentOver)
             ReleaseLook(hwnd);
     }
 }
@@ -224,10 +212,10 @@ void KeyUp(HWND hwnd, UINT key)
 void TypedCharacter(HWND hwnd, WPARAM character)
 {
     // A Ctrl combination is a command, never also its letter.
-    if (ControlHeld || character > 0xFFFF)
+    if (App.ControlHeld || character > 0xFFFF)
         return;
     if (const KeyBinding* binding = FindKeyBinding(KeyInput::Character, char16_t(character)))
-        Act(hwnd, *binding, HeldKey);
+        Act(hwnd, *binding, App.HeldKey);
 }
 
 } // namespace
@@ -258,14 +246,14 @@ void OnKeyboard(HWND hwnd, UINT message, WPARAM wParam)
 void OnKeyLookTimer(HWND hwnd)
 {
     KillTimer(hwnd, KeyLookTimer);
-    LookMomentOver = true;
-    if (LookKey == 0)
+    App.LookMomentOver = true;
+    if (App.LookKey == 0)
         ReleaseLook(hwnd);
 }
 
 void ForgetHeldKeys(HWND hwnd)
 {
-    ControlHeld = false;
-    HeldKey = 0;
+    App.ControlHeld = false;
+    App.HeldKey = 0;
     ReleaseLook(hwnd);
 }

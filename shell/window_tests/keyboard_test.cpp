@@ -34,7 +34,6 @@ protected:
         fs::create_directories(dir);
         ce::SetModulePathForTesting(ce::PathFromHost((dir / "Velmo").string()));
         App.Reset();
-        ForgetHeldKeys(nullptr);
 
         // Without the resident icon the calculator shows itself at once.
         AppSettings s;
