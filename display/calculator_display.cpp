@@ -34,7 +34,7 @@ void DisplayPanel::PaintCalculatorDisplay(HWND window)
     view.lastKey = engine->LastKey;
     view.taxState = engine->TaxState;
     view.scheme = settings->ScreenColor;
-    view.largeSkin = skin == &LargeSkin;
+    view.largeSkin = skin->large;
     GlyphPlan plan = PlanCalculatorGlyphs(*skin, view);
     for (int i = 0; i < plan.count; ++i) {
         const GlyphCopy& c = plan.copies[i];

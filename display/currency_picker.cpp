@@ -5,7 +5,6 @@
 #include "display/currency_picker.h"
 
 #include "common/messages.h"
-#include "display/picker_request.h"
 #include "engine/c_locale.h"
 
 #include <string>
@@ -73,13 +72,23 @@ static std::u16string RateText(double rate)
     return text;
 }
 
+// The request the popup was opened for (its creation parameter), kept with
+// the dialog; an empty one when it came with none.
+static const PickerRequest& RequestOf(HWND dialog)
+{
+    static const PickerRequest none;
+    const auto* request =
+        reinterpret_cast<const PickerRequest*>(GetWindowLongPtr(dialog, GWL_USERDATA));
+    return request != nullptr ? *request : none;
+}
+
 static void PlacePopup(HWND dialog)
 {
     RECT r;
     GetWindowRect(dialog, &r);
     int width = r.right - r.left;
     int height = r.bottom - r.top;
-    POINT p = PickerPlacement(PickerAnchor, width, height);
+    POINT p = PickerPlacement(RequestOf(dialog).PickerAnchor, width, height);
     MoveWindow(dialog, p.x, p.y, width, height, TRUE);
 }
 
@@ -114,9 +123,9 @@ static void FillList(ListViewHolder& list, AppSettings& settings)
 
 // Focuses the current currency's row the way a person would reach it: one
 // Down press from no focus reaches the first row, each further one the next.
-static void FocusCurrent(ListViewHolder& list, AppSettings& settings)
+static void FocusCurrent(ListViewHolder& list, AppSettings& settings, int line)
 {
-    int index = PickerLine == 0 ? settings.IndexCurrency1 : settings.IndexCurrency2;
+    int index = line == 0 ? settings.IndexCurrency1 : settings.IndexCurrency2;
     list.currentItem = -1;
     if (settings.IsRow(index)) {
         LVFINDINFO find;
@@ -134,8 +143,9 @@ static void FocusCurrent(ListViewHolder& list, AppSettings& settings)
 // chose: that row's currency becomes the request's line.
 static void CommitChoice(HWND list, UINT_PTR timer)
 {
+    const PickerRequest& request = RequestOf(GetParent(list));
     int mark = int(SendMessage(list, LVM_GETSELECTIONMARK, 0, 0));
-    if (mark < 0 || PickerSettings == nullptr)
+    if (mark < 0 || request.PickerSettings == nullptr)
         return;
     char16_t country[CountryTextMax + 1] = {};
     LVITEM item;
@@ -143,17 +153,17 @@ static void CommitChoice(HWND list, UINT_PTR timer)
     item.pszText = country;
     item.cchTextMax = CountryTextMax + 1;
     SendMessage(list, LVM_GETITEMTEXT, WPARAM(mark), LPARAM(&item));
-    int row = PickerSettings->FindByCountry(country);
+    int row = request.PickerSettings->FindByCountry(country);
     // A country no row has (the table changed under the popup) chooses nothing.
-    if (PickerSettings->IsRow(row)) {
-        if (PickerLine == 0)
-            PickerSettings->IndexCurrency1 = row;
+    if (request.PickerSettings->IsRow(row)) {
+        if (request.PickerLine == 0)
+            request.PickerSettings->IndexCurrency1 = row;
         else
-            PickerSettings->IndexCurrency2 = row;
+            request.PickerSettings->IndexCurrency2 = row;
     }
     KillTimer(list, timer);
     ShowWindow(list, SW_HIDE);
-    PostMessage(PickerOwner, UM_PICKER_CLOSED, 1, 0);
+    PostMessage(request.PickerOwner, UM_PICKER_CLOSED, 1, 0);
 }
 
 // Enter chooses the highlighted row as a tap on it would; Esc closes the
@@ -171,7 +181,7 @@ static bool PickerKey(HWND list, WPARAM key)
         return true;
     }
     case VK_ESCAPE:
-        PostMessage(PickerOwner, UM_PICKER_CLOSED, 0, 0);
+        PostMessage(RequestOf(GetParent(list)).PickerOwner, UM_PICKER_CLOSED, 0, 0);
         return true;
     }
     return false;
@@ -194,8 +204,10 @@ static LRESULT CALLBACK PickerListProc(HWND list, UINT message, WPARAM wParam, L
     }
 }
 
-static void InitPicker(HWND dialog, AppSettings* settings)
+static void InitPicker(HWND dialog, const PickerRequest* request)
 {
+    SetWindowLongPtr(dialog, GWL_USERDATA, reinterpret_cast<LONG_PTR>(request));
+    AppSettings* settings = RequestOf(dialog).PickerSettings;
     PlacePopup(dialog);
     ListViewHolder& list = PickerListHolder();
     list.window = GetDlgItem(dialog, PickerListId);
@@ -207,7 +219,7 @@ static void InitPicker(HWND dialog, AppSettings* settings)
     SetFocus(list.window);
     if (settings != nullptr) {
         FillList(list, *settings);
-        FocusCurrent(list, *settings);
+        FocusCurrent(list, *settings, RequestOf(dialog).PickerLine);
     }
     PreviousListProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtr(list.window, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&PickerListProc)));
@@ -220,12 +232,12 @@ BOOL CALLBACK CurrencyPickerProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         list.instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtr(dialog, GWL_HINSTANCE));
     switch (message) {
     case WM_INITDIALOG:
-        InitPicker(dialog, PickerSettings);
+        InitPicker(dialog, reinterpret_cast<const PickerRequest*>(lParam));
         return TRUE;
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE)
             return FALSE;
-        SendMessage(PickerOwner, UM_PICKER_CLOSED, 0, 0);
+        SendMessage(RequestOf(dialog).PickerOwner, UM_PICKER_CLOSED, 0, 0);
         if (IsWindow(dialog))
             DestroyWindow(dialog);
         return TRUE;

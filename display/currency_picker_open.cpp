@@ -2,12 +2,10 @@
 
 #include "display/currency_picker.h"
 
-#include "display/picker_request.h"
-
-HWND OpenCurrencyPicker(HINSTANCE instance, HWND owner, AppSettings& settings)
+HWND OpenCurrencyPicker(HINSTANCE instance, const PickerRequest& request)
 {
-    PickerSettings = &settings;
-    HWND popup = CreateDialogParam(instance, MAKEINTRESOURCE(PickerTemplate), owner, CurrencyPickerProc, 0);
+    HWND popup = CreateDialogParam(instance, MAKEINTRESOURCE(PickerTemplate), request.PickerOwner,
+                                   CurrencyPickerProc, reinterpret_cast<LPARAM>(&request));
     if (popup != nullptr)
         ShowWindow(popup, SW_SHOW);
     return popup;

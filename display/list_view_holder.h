@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "platform/windows.h"
-#include "shell/holders/window_holder.h"
+#include "holders/window_holder.h"
 
 // The shade of odd rows and the colour of euro-zone rows' text.
 constexpr COLORREF ShadedRowColour = RGB(0xF7, 0xF8, 0xF3);

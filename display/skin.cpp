@@ -51,21 +51,14 @@ void BuildSkin(SkinLayout& skin, const SkinDefinition& definition)
     skin.arrowWidth = m.arrowWidth;
     skin.arrowHeight = m.arrowHeight;
     skin.schemeRowHeight = m.schemeRowHeight;
+    skin.large = &definition == &LargeSkinDefinition;
 }
 
-static SkinLayout MakeSkin(const SkinDefinition& definition)
+SkinLayout MakeSkin(const SkinDefinition& definition)
 {
     SkinLayout skin;
     BuildSkin(skin, definition);
     return skin;
-}
-
-SkinLayout LargeSkin = MakeSkin(LargeSkinDefinition);
-SkinLayout SmallSkin = MakeSkin(SmallSkinDefinition);
-
-SkinLayout& SkinForSize(int size)
-{
-    return size == 1 ? LargeSkin : SmallSkin;
 }
 
 const SkinDefinition& SkinDefinitionForSize(int size)

@@ -55,6 +55,7 @@ struct SkinLayout {
     std::int32_t arrowX = 0, arrowY = 0;
     std::int32_t arrowWidth = 0, arrowHeight = 0;
     std::int32_t schemeRowHeight = 0;
+    bool large = false; // built from the large skin's definition
 };
 
 // Fills in one button from its table entry; pressed and dirty start clear.
@@ -63,10 +64,8 @@ void BuildSkinButton(SkinButton& button, const SkinTableEntry& entry);
 // Builds a skin from its table and metrics, with no bitmaps loaded.
 void BuildSkin(SkinLayout& skin, const SkinDefinition& definition);
 
-// The two skins of the process, built before main runs.
-extern SkinLayout LargeSkin;
-extern SkinLayout SmallSkin;
+// A skin built from its definition, with no bitmaps loaded.
+SkinLayout MakeSkin(const SkinDefinition& definition);
 
 // Size 1 is the large skin; every other value the small one.
-SkinLayout& SkinForSize(int size);
 const SkinDefinition& SkinDefinitionForSize(int size);

@@ -1,25 +1,32 @@
 #pragma once
-// The resident launcher's process-wide state: one window, which is both the
-// 16 x 16 icon beside the input-panel button and the owner of the
-// notification icon, and what the taps, the menu and the exit question need.
+// The resident launcher: one window, which is both the 16 x 16 icon beside
+// the input-panel button and the owner of the notification icon. Its state,
+// what the taps, the menu and the exit question need, is one object, App.
 
 #include <string>
 
 #include "launcher/launcher_timers.h"
 #include "platform/windows.h"
 
-extern HINSTANCE LauncherInstance;
-extern HWND LauncherWindow;
-// The launcher's own directory, with its trailing separator: the calculator
-// is started from here.
-extern std::u16string LauncherDirectory;
-extern HWND SipButtonWindow;
-extern WNDPROC SipButtonPreviousProc;
-extern NOTIFYICONDATA NotifyIcon;
-extern bool MenuOpen;
-extern bool ExitQuestionOpen;
-extern bool StartedCalculatorForPage;
-extern int PendingTab;
+struct LauncherApp {
+    HINSTANCE LauncherInstance = nullptr;
+    HWND LauncherWindow = nullptr;
+    // The launcher's own directory, with its trailing separator: the
+    // calculator is started from here.
+    std::u16string LauncherDirectory;
+    HWND SipButtonWindow = nullptr;
+    WNDPROC SipButtonPreviousProc = nullptr;
+    NOTIFYICONDATA NotifyIcon{};
+    bool MenuOpen = false;
+    bool ExitQuestionOpen = false;
+    bool StartedCalculatorForPage = false;
+    int PendingTab = 0;
+
+    // Everything as at the program's start (for tests that start it again).
+    void Reset() { *this = LauncherApp{}; }
+};
+
+extern LauncherApp App;
 
 // Where the icon window sits: on the menu bar, just left of the input-panel
 // button, and where the menu's bottom-right corner goes.

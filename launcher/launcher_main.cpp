@@ -23,46 +23,46 @@ static bool RegisterLauncherClass(HINSTANCE instance)
 
 static void AddNotifyIcon(HWND hwnd)
 {
-    NotifyIcon = NOTIFYICONDATA{};
-    NotifyIcon.cbSize = sizeof(NOTIFYICONDATA);
-    NotifyIcon.hWnd = hwnd;
-    NotifyIcon.uID = LauncherIconId;
-    NotifyIcon.uFlags = NIF_MESSAGE | NIF_ICON;
-    NotifyIcon.uCallbackMessage = UM_ICON_NOTIFY;
-    NotifyIcon.hIcon = static_cast<HICON>(
-        LoadImage(LauncherInstance, MAKEINTRESOURCE(IconNotify), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
-    Shell_NotifyIcon(NIM_ADD, &NotifyIcon);
+    App.NotifyIcon = NOTIFYICONDATA{};
+    App.NotifyIcon.cbSize = sizeof(NOTIFYICONDATA);
+    App.NotifyIcon.hWnd = hwnd;
+    App.NotifyIcon.uID = LauncherIconId;
+    App.NotifyIcon.uFlags = NIF_MESSAGE | NIF_ICON;
+    App.NotifyIcon.uCallbackMessage = UM_ICON_NOTIFY;
+    App.NotifyIcon.hIcon = static_cast<HICON>(
+        LoadImage(App.LauncherInstance, MAKEINTRESOURCE(IconNotify), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+    Shell_NotifyIcon(NIM_ADD, &App.NotifyIcon);
 }
 
 HWND StartLauncher(HINSTANCE instance)
 {
-    LauncherInstance = instance;
+    App.LauncherInstance = instance;
     // Another launcher running is brought to the front, with the windows it
     // owns, and this one ends.
     if (!ClaimSingleCopy(LauncherClaim, LauncherClass, nullptr, true))
         return nullptr;
 
     RegisterLauncherClass(instance);
-    LauncherWindow = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, LauncherClass, nullptr,
-                                    WS_POPUP, IconWindowLeft, IconWindowTop, IconWindowSize, IconWindowSize,
-                                    nullptr, nullptr, instance, nullptr);
-    if (LauncherWindow == nullptr)
+    App.LauncherWindow = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, LauncherClass, nullptr,
+                                        WS_POPUP, IconWindowLeft, IconWindowTop, IconWindowSize, IconWindowSize,
+                                        nullptr, nullptr, instance, nullptr);
+    if (App.LauncherWindow == nullptr)
         return nullptr;
 
     HookSipButton();
-    AddNotifyIcon(LauncherWindow);
-    ShowWindow(LauncherWindow, SW_HIDE);
-    bool buttonShown = SipButtonWindow != nullptr && IsWindowVisible(SipButtonWindow);
-    SendMessage(LauncherWindow, buttonShown ? UM_SHOW_ICON_WINDOW : UM_HIDE_ICON_WINDOW, 0, 0);
-    return LauncherWindow;
+    AddNotifyIcon(App.LauncherWindow);
+    ShowWindow(App.LauncherWindow, SW_HIDE);
+    bool buttonShown = App.SipButtonWindow != nullptr && IsWindowVisible(App.SipButtonWindow);
+    SendMessage(App.LauncherWindow, buttonShown ? UM_SHOW_ICON_WINDOW : UM_HIDE_ICON_WINDOW, 0, 0);
+    return App.LauncherWindow;
 }
 
 void EndLauncher()
 {
     ReleaseSingleCopy();
-    if (NotifyIcon.hIcon != nullptr)
-        DestroyIcon(NotifyIcon.hIcon);
-    NotifyIcon.hIcon = nullptr;
+    if (App.NotifyIcon.hIcon != nullptr)
+        DestroyIcon(App.NotifyIcon.hIcon);
+    App.NotifyIcon.hIcon = nullptr;
 }
 
 int LauncherMain(HINSTANCE instance)

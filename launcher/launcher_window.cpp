@@ -23,7 +23,7 @@ static HWND FindCalculator()
 
 static bool StartCalculator(std::u16string& image)
 {
-    image = LauncherDirectory + CalculatorImage;
+    image = App.LauncherDirectory + CalculatorImage;
     PROCESS_INFORMATION started{};
     return CreateProcess(image.c_str(), nullptr, nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr,
                          nullptr, nullptr, &started) != FALSE;
@@ -32,10 +32,10 @@ static bool StartCalculator(std::u16string& image)
 static LRESULT OnCreate(HWND hwnd)
 {
     // A cut path would name another folder's calculator.
-    LauncherDirectory = ProgramFolder().value_or(std::u16string());
+    App.LauncherDirectory = ProgramFolder().value_or(std::u16string());
     // The launcher only keeps a calculator company; alone it has nothing to do.
     HWND calculator = FindCalculator();
-    if (calculator != nullptr && !LauncherDirectory.empty())
+    if (calculator != nullptr && !App.LauncherDirectory.empty())
         PostMessage(calculator, UM_HANDSHAKE, 0, 0);
     else
         PostMessage(hwnd, WM_CLOSE, 0, 0);
@@ -46,7 +46,7 @@ static void Paint(HWND hwnd)
 {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
-    HIMAGELIST images = ImageList_LoadImage(LauncherInstance, MAKEINTRESOURCE(BitmapIconWindow), IconWindowSize,
+    HIMAGELIST images = ImageList_LoadImage(App.LauncherInstance, MAKEINTRESOURCE(BitmapIconWindow), IconWindowSize,
                                             0, CLR_DEFAULT, IMAGE_BITMAP, 0);
     if (images != nullptr) {
         ImageList_Draw(images, 0, dc, 0, 0, ILD_TRANSPARENT);
@@ -57,7 +57,7 @@ static void Paint(HWND hwnd)
 
 static void OnIconNotify(HWND hwnd, LPARAM stylus)
 {
-    if (MenuOpen || ExitQuestionOpen)
+    if (App.MenuOpen || App.ExitQuestionOpen)
         return;
     if (stylus == IconPenDown || stylus == IconDoubleTap) {
         SetTimer(hwnd, HoldTimer, HoldTimerMs, nullptr);
@@ -81,16 +81,16 @@ static void ShowMenu(HWND hwnd)
     AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenu(menu, MF_STRING, CommandExit, u"E&xit");
 
-    MenuOpen = true;
+    App.MenuOpen = true;
     UINT chosen = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_BOTTOMALIGN | TPM_RIGHTALIGN,
                                                    MenuCornerX, MenuCornerY, 0, hwnd, nullptr));
     switch (chosen) {
     case CommandProperties:
-        PendingTab = PropertiesTab;
+        App.PendingTab = PropertiesTab;
         PostMessage(hwnd, WM_COMMAND, CommandProperties, 2);
         break;
     case CommandAbout:
-        PendingTab = AboutTab;
+        App.PendingTab = AboutTab;
         PostMessage(hwnd, WM_COMMAND, CommandAbout, 2);
         break;
     case CommandExit:
@@ -100,7 +100,7 @@ static void ShowMenu(HWND hwnd)
         PostMessage(hwnd, WM_COMMAND, CommandOpen, 0);
         break;
     }
-    MenuOpen = false;
+    App.MenuOpen = false;
     DestroyMenu(menu);
 }
 
@@ -150,19 +150,19 @@ static void OpenPage()
 {
     HWND calculator = FindCalculator();
     if (calculator != nullptr) {
-        PostMessage(calculator, UM_OPEN_SETTINGS_TAB, 0, PendingTab);
+        PostMessage(calculator, UM_OPEN_SETTINGS_TAB, 0, App.PendingTab);
         return;
     }
     // The calculator's handshake brings the page up once it runs.
     std::u16string image;
     StartCalculator(image);
-    StartedCalculatorForPage = true;
+    App.StartedCalculatorForPage = true;
 }
 
 static void AskExit(HWND hwnd)
 {
     SetTimer(hwnd, ExitQuestionTimer, ExitQuestionTimerMs, nullptr);
-    ExitQuestionOpen = true;
+    App.ExitQuestionOpen = true;
     int answer = MessageBox(hwnd, u"Exit and close Velmo?", ExitQuestionTitle, MB_ICONQUESTION | MB_OKCANCEL);
     // A question that was answered needs no raising any more, however quickly
     // the answer came; only one that never showed leaves the timer to find it
@@ -175,7 +175,7 @@ static void AskExit(HWND hwnd)
             PostMessage(calculator, UM_SAVE_AND_CLOSE, 0, 0);
         PostMessage(hwnd, WM_CLOSE, 0, 0);
     }
-    ExitQuestionOpen = false;
+    App.ExitQuestionOpen = false;
 }
 
 static void OnCommand(HWND hwnd, UINT command)
@@ -199,8 +199,8 @@ static void AnswerHandshake()
     HWND calculator = FindCalculator();
     if (calculator == nullptr)
         return;
-    if (StartedCalculatorForPage)
-        PostMessage(calculator, UM_OPEN_SETTINGS_TAB, 1, PendingTab);
+    if (App.StartedCalculatorForPage)
+        PostMessage(calculator, UM_OPEN_SETTINGS_TAB, 1, App.PendingTab);
     else
         PostMessage(calculator, UM_SHOW_CALCULATOR, 0, 0);
 }
@@ -208,10 +208,10 @@ static void AnswerHandshake()
 static void OnSettingsApplied()
 {
     HWND calculator = FindCalculator();
-    if (!StartedCalculatorForPage || calculator == nullptr)
+    if (!App.StartedCalculatorForPage || calculator == nullptr)
         return;
     PostMessage(calculator, WM_CLOSE, 0, 0);
-    StartedCalculatorForPage = false;
+    App.StartedCalculatorForPage = false;
 }
 
 static void ShutDown(HWND hwnd)
@@ -219,7 +219,7 @@ static void ShutDown(HWND hwnd)
     // A calculator started only for a settings page must not stay hidden
     // once nothing can show it any more.
     HWND calculator = FindCalculator();
-    if (StartedCalculatorForPage && calculator != nullptr)
+    if (App.StartedCalculatorForPage && calculator != nullptr)
         PostMessage(calculator, UM_SHOW_CALCULATOR, 0, 0);
     UnhookSipButton();
     DestroyWindow(hwnd);
@@ -264,7 +264,7 @@ LRESULT CALLBACK LauncherWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
         ShutDown(hwnd);
         return 0;
     case WM_DESTROY:
-        Shell_NotifyIcon(NIM_DELETE, &NotifyIcon);
+        Shell_NotifyIcon(NIM_DELETE, &App.NotifyIcon);
         PostQuitMessage(0);
         return 0;
     }

@@ -18,28 +18,28 @@ static LRESULT CALLBACK SipButtonProc(HWND hwnd, UINT message, WPARAM wParam, LP
     if (message == WM_WINDOWPOSCHANGED) {
         const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
         if (pos != nullptr && (pos->flags & SWP_SHOWWINDOW))
-            PostMessage(LauncherWindow, UM_SHOW_ICON_WINDOW, SipHookShowWParam, SipHookShowLParam);
+            PostMessage(App.LauncherWindow, UM_SHOW_ICON_WINDOW, SipHookShowWParam, SipHookShowLParam);
         else if (pos != nullptr && (pos->flags & SWP_HIDEWINDOW))
-            PostMessage(LauncherWindow, UM_HIDE_ICON_WINDOW, SipHookHideWParam, SipHookHideLParam);
+            PostMessage(App.LauncherWindow, UM_HIDE_ICON_WINDOW, SipHookHideWParam, SipHookHideLParam);
     }
-    return CallWindowProc(SipButtonPreviousProc, hwnd, message, wParam, lParam);
+    return CallWindowProc(App.SipButtonPreviousProc, hwnd, message, wParam, lParam);
 }
 
 void HookSipButton()
 {
-    SipButtonWindow = FindWindow(SipButtonClass, nullptr);
-    if (SipButtonWindow == nullptr)
+    App.SipButtonWindow = FindWindow(SipButtonClass, nullptr);
+    if (App.SipButtonWindow == nullptr)
         return;
-    SipButtonPreviousProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtr(SipButtonWindow, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(SipButtonProc)));
-    TellFrameChanged(SipButtonWindow);
+    App.SipButtonPreviousProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtr(App.SipButtonWindow, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(SipButtonProc)));
+    TellFrameChanged(App.SipButtonWindow);
 }
 
 void UnhookSipButton()
 {
-    if (SipButtonWindow == nullptr)
+    if (App.SipButtonWindow == nullptr)
         return;
-    SetWindowLongPtr(SipButtonWindow, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(SipButtonPreviousProc));
-    TellFrameChanged(SipButtonWindow);
-    SipButtonWindow = nullptr;
+    SetWindowLongPtr(App.SipButtonWindow, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(App.SipButtonPreviousProc));
+    TellFrameChanged(App.SipButtonWindow);
+    App.SipButtonWindow = nullptr;
 }

@@ -3,7 +3,7 @@
 #include "settings_ui/settings_pages.h"
 
 #include "settings_ui/page_title.h"
-#include "shell/velmo_app.h"
+#include "app/velmo_state.h"
 
 BOOL CALLBACK AboutPageProc(HWND page, UINT message, WPARAM, LPARAM)
 {

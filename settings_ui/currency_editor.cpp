@@ -7,9 +7,7 @@
 #include "settings_ui/numeric_filter.h"
 #include "settings_ui/rate_text.h"
 #include "settings_ui/settings_ids.h"
-#include "shell/velmo_app.h"
-
-CurrencyRecord EditBuffer;
+#include "app/velmo_state.h"
 
 namespace {
 
@@ -33,26 +31,26 @@ BOOL SetUp(HWND dialog)
 {
     SHDoneButton(dialog, SHDB_SHOW);
     HWND country = GetDlgItem(dialog, IdCountry);
-    SetWindowText(country, EditBuffer.Country);
+    SetWindowText(country, App.EditBuffer.Country);
     SetFocus(country);
     SendMessage(country, EM_SETSEL, 0, -1);
-    SetDlgItemText(dialog, IdCurrencyName, EditBuffer.Currency);
+    SetDlgItemText(dialog, IdCurrencyName, App.EditBuffer.Currency);
     SendDlgItemMessage(dialog, IdSymbol, EM_LIMITTEXT, SymbolLimit, 0);
-    SetDlgItemText(dialog, IdSymbol, EditBuffer.Symbol);
+    SetDlgItemText(dialog, IdSymbol, App.EditBuffer.Symbol);
     SendDlgItemMessage(dialog, IdRate, EM_LIMITTEXT, RateLimit, 0);
-    SetDlgItemText(dialog, IdRate, FormatFourDecimals(EditBuffer.Rate).c_str());
-    if (EditBuffer.IsEC != 0)
+    SetDlgItemText(dialog, IdRate, FormatFourDecimals(App.EditBuffer.Rate).c_str());
+    if (App.EditBuffer.IsEC != 0)
         SendDlgItemMessage(dialog, IdRate, EM_SETREADONLY, TRUE, 0);
     else
         ShowWindow(GetDlgItem(dialog, IdEcNote), SW_HIDE);
     InstallNumericFilter(GetDlgItem(dialog, IdRate));
-    CheckDlgButton(dialog, IdIsEC, EditBuffer.IsEC != 0 ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dialog, IdIsEC, App.EditBuffer.IsEC != 0 ? BST_CHECKED : BST_UNCHECKED);
 
     HWND decimals = GetDlgItem(dialog, IdDecimals);
     SendMessage(decimals, CB_RESETCONTENT, 0, 0);
     for (const char16_t* item : {u"0", u"1", u"2", u"3", u"4"})
         SendMessage(decimals, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
-    const int selected = EditBuffer.Country[0] == 0 ? NewCurrencyDecimals : EditBuffer.Decimals;
+    const int selected = App.EditBuffer.Country[0] == 0 ? NewCurrencyDecimals : App.EditBuffer.Decimals;
     SendMessage(decimals, CB_SETCURSEL, selected, 0);
     return FALSE;
 }
@@ -74,14 +72,14 @@ BOOL CheckAndStore(HWND dialog)
         MessageBoxFromStrings(dialog, StringFillAllFields, StringCaption, MB_ICONWARNING | MB_OK);
         return FALSE;
     }
-    SetField(EditBuffer.Country, country);
-    SetField(EditBuffer.Currency, name);
-    SetField(EditBuffer.Symbol, symbol);
-    EditBuffer.Rate = rate;
-    EditBuffer.IsEC = IsDlgButtonChecked(dialog, IdIsEC) == BST_CHECKED ? 1 : 0;
+    SetField(App.EditBuffer.Country, country);
+    SetField(App.EditBuffer.Currency, name);
+    SetField(App.EditBuffer.Symbol, symbol);
+    App.EditBuffer.Rate = rate;
+    App.EditBuffer.IsEC = IsDlgButtonChecked(dialog, IdIsEC) == BST_CHECKED ? 1 : 0;
     const LRESULT selected = SendDlgItemMessage(dialog, IdDecimals, CB_GETCURSEL, 0, 0);
     if (selected != CB_ERR)
-        EditBuffer.Decimals = static_cast<std::uint16_t>(selected);
+        App.EditBuffer.Decimals = static_cast<std::uint16_t>(selected);
     EndDialog(dialog, 0);
     return TRUE;
 }

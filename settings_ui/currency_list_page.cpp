@@ -9,7 +9,7 @@
 #include "settings_ui/page_title.h"
 #include "settings_ui/rate_text.h"
 #include "settings_ui/settings_ids.h"
-#include "shell/velmo_app.h"
+#include "app/velmo_state.h"
 #include "display/list_view_holder.h"
 
 namespace {
@@ -22,7 +22,7 @@ constexpr Column Columns[] = {{u"Country", 65}, {u"Currency", 60}, {u"Symbol", 4
 
 ListViewHolder& List()
 {
-    static ListViewHolder list(Instance);
+    static ListViewHolder list(App.Instance);
     return list;
 }
 
@@ -49,7 +49,7 @@ void SetCells(int item, const CurrencyRecord& record, bool withCountry)
         list.SetItemText(item, 0, record.Country);
     list.SetItemText(item, 1, record.Currency);
     list.SetItemText(item, 2, record.Symbol);
-    list.SetItemText(item, 3, FormatFourDecimals(EffectiveRate(Settings, record)).c_str());
+    list.SetItemText(item, 3, FormatFourDecimals(EffectiveRate(App.Settings, record)).c_str());
 }
 
 int InsertItem(int at, const CurrencyRecord& row)
@@ -69,7 +69,7 @@ int ItemCount()
 
 void RedrawAll()
 {
-    SendMessage(List().window, LVM_REDRAWITEMS, 0, Settings.Currencies.Count);
+    SendMessage(List().window, LVM_REDRAWITEMS, 0, App.Settings.Currencies.Count);
 }
 
 WNDPROC PreviousListProc = nullptr;
@@ -105,8 +105,8 @@ BOOL SetUp(HWND page)
         column.iSubItem = i;
         SendMessage(list.window, LVM_INSERTCOLUMN, i, reinterpret_cast<LPARAM>(&column));
     }
-    for (int i = 0; i < Settings.Currencies.Count; ++i) {
-        const CurrencyRecord& row = Settings.Currencies.Rows[i];
+    for (int i = 0; i < App.Settings.Currencies.Count; ++i) {
+        const CurrencyRecord& row = App.Settings.Currencies.Rows[i];
         SetCells(InsertItem(i, row), row, false);
     }
     RedrawAll();
@@ -135,8 +135,8 @@ int MarkedRow(int& mark)
     item.iItem = mark;
     if (!SendMessage(List().window, LVM_GETITEM, 0, reinterpret_cast<LPARAM>(&item)))
         return -1;
-    for (int row = 0; row < Settings.Currencies.Count; ++row)
-        if (item.lParam == ItemData(&Settings.Currencies.Rows[row]))
+    for (int row = 0; row < App.Settings.Currencies.Count; ++row)
+        if (item.lParam == ItemData(&App.Settings.Currencies.Rows[row]))
             return row;
     return -1;
 }
@@ -146,22 +146,22 @@ void RunEditor(HWND page)
     // The tap that asked for the editor may still hold the pen for the button
     // or the list it came from; the editor's fields need it.
     ReleaseCapture();
-    DialogBoxParam(Instance, MAKEINTRESOURCE(TemplateCurrencyEditor), page, CurrencyEditorProc, 0);
+    DialogBoxParam(App.Instance, MAKEINTRESOURCE(TemplateCurrencyEditor), page, CurrencyEditorProc, 0);
 }
 
 void Add(HWND page)
 {
-    EditBuffer = CurrencyRecord{};
+    App.EditBuffer = CurrencyRecord{};
     RunEditor(page);
-    if (EditBuffer.Currency[0] == 0)
+    if (App.EditBuffer.Currency[0] == 0)
         return;
     // A full table takes no more rows; the person is told so rather than
     // left to look for a row that never came.
-    if (!Settings.Append(EditBuffer)) {
+    if (!App.Settings.Append(App.EditBuffer)) {
         MessageBoxFromStrings(page, StringTableFull, StringCaption, MB_ICONWARNING | MB_OK);
         return;
     }
-    const CurrencyRecord& row = Settings.Currencies.Rows[Settings.Currencies.Count - 1];
+    const CurrencyRecord& row = App.Settings.Currencies.Rows[App.Settings.Currencies.Count - 1];
     SetCells(InsertItem(ItemCount(), row), row, false);
     SortList(SortByCountry);
 }
@@ -172,14 +172,14 @@ bool Edit(HWND page)
     const int row = MarkedRow(mark);
     if (row < 0)
         return true;
-    if (!EditAllowed(Settings, row)) {
+    if (!EditAllowed(App.Settings, row)) {
         MessageBoxFromStrings(page, StringBaseUneditable, StringCaption, MB_ICONWARNING | MB_OK);
         return false;
     }
-    EditBuffer = Settings.Currencies.Rows[row];
+    App.EditBuffer = App.Settings.Currencies.Rows[row];
     RunEditor(page);
-    Settings.Currencies.Rows[row] = EditBuffer;
-    SetCells(mark, EditBuffer, true);
+    App.Settings.Currencies.Rows[row] = App.EditBuffer;
+    SetCells(mark, App.EditBuffer, true);
     RefreshTaxPageRates();
     return true;
 }
@@ -208,7 +208,7 @@ bool Delete(HWND page)
     int row = MarkedRow(mark);
     if (row < 0)
         return true;
-    switch (DeleteVerdictFor(Settings, row)) {
+    switch (DeleteVerdictFor(App.Settings, row)) {
     case DeleteVerdict::EuroRow:
         MessageBoxFromStrings(page, StringEuroUndeletable, StringCaption, MB_ICONWARNING | MB_OK);
         return false;
@@ -221,7 +221,7 @@ bool Delete(HWND page)
         break;
     }
     const int answer =
-        MessageBoxFromStrings(MainWindow, StringConfirmDelete, StringCaption, MB_ICONQUESTION | MB_YESNO);
+        MessageBoxFromStrings(App.MainWindow, StringConfirmDelete, StringCaption, MB_ICONQUESTION | MB_YESNO);
     // The question is the main window's, so closing it hands the activation
     // to the main window, beneath the settings window that is still open.
     SetForegroundWindow(SettingsWindowOf(page));
@@ -231,8 +231,8 @@ bool Delete(HWND page)
     if (row < 0 || mark < 0)
         return true;
     SendMessage(List().window, LVM_DELETEITEM, mark, 0);
-    DeleteCurrencyRow(Settings, row);
-    RebindItems(&Settings.Currencies.Rows[row]);
+    DeleteCurrencyRow(App.Settings, row);
+    RebindItems(&App.Settings.Currencies.Rows[row]);
     RedrawAll();
     RefreshTaxPageRates();
     return true;

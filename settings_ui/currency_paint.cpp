@@ -8,7 +8,7 @@
 #include "settings_ui/currency_rules.h"
 #include "settings_ui/rate_text.h"
 #include "settings_ui/settings_ids.h"
-#include "shell/velmo_app.h"
+#include "app/velmo_state.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ void PaintCurrencyButton(HWND button, HDC dc, bool pressed, int line, bool focus
     HFONT controlFont = reinterpret_cast<HFONT>(SendMessage(button, WM_GETFONT, 0, 0));
     HFONT bold = nullptr;
     HGDIOBJ oldFont = controlFont != nullptr ? SelectObject(dc, controlFont) : nullptr;
-    const CurrencyRecord* record = ChosenRecord(Settings, line);
+    const CurrencyRecord* record = ChosenRecord(App.Settings, line);
     if (record != nullptr && record->IsEC != 0) {
         LOGFONT font{};
         if (controlFont != nullptr)
@@ -100,7 +100,7 @@ void PaintCurrencyOverlays(HWND page)
     HFONT font = CreateDisplayFont(u"Tahoma", 11, FW_THIN);
     for (int line = 0; line < 2; ++line) {
         HWND group = GetDlgItem(page, line == 0 ? IdGroupCurrency1 : IdGroupCurrency2);
-        const CurrencyRecord* record = ChosenRecord(Settings, line);
+        const CurrencyRecord* record = ChosenRecord(App.Settings, line);
         if (group == nullptr)
             continue;
         HDC dc = GetDC(group);
@@ -113,7 +113,7 @@ void PaintCurrencyOverlays(HWND page)
         }
         const POINT rateBox[5] = {{138, 39}, {210, 39}, {210, 57}, {138, 57}, {138, 39}};
         Polyline(dc, rateBox, 5);
-        const std::u16string rate = FormatFourDecimals(Settings.DollarRate(ChosenRow(Settings, line)));
+        const std::u16string rate = FormatFourDecimals(App.Settings.DollarRate(ChosenRow(App.Settings, line)));
         // A shown rate field lies exactly over the box and holds the rate
         // itself. The handheld keeps a control's siblings out of its drawing;
         // this layer does not, so the painted rate would show through.

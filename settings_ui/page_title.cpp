@@ -1,14 +1,14 @@
 #include "settings_ui/page_title.h"
 
 #include "display/display_panel.h"
-#include "shell/velmo_app.h"
+#include "app/velmo_state.h"
 
 constexpr COLORREF TitleBlue = RGB(0, 0, 255);
 
 void PaintPageTitle(HDC dc, int labelStringId)
 {
     WCHAR label[TabLabelSize] = {0};
-    LoadString(Instance, labelStringId, label, TabLabelSize);
+    LoadString(App.Instance, labelStringId, label, TabLabelSize);
 
     HPEN pen = CreatePen(PS_SOLID, 2, TitleBlue);
     HGDIOBJ oldPen = SelectObject(dc, pen);

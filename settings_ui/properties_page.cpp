@@ -9,7 +9,7 @@
 #include "settings_ui/page_title.h"
 #include "settings_ui/settings_ids.h"
 #include "settings_ui/startup_shortcut.h"
-#include "shell/velmo_app.h"
+#include "app/velmo_state.h"
 
 namespace {
 
@@ -32,26 +32,26 @@ BOOL Load(HWND page)
     SendMessage(colours, CB_RESETCONTENT, 0, 0);
     for (const char16_t* scheme : ColourSchemes)
         SendMessage(colours, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(scheme));
-    SendMessage(colours, CB_SETCURSEL, Settings.ScreenColor, 0);
+    SendMessage(colours, CB_SETCURSEL, App.Settings.ScreenColor, 0);
     Tick(page, IdRegisterStartup,
-         StartupShortcutRegistered(FieldText(Settings.StartupShortcutPath), ProgramDirectory));
-    Tick(page, IdAlwaysOnTop, Settings.OnTop != 0);
-    Tick(page, IdIconInCommandBar, Settings.ShowIcon != 0);
+         StartupShortcutRegistered(FieldText(App.Settings.StartupShortcutPath), App.ProgramDirectory));
+    Tick(page, IdAlwaysOnTop, App.Settings.OnTop != 0);
+    Tick(page, IdIconInCommandBar, App.Settings.ShowIcon != 0);
     return TRUE;
 }
 
 void ApplyOnTop()
 {
     RECT r;
-    GetWindowRect(MainWindow, &r);
-    SetWindowPos(MainWindow, Settings.OnTop ? HWND_TOPMOST : HWND_NOTOPMOST, r.left, r.top, r.right - r.left,
+    GetWindowRect(App.MainWindow, &r);
+    SetWindowPos(App.MainWindow, App.Settings.OnTop ? HWND_TOPMOST : HWND_NOTOPMOST, r.left, r.top, r.right - r.left,
                  r.bottom - r.top, 0);
 }
 
 bool StartLauncher()
 {
     // The whole folder: the settings field keeps a cut copy only.
-    const std::u16string image = ProgramDirectory + LauncherImage;
+    const std::u16string image = App.ProgramDirectory + LauncherImage;
     PROCESS_INFORMATION started{};
     return CreateProcess(image.c_str(), nullptr, nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr,
                          nullptr, &started) != FALSE;
@@ -59,40 +59,40 @@ bool StartLauncher()
 
 void ApplyShowIcon()
 {
-    LauncherWindow = FindWindow(LauncherClass, nullptr);
-    if (Settings.ShowIcon) {
-        if (LauncherWindow != nullptr)
-            PostMessage(LauncherWindow, UM_SETTINGS_APPLIED, 0, 0);
+    App.LauncherWindow = FindWindow(LauncherClass, nullptr);
+    if (App.Settings.ShowIcon) {
+        if (App.LauncherWindow != nullptr)
+            PostMessage(App.LauncherWindow, UM_SETTINGS_APPLIED, 0, 0);
         else if (!StartLauncher())
-            Settings.ShowIcon = 0;
-    } else if (LauncherWindow != nullptr) {
-        PostMessage(LauncherWindow, WM_CLOSE, 0, 0);
+            App.Settings.ShowIcon = 0;
+    } else if (App.LauncherWindow != nullptr) {
+        PostMessage(App.LauncherWindow, WM_CLOSE, 0, 0);
     }
 }
 
 void StoreAndApply(HWND page)
 {
-    Settings.OnTop = Ticked(page, IdAlwaysOnTop) ? 1 : 0;
+    App.Settings.OnTop = Ticked(page, IdAlwaysOnTop) ? 1 : 0;
     ApplyOnTop();
 
-    const std::u16string_view shortcut = FieldText(Settings.StartupShortcutPath);
+    const std::u16string_view shortcut = FieldText(App.Settings.StartupShortcutPath);
     if (Ticked(page, IdRegisterStartup)) {
         // Unticked again at the next opening, a failure left unsaid would look
         // like a choice that was not kept.
-        if (!WriteStartupShortcut(shortcut, ProgramDirectory))
+        if (!WriteStartupShortcut(shortcut, App.ProgramDirectory))
             MessageBoxFromStrings(page, StringShortcutNotWritten, StringCaption,
                                   MB_ICONWARNING | MB_OK);
-    } else if (StartupShortcutRegistered(shortcut, ProgramDirectory)) {
+    } else if (StartupShortcutRegistered(shortcut, App.ProgramDirectory)) {
         // Another copy's shortcut was never this page's to remove.
         DeleteStartupShortcut(shortcut);
     }
 
-    Settings.ShowIcon = Ticked(page, IdIconInCommandBar) ? 1 : 0;
+    App.Settings.ShowIcon = Ticked(page, IdIconInCommandBar) ? 1 : 0;
     ApplyShowIcon();
 
     const LRESULT colour = SendDlgItemMessage(page, IdScreenColor, CB_GETCURSEL, 0, 0);
     if (colour != CB_ERR)
-        Settings.ScreenColor = static_cast<std::int32_t>(colour);
+        App.Settings.ScreenColor = static_cast<std::int32_t>(colour);
 }
 
 } // namespace

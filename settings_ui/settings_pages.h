@@ -11,15 +11,9 @@ BOOL CALLBACK CurrencyListPageProc(HWND page, UINT message, WPARAM wParam, LPARA
 BOOL CALLBACK PropertiesPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL CALLBACK AboutPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 
-// The tax page of the open settings window; the currency list refreshes its
-// rate fields after an edit or a deletion.
-extern HWND TaxPageWindow;
 // Shows or hides the tax page's two rate fields by the rows now chosen and
 // puts their rates in.
 void RefreshTaxPageRates();
 
-// The record the currency editor works on: filled by the list page before it
-// runs the editor and read back afterwards. The editor writes it only when its
-// ok finds the fields complete.
-extern CurrencyRecord EditBuffer;
+// The editor works on App.EditBuffer (app/velmo_state.h).
 BOOL CALLBACK CurrencyEditorProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

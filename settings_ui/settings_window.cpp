@@ -7,10 +7,10 @@
 #include "common/messages.h"
 #include "settings_ui/page_title.h"
 #include "settings_ui/settings_pages.h"
-#include "shell/velmo_app.h"
-#include "shell/holders/dialog_holder.h"
-#include "shell/holders/tab_holder.h"
-#include "shell/settings_location.h"
+#include "app/velmo_state.h"
+#include "holders/dialog_holder.h"
+#include "holders/tab_holder.h"
+#include "app/settings_location.h"
 #include "storage/settings_file.h"
 
 #include <cstdint>
@@ -20,11 +20,11 @@ namespace {
 // Held for the process from the first message on; each opening of the window
 // puts its new windows in them.
 struct SettingsHolders {
-    TabHolder tabs{Instance};
-    DialogHolder taxPage{Instance};
-    DialogHolder currencyPage{Instance};
-    DialogHolder propertiesPage{Instance};
-    DialogHolder aboutPage{Instance};
+    TabHolder tabs{App.Instance};
+    DialogHolder taxPage{App.Instance};
+    DialogHolder currencyPage{App.Instance};
+    DialogHolder propertiesPage{App.Instance};
+    DialogHolder aboutPage{App.Instance};
 
     HWND PageOfTab(int tab) const
     {
@@ -59,7 +59,7 @@ constexpr TabEntry TabLabels[TabCount] = {
 
 HWND CreatePage(int templateId, HWND tabs, DLGPROC procedure)
 {
-    return CreateDialogParam(Instance, MAKEINTRESOURCE(templateId), tabs, procedure, 0);
+    return CreateDialogParam(App.Instance, MAKEINTRESOURCE(templateId), tabs, procedure, 0);
 }
 
 // The page's first control that takes the keyboard, in its template's order.
@@ -114,7 +114,7 @@ BOOL SetUp(HWND dialog)
     h.tabs.window = GetDlgItem(dialog, IdTabControl);
     for (int i = 0; i < TabCount; ++i) {
         WCHAR label[TabLabelSize] = {0};
-        LoadString(Instance, TabLabels[i].labelId, label, TabLabelSize);
+        LoadString(App.Instance, TabLabels[i].labelId, label, TabLabelSize);
         h.tabs.InsertTab(TCIF_TEXT, i, label, 0, 0);
     }
 
@@ -130,8 +130,8 @@ BOOL SetUp(HWND dialog)
     for (int i = 0; i < TabCount; ++i)
         MoveWindow(h.PageOfTab(i), area.left, area.top, area.right - area.left, area.bottom - area.top, TRUE);
 
-    SendMessage(h.tabs.window, TCM_SETCURSEL, SettingsInitialTab, 0);
-    ShowPageOfTab(SettingsInitialTab);
+    SendMessage(h.tabs.window, TCM_SETCURSEL, App.SettingsInitialTab, 0);
+    ShowPageOfTab(App.SettingsInitialTab);
     return TRUE;
 }
 
@@ -146,8 +146,8 @@ void ApplyAndClose(HWND dialog)
         if (page != nullptr && IsWindow(page))
             DestroyWindow(page);
     }
-    TaxPageWindow = nullptr;
-    SaveSettingsFile(Settings, Exchange, Panel.exchangerMode, Engine, SettingsFilePath());
+    App.TaxPageWindow = nullptr;
+    SaveSettingsFile(App.Settings, App.Exchange, App.Panel.exchangerMode, App.Engine, SettingsFilePath());
 }
 
 } // namespace

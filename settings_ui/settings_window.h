@@ -14,7 +14,7 @@ constexpr int TabAbout = 3;
 constexpr int TabCount = 4;
 
 // The procedure of template TemplateSettingsWindow; the window opens on the
-// tab SettingsInitialTab names (shell/velmo_app.h).
+// tab App.SettingsInitialTab names (app/velmo_state.h).
 BOOL CALLBACK SettingsWindowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // There is only ever one settings window: a request while it is open brings

@@ -15,10 +15,8 @@
 #include "settings_ui/tax_page_store.h"
 #include "display/currency_picker.h"
 #include "display/picker_request.h"
-#include "shell/velmo_app.h"
-#include "shell/velmo_timers.h"
-
-HWND TaxPageWindow = nullptr;
+#include "app/velmo_state.h"
+#include "app/velmo_timers.h"
 
 namespace {
 
@@ -36,6 +34,7 @@ struct CurrencyButton {
     bool justClosed = false;
     HWND popup = nullptr;
     int rowAtOpen = -1; // the line's row when its picker opened
+    PickerRequest request{}; // what its picker was opened for
 };
 
 CurrencyButton buttons[2] = {
@@ -45,7 +44,7 @@ CurrencyButton buttons[2] = {
 
 std::u16string ChosenRateText(int line)
 {
-    return FormatFourDecimals(Settings.DollarRate(ChosenRow(Settings, line)));
+    return FormatFourDecimals(App.Settings.DollarRate(ChosenRow(App.Settings, line)));
 }
 
 CurrencyButton* ButtonOf(HWND window)
@@ -73,9 +72,9 @@ void RepaintButton(CurrencyButton& b)
 // the row now chosen in it.
 void ShowChosenCurrency(HWND page, const CurrencyButton& b)
 {
-    const CurrencyRecord* record = ChosenRecord(Settings, b.line);
+    const CurrencyRecord* record = ChosenRecord(App.Settings, b.line);
     SetDlgItemText(page, b.symbolId, record != nullptr ? record->Symbol : u"");
-    const bool shown = RateFieldShown(Settings, ChosenRow(Settings, b.line));
+    const bool shown = RateFieldShown(App.Settings, ChosenRow(App.Settings, b.line));
     ShowWindow(GetDlgItem(page, b.rateFieldId), shown ? SW_SHOW : SW_HIDE);
     if (shown)
         ShowWindow(GetDlgItem(page, b.rateLabelId), SW_HIDE);
@@ -90,11 +89,12 @@ void OpenPicker(CurrencyButton& b)
     RepaintButton(b);
     RECT screen;
     GetWindowRect(b.window, &screen);
-    PickerLine = b.line;
-    PickerAnchor = {screen.left, screen.bottom - 1};
-    PickerOwner = b.window;
-    b.rowAtOpen = ChosenRow(Settings, b.line);
-    b.popup = OpenCurrencyPicker(Instance, b.window, Settings);
+    b.request.PickerLine = b.line;
+    b.request.PickerAnchor = {screen.left, screen.bottom - 1};
+    b.request.PickerOwner = b.window;
+    b.request.PickerSettings = &App.Settings;
+    b.rowAtOpen = ChosenRow(App.Settings, b.line);
+    b.popup = OpenCurrencyPicker(App.Instance, b.request);
 }
 
 void PickerClosed(CurrencyButton& b)
@@ -104,19 +104,19 @@ void PickerClosed(CurrencyButton& b)
     if (b.popup != nullptr && IsWindow(b.popup))
         DestroyWindow(b.popup);
     b.popup = nullptr;
-    SetActiveWindow(TaxPageWindow);
+    SetActiveWindow(App.TaxPageWindow);
     SetFocus(b.window);
     b.pressed = false;
     b.justClosed = true;
     SetTimer(b.window, JustClosedTimer, JustClosedTimerMs, nullptr);
     // Only another currency replaces the line's fields: a picker closed
     // without a change leaves a rate the person typed where it is.
-    const int row = ChosenRow(Settings, b.line);
+    const int row = ChosenRow(App.Settings, b.line);
     if (row != b.rowAtOpen)
-        ShowChosenCurrency(TaxPageWindow, b);
+        ShowChosenCurrency(App.TaxPageWindow, b);
     b.rowAtOpen = row;
     RepaintButton(b);
-    PaintCurrencyOverlays(TaxPageWindow);
+    PaintCurrencyOverlays(App.TaxPageWindow);
 }
 
 LRESULT CALLBACK CurrencyButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -185,21 +185,21 @@ void SetUpLine(HWND page, CurrencyButton& b)
 
 BOOL SetUp(HWND page)
 {
-    TaxPageWindow = page;
+    App.TaxPageWindow = page;
     SHMENUBARINFO menuBar{};
     menuBar.cbSize = sizeof menuBar;
     menuBar.hwndParent = page;
     menuBar.dwFlags = 0;
     menuBar.nToolBarId = MenuBarTaxPage;
-    menuBar.hInstRes = Instance;
+    menuBar.hInstRes = App.Instance;
     menuBar.nBmpId = 0;
     menuBar.cBmpImages = 0;
     if (!SHCreateMenuBar(&menuBar))
-        MessageBox(MainWindow, u"SHCreateMenuBar Failed", u"Error", MB_OK);
+        MessageBox(App.MainWindow, u"SHCreateMenuBar Failed", u"Error", MB_OK);
 
     HWND tax = GetDlgItem(page, IdTaxRate);
     SetFocus(tax);
-    const std::u16string taxText = FormatFourDecimals(Settings.TaxRate);
+    const std::u16string taxText = FormatFourDecimals(App.Settings.TaxRate);
     InstallNumericFilter(tax);
     SetWindowText(tax, taxText.c_str());
     SendMessage(tax, EM_SETSEL, 0, -1);
@@ -221,12 +221,12 @@ std::u16string FieldText(HWND page, int id)
 
 void RefreshTaxPageRates()
 {
-    if (TaxPageWindow == nullptr || !IsWindow(TaxPageWindow))
+    if (App.TaxPageWindow == nullptr || !IsWindow(App.TaxPageWindow))
         return;
     for (const CurrencyButton& b : buttons) {
-        const int row = ChosenRow(Settings, b.line);
-        ShowWindow(GetDlgItem(TaxPageWindow, b.rateFieldId), RateFieldShown(Settings, row) ? SW_SHOW : SW_HIDE);
-        SetDlgItemText(TaxPageWindow, b.rateFieldId, ChosenRateText(b.line).c_str());
+        const int row = ChosenRow(App.Settings, b.line);
+        ShowWindow(GetDlgItem(App.TaxPageWindow, b.rateFieldId), RateFieldShown(App.Settings, row) ? SW_SHOW : SW_HIDE);
+        SetDlgItemText(App.TaxPageWindow, b.rateFieldId, ChosenRateText(b.line).c_str());
     }
 }
 
@@ -249,7 +249,7 @@ BOOL CALLBACK TaxPageProc(HWND page, UINT message, WPARAM, LPARAM)
         KillTimer(page, OverlayTimer);
         return FALSE;
     case UM_APPLY:
-        StoreTaxPage(Settings, FieldText(page, IdTaxRate), FieldText(page, IdRate1), FieldText(page, IdRate2));
+        StoreTaxPage(App.Settings, FieldText(page, IdTaxRate), FieldText(page, IdRate1), FieldText(page, IdRate2));
         return TRUE;
     }
     return FALSE;

@@ -7,15 +7,7 @@
 #include "shell/drag.h"
 #include "shell/key_dispatch.h"
 #include "shell/picker_request.h"
-#include "shell/velmo_timers.h"
-
-PenPoint PenPosition{0, 0};
-PenPoint DragAnchor{0, 0};
-bool DragArmed = false;
-bool LongPressArmed = false;
-bool RegionPressPending = false;
-
-HWND PickerWindow = nullptr;
+#include "app/velmo_timers.h"
 
 // Lets the stylus go only if the main window holds it: a pen that comes up
 // while the long-press menu is open must not take the stylus from the menu.
@@ -36,48 +28,48 @@ void OnPenDown(HWND hwnd, int x, int y)
 {
     SetCapture(hwnd);
     WarmUpFontsSoon();
-    if (Panel.PressButton(hwnd, x, y))
+    if (App.Panel.PressButton(hwnd, x, y))
         return;
 
     RECT r = WindowRect(hwnd);
-    PenPosition = PenPoint{SHORT(x + r.left), SHORT(y + r.top)};
-    DragAnchor = PenPosition;
+    App.PenPosition = PenPoint{SHORT(x + r.left), SHORT(y + r.top)};
+    App.DragAnchor = App.PenPosition;
 
-    bool onDisplay = Panel.HitDisplay(x, y);
-    if (Panel.exchangerMode && onDisplay) {
+    bool onDisplay = App.Panel.HitDisplay(x, y);
+    if (App.Panel.exchangerMode && onDisplay) {
         // A press between the four areas holds nothing; the timer still
         // decides, and finds nothing.
         std::int32_t region = -1;
-        Panel.PressRegion(x, y, region);
-        RegionPressPending = true;
+        App.Panel.PressRegion(x, y, region);
+        App.RegionPressPending = true;
         SetTimer(hwnd, LongPressTimer, LongPressTimerMs, nullptr);
         return;
     }
     if (onDisplay) {
-        LongPressArmed = true;
+        App.LongPressArmed = true;
         SetTimer(hwnd, LongPressTimer, LongPressTimerMs, nullptr);
     }
-    DragArmed = true;
+    App.DragArmed = true;
     SetTimer(hwnd, DragTimer, DragTimerMs, nullptr);
 }
 
 void OnPenMove(HWND hwnd, int x, int y)
 {
-    if (Panel.TrackButton(hwnd, x, y))
+    if (App.Panel.TrackButton(hwnd, x, y))
         return;
     RECT r = WindowRect(hwnd);
-    PenPosition = PenPoint{SHORT(x + r.left), SHORT(y + r.top)};
+    App.PenPosition = PenPoint{SHORT(x + r.left), SHORT(y + r.top)};
 }
 
 void OnDragTimer(HWND hwnd)
 {
-    if (!DragArmed)
+    if (!App.DragArmed)
         return;
-    SHORT dx = SHORT(PenPosition.x - DragAnchor.x);
-    SHORT dy = SHORT(PenPosition.y - DragAnchor.y);
+    SHORT dx = SHORT(App.PenPosition.x - App.DragAnchor.x);
+    SHORT dy = SHORT(App.PenPosition.y - App.DragAnchor.y);
     if (!DragStepDue(dx, dy))
         return;
-    if (LongPressArmed) {
+    if (App.LongPressArmed) {
         KillTimer(hwnd, LongPressTimer);
         SetTimer(hwnd, LongPressTimer, LongPressTimerMs, nullptr);
     }
@@ -85,9 +77,9 @@ void OnDragTimer(HWND hwnd)
     POINT to = BoundedDragPosition(r, dx, dy);
     SetWindowPos(hwnd, nullptr, to.x, to.y, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
-    Settings.Left = to.x;
-    Settings.Top = to.y;
-    DragAnchor = PenPosition;
+    App.Settings.Left = to.x;
+    App.Settings.Top = to.y;
+    App.DragAnchor = App.PenPosition;
 }
 
 static HMENU BuildDisplayMenu()
@@ -110,46 +102,47 @@ static bool PastedNumber(DisplayNumber& pasted)
 
 static std::u16string LineText(int line)
 {
-    return line == Exchange.SourceLine() ? Exchange.SourceText() : Exchange.TargetText();
+    return line == App.Exchange.SourceLine() ? App.Exchange.SourceText() : App.Exchange.TargetText();
 }
 
 static void PasteIntoLine(int line)
 {
     // The pressed line becomes the source even when there is nothing to paste.
-    Exchange.FromIndex = line;
-    Panel.PrepareExchangerDisplay();
+    App.Exchange.FromIndex = line;
+    App.Panel.PrepareExchangerDisplay();
     DisplayNumber pasted;
     if (PastedNumber(pasted))
-        Exchange.SetSource(pasted);
+        App.Exchange.SetSource(pasted);
 }
 
 static void OpenPicker(HWND hwnd, int line)
 {
     RECT r = WindowRect(hwnd);
-    const SkinButton& area = Panel.skin->buttons[SymbolEntry0 + line];
-    PickerAnchor = PickerAnchorFor(r, area);
-    PickerOwner = hwnd;
-    PickerLine = line;
+    const SkinButton& area = App.Panel.skin->buttons[SymbolEntry0 + line];
+    App.Picker.PickerAnchor = PickerAnchorFor(r, area);
+    App.Picker.PickerOwner = hwnd;
+    App.Picker.PickerLine = line;
+    App.Picker.PickerSettings = &App.Settings;
     // One popup at a time: one still open from before goes first.
-    if (PickerWindow != nullptr && IsWindow(PickerWindow))
-        DestroyWindow(PickerWindow);
-    PickerWindow = OpenCurrencyPicker(Instance, hwnd, Settings);
+    if (App.PickerWindow != nullptr && IsWindow(App.PickerWindow))
+        DestroyWindow(App.PickerWindow);
+    App.PickerWindow = OpenCurrencyPicker(App.Instance, App.Picker);
 }
 
 static void RegionLongPress(HWND hwnd)
 {
-    RegionPressPending = false;
+    App.RegionPressPending = false;
     KillTimer(hwnd, LongPressTimer);
     ReleaseOwnCapture(hwnd);
 
     RECT r = WindowRect(hwnd);
     std::int32_t region = -1;
-    if (!Panel.ReleaseRegion(PenPosition.x - r.left, PenPosition.y - r.top, region))
+    if (!App.Panel.ReleaseRegion(App.PenPosition.x - r.left, App.PenPosition.y - r.top, region))
         return;
     if (region == 0 || region == 1) {
         HMENU menu = BuildDisplayMenu();
         UINT chosen = UINT(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_BOTTOMALIGN | TPM_RIGHTALIGN,
-                                          PenPosition.x, PenPosition.y, 0, hwnd, nullptr));
+                                          App.PenPosition.x, App.PenPosition.y, 0, hwnd, nullptr));
         DestroyMenu(menu);
         if (chosen == CommandCopy)
             PutClipboardText(LineText(region));
@@ -158,23 +151,23 @@ static void RegionLongPress(HWND hwnd)
     } else if (region == 2 || region == 3) {
         OpenPicker(hwnd, region - 2);
     }
-    Panel.Present(hwnd);
+    App.Panel.Present(hwnd);
 }
 
 void OnLongPressTimer(HWND hwnd)
 {
-    if (RegionPressPending) {
+    if (App.RegionPressPending) {
         RegionLongPress(hwnd);
         return;
     }
-    LongPressArmed = false;
-    DragArmed = false;
+    App.LongPressArmed = false;
+    App.DragArmed = false;
     KillTimer(hwnd, LongPressTimer);
     KillTimer(hwnd, DragTimer);
     ReleaseOwnCapture(hwnd);
 
     HMENU menu = BuildDisplayMenu();
-    TrackPopupMenu(menu, TPM_BOTTOMALIGN | TPM_RIGHTALIGN, PenPosition.x, PenPosition.y, 0, hwnd,
+    TrackPopupMenu(menu, TPM_BOTTOMALIGN | TPM_RIGHTALIGN, App.PenPosition.x, App.PenPosition.y, 0, hwnd,
                    nullptr);
     DestroyMenu(menu);
 }
@@ -182,35 +175,35 @@ void OnLongPressTimer(HWND hwnd)
 void OnPenUp(HWND hwnd, int x, int y)
 {
     ReleaseOwnCapture(hwnd);
-    if (LongPressArmed) {
-        LongPressArmed = false;
+    if (App.LongPressArmed) {
+        App.LongPressArmed = false;
         KillTimer(hwnd, LongPressTimer);
     }
-    if (DragArmed) {
+    if (App.DragArmed) {
         KillTimer(hwnd, DragTimer);
-        DragArmed = false;
+        App.DragArmed = false;
         return;
     }
-    if (RegionPressPending) {
-        RegionPressPending = false;
+    if (App.RegionPressPending) {
+        App.RegionPressPending = false;
         KillTimer(hwnd, LongPressTimer);
         std::int32_t region = -1;
-        if (Panel.ReleaseRegion(x, y, region)) {
+        if (App.Panel.ReleaseRegion(x, y, region)) {
             if (region == -1)
                 return;
-            Exchange.FromIndex = region % 2;
-            Panel.PrepareExchangerDisplay();
-            Panel.Present(hwnd);
+            App.Exchange.FromIndex = region % 2;
+            App.Panel.PrepareExchangerDisplay();
+            App.Panel.Present(hwnd);
         }
     }
     std::int32_t code = 0;
-    if (Panel.ReleaseButton(hwnd, x, y, code))
+    if (App.Panel.ReleaseButton(hwnd, x, y, code))
         DispatchKey(code);
 }
 
 void OnCopyCommand()
 {
-    PutClipboardText(Engine.CurrentRegister().SignedText());
+    PutClipboardText(App.Engine.CurrentRegister().SignedText());
 }
 
 void OnPasteCommand(HWND hwnd)
@@ -218,6 +211,6 @@ void OnPasteCommand(HWND hwnd)
     DisplayNumber pasted;
     if (!PastedNumber(pasted))
         return;
-    Engine.LoadEntry(pasted);
-    Panel.Present(hwnd);
+    App.Engine.LoadEntry(pasted);
+    App.Panel.Present(hwnd);
 }

@@ -1,6 +1,6 @@
 #include "shell/key_dispatch.h"
 #include "shell/velmo_app.h"
-#include "shell/velmo_timers.h"
+#include "app/velmo_timers.h"
 
 #include "common/messages.h"
 
@@ -19,7 +19,7 @@ KeyRoute RouteKey(std::int32_t code, bool exchangerMode)
 
 static void CloseRequest(HWND hwnd)
 {
-    if (Settings.ShowIcon) {
+    if (App.Settings.ShowIcon) {
         // The launcher stays and can start the calculator again.
         PostMessage(hwnd, WM_CLOSE, 0, 0);
         return;
@@ -32,8 +32,8 @@ static void CloseRequest(HWND hwnd)
 
 void DispatchKey(std::int32_t code)
 {
-    HWND hwnd = MainWindow;
-    switch (RouteKey(code, Panel.exchangerMode)) {
+    HWND hwnd = App.MainWindow;
+    switch (RouteKey(code, App.Panel.exchangerMode)) {
     case KeyRoute::Nothing:
         break;
     case KeyRoute::ToggleExchanger:
@@ -52,31 +52,31 @@ void DispatchKey(std::int32_t code)
         CloseRequest(hwnd);
         break;
     case KeyRoute::ToExchanger:
-        Exchange.PressKey(code);
-        Panel.Present(hwnd);
+        App.Exchange.PressKey(code);
+        App.Panel.Present(hwnd);
         break;
     case KeyRoute::ToEngine:
-        Engine.PressKey(code, Engine.LastKey);
-        Engine.LastKey = code;
-        Panel.Present(hwnd);
+        App.Engine.PressKey(code, App.Engine.LastKey);
+        App.Engine.LastKey = code;
+        App.Panel.Present(hwnd);
         break;
     }
 }
 
 void ToggleExchangerMode(HWND hwnd)
 {
-    Panel.exchangerMode = !Panel.exchangerMode;
-    if (Panel.exchangerMode) {
+    App.Panel.exchangerMode = !App.Panel.exchangerMode;
+    if (App.Panel.exchangerMode) {
         DisplayNumber shown;
-        Engine.CurrentValue(shown);
-        Exchange.SetSource(shown);
+        App.Engine.CurrentValue(shown);
+        App.Exchange.SetSource(shown);
         SetTimer(hwnd, ArrowTimer, ArrowTimerMs, nullptr);
     } else {
         KillTimer(hwnd, ArrowTimer);
         DisplayNumber converted;
-        Exchange.GetTarget(converted);
-        Engine.LoadEntry(converted);
+        App.Exchange.GetTarget(converted);
+        App.Engine.LoadEntry(converted);
     }
-    Panel.PrepareExchangerDisplay();
-    Panel.Present(hwnd);
+    App.Panel.PrepareExchangerDisplay();
+    App.Panel.Present(hwnd);
 }

@@ -5,7 +5,7 @@
 #include "shell/keyboard.h"
 #include "shell/key_dispatch.h"
 #include "shell/velmo_app.h"
-#include "shell/velmo_timers.h"
+#include "app/velmo_timers.h"
 
 #include "engine/calculator_engine.h"
 
@@ -61,18 +61,6 @@ constexpr std::array KeyboardTable = {
     WithCtrl(char16_t(KeyComma), KeyboardAction::Keypad, KeySettings),
 };
 
-// The keyboard as this window has seen it: Ctrl, and the key whose press is
-// being typed (the character of a WM_CHAR belongs to it).
-bool ControlHeld = false;
-UINT HeldKey = 0;
-
-// The face key shown pressed for the keyboard, on the skin it was pressed on;
-// it comes up when its moment is over and the key that pressed it is up.
-int LookEntry = -1;
-SkinLayout* LookSkin = nullptr;
-UINT LookKey = 0;
-bool LookMomentOver = false;
-
 int EntryForCode(const SkinLayout& skin, std::int32_t code)
 {
     for (int i = FirstKeyEntry; i <= LastKeyEntry; ++i)
@@ -83,12 +71,12 @@ int EntryForCode(const SkinLayout& skin, std::int32_t code)
 
 bool PenHolds(int entry)
 {
-    return Panel.keyTracking && Panel.trackedKey == entry;
+    return App.Panel.keyTracking && App.Panel.trackedKey == entry;
 }
 
 void RedrawKey(HWND hwnd, SkinButton& key)
 {
-    if (DrawButtonFace(key, Panel.backDC, Panel.faceDC, Panel.pressedFaceDC)) {
+    if (DrawButtonFace(key, App.Panel.backDC, App.Panel.faceDC, App.Panel.pressedFaceDC)) {
         RECT r{key.left, key.top, key.right + 1, key.bottom + 1};
         InvalidateRect(hwnd, &r, FALSE);
     }
@@ -97,67 +85,67 @@ void RedrawKey(HWND hwnd, SkinButton& key)
 void ReleaseLook(HWND hwnd)
 {
     KillTimer(hwnd, KeyLookTimer);
-    if (LookEntry >= 0 && LookSkin == Panel.skin && Panel.attached && !PenHolds(LookEntry)) {
+    if (App.LookEntry >= 0 && App.LookSkin == App.Panel.skin && App.Panel.attached && !PenHolds(App.LookEntry)) {
         // EXC's look is the mode's: it stays down while the exchanger shows.
-        SkinButton& key = Panel.skin->buttons[LookEntry];
-        SetButtonPressed(key, LookEntry == ExcKeyEntry && Panel.exchangerMode);
+        SkinButton& key = App.Panel.skin->buttons[App.LookEntry];
+        SetButtonPressed(key, App.LookEntry == ExcKeyEntry && App.Panel.exchangerMode);
         RedrawKey(hwnd, key);
     }
-    LookEntry = -1;
-    LookSkin = nullptr;
-    LookKey = 0;
+    App.LookEntry = -1;
+    App.LookSkin = nullptr;
+    App.LookKey = 0;
 }
 
 void ShowPressed(HWND hwnd, std::int32_t code, UINT byKey)
 {
     ReleaseLook(hwnd);
-    if (!Panel.attached || Panel.skin == nullptr)
+    if (!App.Panel.attached || App.Panel.skin == nullptr)
         return;
-    int entry = EntryForCode(*Panel.skin, code);
+    int entry = EntryForCode(*App.Panel.skin, code);
     if (entry < 0 || PenHolds(entry))
         return;
-    SkinButton& key = Panel.skin->buttons[entry];
+    SkinButton& key = App.Panel.skin->buttons[entry];
     SetButtonPressed(key, true);
     RedrawKey(hwnd, key);
-    LookEntry = entry;
-    LookSkin = Panel.skin;
-    LookKey = byKey;
-    LookMomentOver = false;
+    App.LookEntry = entry;
+    App.LookSkin = App.Panel.skin;
+    App.LookKey = byKey;
+    App.LookMomentOver = false;
     SetTimer(hwnd, KeyLookTimer, KeyLookTimerMs, nullptr);
 }
 
 void ClearTheEntry(HWND hwnd)
 {
-    if (Panel.exchangerMode) {
-        Exchange.PressKey(KeyClear);
+    if (App.Panel.exchangerMode) {
+        App.Exchange.PressKey(KeyClear);
     } else {
         // As a CE/C that follows another key: the entry only.
-        Engine.PressKey(KeyClear, KeyNone);
-        Engine.LastKey = KeyClear;
+        App.Engine.PressKey(KeyClear, KeyNone);
+        App.Engine.LastKey = KeyClear;
     }
-    Panel.Present(hwnd);
+    App.Panel.Present(hwnd);
 }
 
 void ChooseSourceLine(HWND hwnd, int line)
 {
-    if (!Panel.exchangerMode)
+    if (!App.Panel.exchangerMode)
         return;
-    Exchange.FromIndex = line;
-    Panel.PrepareExchangerDisplay();
-    Panel.Present(hwnd);
+    App.Exchange.FromIndex = line;
+    App.Panel.PrepareExchangerDisplay();
+    App.Panel.Present(hwnd);
 }
 
 void CopyDisplay()
 {
-    if (Panel.exchangerMode)
-        PutClipboardText(Exchange.SourceText());
+    if (App.Panel.exchangerMode)
+        PutClipboardText(App.Exchange.SourceText());
     else
         OnCopyCommand();
 }
 
 void PasteIntoDisplay(HWND hwnd)
 {
-    if (!Panel.exchangerMode) {
+    if (!App.Panel.exchangerMode) {
         OnPasteCommand(hwnd);
         return;
     }
@@ -166,8 +154,8 @@ void PasteIntoDisplay(HWND hwnd)
         return;
     DisplayNumber pasted;
     pasted.Parse(text);
-    Exchange.SetSource(pasted);
-    Panel.Present(hwnd);
+    App.Exchange.SetSource(pasted);
+    App.Panel.Present(hwnd);
 }
 
 void Act(HWND hwnd, const KeyBinding& binding, UINT byKey)
@@ -196,15 +184,15 @@ void Act(HWND hwnd, const KeyBinding& binding, UINT byKey)
 void KeyDown(HWND hwnd, UINT key)
 {
     if (key == VK_CONTROL) {
-        ControlHeld = true;
+        App.ControlHeld = true;
         return;
     }
     if (key == VK_SHIFT || key == VK_MENU)
         return;
-    HeldKey = key;
+    App.HeldKey = key;
     if (key > 0xFFFF)
         return;
-    const KeyBinding* binding = FindKeyBinding(ControlHeld ? KeyInput::ControlKey : KeyInput::VirtualKey, char16_t(key));
+    const KeyBinding* binding = FindKeyBinding(App.ControlHeld ? KeyInput::ControlKey : KeyInput::VirtualKey, char16_t(key));
     if (binding != nullptr)
         Act(hwnd, *binding, key);
 }
@@ -212,12 +200,12 @@ void KeyDown(HWND hwnd, UINT key)
 void KeyUp(HWND hwnd, UINT key)
 {
     if (key == VK_CONTROL)
-        ControlHeld = false;
-    if (key == HeldKey)
-        HeldKey = 0;
-    if (LookKey != 0 && key == LookKey) {
-        LookKey = 0;
-        if (LookMomentOver)
+        App.ControlHeld = false;
+    if (key == App.HeldKey)
+        App.HeldKey = 0;
+    if (App.LookKey != 0 && key == App.LookKey) {
+        App.LookKey = 0;
+        if (App.LookMomentOver)
             ReleaseLook(hwnd);
     }
 }
@@ -225,10 +213,10 @@ void KeyUp(HWND hwnd, UINT key)
 void TypedCharacter(HWND hwnd, WPARAM character)
 {
     // A Ctrl combination is a command, never also its letter.
-    if (ControlHeld || character > 0xFFFF)
+    if (App.ControlHeld || character > 0xFFFF)
         return;
     if (const KeyBinding* binding = FindKeyBinding(KeyInput::Character, char16_t(character)))
-        Act(hwnd, *binding, HeldKey);
+        Act(hwnd, *binding, App.HeldKey);
 }
 
 } // namespace
@@ -259,14 +247,14 @@ void OnKeyboard(HWND hwnd, UINT message, WPARAM wParam)
 void OnKeyLookTimer(HWND hwnd)
 {
     KillTimer(hwnd, KeyLookTimer);
-    LookMomentOver = true;
-    if (LookKey == 0)
+    App.LookMomentOver = true;
+    if (App.LookKey == 0)
         ReleaseLook(hwnd);
 }
 
 void ForgetHeldKeys(HWND hwnd)
 {
-    ControlHeld = false;
-    HeldKey = 0;
+    App.ControlHeld = false;
+    App.HeldKey = 0;
     ReleaseLook(hwnd);
 }

@@ -7,8 +7,8 @@
 #include "shell/keyboard.h"
 #include "shell/picker_request.h"
 #include "shell/rate_handover.h"
-#include "shell/settings_location.h"
-#include "shell/velmo_timers.h"
+#include "app/settings_location.h"
+#include "app/velmo_timers.h"
 
 #include "common/messages.h"
 #include "common/program_info.h"
@@ -25,17 +25,17 @@ static HWND WithOwnedWindows(HWND hwnd)
 
 static void LoadBothSkins(HWND hwnd)
 {
-    if (!LoadSkinBitmaps(SmallSkin, Instance, hwnd, BitmapSmallFace, BitmapSmallPressed,
+    if (!LoadSkinBitmaps(App.SmallSkin, App.Instance, hwnd, BitmapSmallFace, BitmapSmallPressed,
                          BitmapSmallStrip))
         PostMessage(hwnd, WM_CLOSE, 0, 0);
-    if (!LoadSkinBitmaps(LargeSkin, Instance, hwnd, BitmapLargeFace, BitmapLargePressed,
+    if (!LoadSkinBitmaps(App.LargeSkin, App.Instance, hwnd, BitmapLargeFace, BitmapLargePressed,
                          BitmapLargeStrip))
         PostMessage(hwnd, WM_CLOSE, 0, 0);
 }
 
 static bool StartLauncher()
 {
-    std::u16string image = ProgramDirectory + LauncherImage;
+    std::u16string image = App.ProgramDirectory + LauncherImage;
     PROCESS_INFORMATION started{};
     return CreateProcess(image.c_str(), nullptr, nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr,
                          nullptr, nullptr, &started) != FALSE;
@@ -43,59 +43,59 @@ static bool StartLauncher()
 
 static void MeetLauncher()
 {
-    if (!Settings.ShowIcon) {
-        ShowAtStart = true;
-        ResetStartupState(Settings, Panel.exchangerMode, Engine);
+    if (!App.Settings.ShowIcon) {
+        App.ShowAtStart = true;
+        ResetStartupState(App.Settings, App.Panel.exchangerMode, App.Engine);
         return;
     }
-    LauncherWindow = FindWindow(LauncherClass, nullptr);
-    if (LauncherWindow != nullptr) {
+    App.LauncherWindow = FindWindow(LauncherClass, nullptr);
+    if (App.LauncherWindow != nullptr) {
         // Stay hidden until the launcher answers with UM_SHOW_CALCULATOR.
-        ShowAtStart = false;
-        PostMessage(LauncherWindow, UM_HANDSHAKE, 0, 0);
+        App.ShowAtStart = false;
+        PostMessage(App.LauncherWindow, UM_HANDSHAKE, 0, 0);
         return;
     }
-    ResetStartupState(Settings, Panel.exchangerMode, Engine);
+    ResetStartupState(App.Settings, App.Panel.exchangerMode, App.Engine);
     if (StartLauncher()) {
-        ShowAtStart = false;
-        StartedLauncher = true;
+        App.ShowAtStart = false;
+        App.StartedLauncher = true;
     } else {
-        Settings.ShowIcon = false;
-        ShowAtStart = true;
+        App.Settings.ShowIcon = false;
+        App.ShowAtStart = true;
     }
 }
 
 static LRESULT OnCreate(HWND hwnd)
 {
-    MainWindow = hwnd;
+    App.MainWindow = hwnd;
     // A cut path would put the settings file in a folder that is not the program's.
     std::optional<std::u16string> folder = ProgramFolder();
     if (!folder) {
         MessageBoxFromStrings(nullptr, StringFolderTooLong, StringCaption, MB_OK | MB_ICONERROR);
         return -1;
     }
-    ProgramDirectory = *folder;
-    SetField(Settings.ProgramDir, ProgramDirectory);
+    App.ProgramDirectory = *folder;
+    SetField(App.Settings.ProgramDir, App.ProgramDirectory);
     // The Startup folder is the device's, known only now that the window has one.
-    LocateStartupShortcut(Settings);
+    LocateStartupShortcut(App.Settings);
 
-    LoadSettingsFile(Settings, Exchange, Panel.exchangerMode, Engine, SettingsFilePath());
+    LoadSettingsFile(App.Settings, App.Exchange, App.Panel.exchangerMode, App.Engine, SettingsFilePath());
     LoadBothSkins(hwnd);
     MeetLauncher();
 
-    SetWindowPos(hwnd, Settings.OnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+    SetWindowPos(hwnd, App.Settings.OnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    LargeSkinAttached = Settings.Size == 1;
-    Panel.Attach(hwnd, &SkinForSize(Settings.Size));
-    if (Panel.exchangerMode)
+    App.LargeSkinAttached = App.Settings.Size == 1;
+    App.Panel.Attach(hwnd, &App.SkinForSize(App.Settings.Size));
+    if (App.Panel.exchangerMode)
         SetTimer(hwnd, ArrowTimer, ArrowTimerMs, nullptr);
     return 0;
 }
 
 static void SaveAndClose(HWND hwnd)
 {
-    SaveSettingsFile(Settings, Exchange, Panel.exchangerMode, Engine, SettingsFilePath());
-    Panel.Release();
+    SaveSettingsFile(App.Settings, App.Exchange, App.Panel.exchangerMode, App.Engine, SettingsFilePath());
+    App.Panel.Release();
     KillTimer(hwnd, ArrowTimer);
     DestroyWindow(hwnd);
 }
@@ -104,9 +104,9 @@ static void FrontOrResize(HWND hwnd)
 {
     if (GetForegroundWindow() == hwnd) {
         ForgetHeldKeys(hwnd);
-        LargeSkinAttached = !LargeSkinAttached;
-        Settings.Size = LargeSkinAttached ? 1 : 2;
-        Panel.Attach(hwnd, &SkinForSize(Settings.Size));
+        App.LargeSkinAttached = !App.LargeSkinAttached;
+        App.Settings.Size = App.LargeSkinAttached ? 1 : 2;
+        App.Panel.Attach(hwnd, &App.SkinForSize(App.Settings.Size));
         // The new size must be painted whole, not only what was invalid.
         InvalidateRect(hwnd, nullptr, FALSE);
     } else {
@@ -117,12 +117,12 @@ static void FrontOrResize(HWND hwnd)
 
 static void ShowCalculator(HWND hwnd)
 {
-    if (StartedLauncher) {
-        StartedLauncher = false;
+    if (App.StartedLauncher) {
+        App.StartedLauncher = false;
         PostMessage(hwnd, WM_CLOSE, 0, 0);
         return;
     }
-    Panel.visible = true;
+    App.Panel.visible = true;
     ShowWindow(hwnd, SW_SHOW);
     UpdateWindow(hwnd);
     SetForegroundWindow(hwnd);
@@ -140,7 +140,7 @@ static void WatchLauncher(HWND hwnd)
     if (FindWindow(LauncherClass, nullptr) != nullptr)
         return;
     KillTimer(hwnd, LauncherWatchTimer);
-    StartedLauncher = false;
+    App.StartedLauncher = false;
     ShowCalculator(hwnd);
 }
 
@@ -149,7 +149,7 @@ static void AnswerHandshake()
     HWND launcher = FindWindow(LauncherClass, nullptr);
     if (launcher == nullptr)
         return;
-    if (Settings.ShowIcon)
+    if (App.Settings.ShowIcon)
         PostMessage(launcher, UM_HANDSHAKE, 0, 0);
     else
         PostMessage(launcher, WM_CLOSE, 0, 0);
@@ -162,23 +162,23 @@ static void OpenSettings(HWND hwnd, int tab)
     if (FrontSettingsWindow(tab))
         return;
     SetForegroundWindow(WithOwnedWindows(hwnd));
-    SettingsInitialTab = tab;
+    App.SettingsInitialTab = tab;
     SetRatesWaitForSettings(hwnd, true);
-    DialogBoxParam(Instance, MAKEINTRESOURCE(TemplateSettingsWindow), hwnd, SettingsWindowProc, 0);
+    DialogBoxParam(App.Instance, MAKEINTRESOURCE(TemplateSettingsWindow), hwnd, SettingsWindowProc, 0);
     SetRatesWaitForSettings(hwnd, false);
     // A new colour scheme, tax rate or currency shows at once.
-    Panel.PrepareCalculatorDisplay();
-    Panel.PrepareExchangerDisplay();
+    App.Panel.PrepareCalculatorDisplay();
+    App.Panel.PrepareExchangerDisplay();
     InvalidateRect(hwnd, nullptr, FALSE);
 }
 
 static void PickerClosed(HWND hwnd)
 {
-    if (PickerWindow != nullptr && IsWindow(PickerWindow))
-        DestroyWindow(PickerWindow);
-    PickerWindow = nullptr;
-    Panel.PrepareCalculatorDisplay();
-    Panel.PrepareExchangerDisplay();
+    if (App.PickerWindow != nullptr && IsWindow(App.PickerWindow))
+        DestroyWindow(App.PickerWindow);
+    App.PickerWindow = nullptr;
+    App.Panel.PrepareCalculatorDisplay();
+    App.Panel.PrepareExchangerDisplay();
     SetForegroundWindow(hwnd);
     InvalidateRect(hwnd, nullptr, FALSE);
 }
@@ -194,15 +194,15 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case WM_PAINT: {
         PAINTSTRUCT ps;
         BeginPaint(hwnd, &ps);
-        Panel.Present(hwnd);
+        App.Panel.Present(hwnd);
         EndPaint(hwnd, &ps);
         return 0;
     }
     case WM_ERASEBKGND:
         return 0;
     case WM_CLOSE:
-        if (LauncherWindow != nullptr)
-            PostMessage(LauncherWindow, UM_CALCULATOR_CLOSING, 0, 0);
+        if (App.LauncherWindow != nullptr)
+            PostMessage(App.LauncherWindow, UM_CALCULATOR_CLOSING, 0, 0);
         SaveAndClose(hwnd);
         return 0;
     case UM_SAVE_AND_CLOSE:
@@ -220,7 +220,7 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         else if (wParam == LongPressTimer)
             OnLongPressTimer(hwnd);
         else if (wParam == ArrowTimer)
-            Panel.AdvanceSourceArrow(hwnd);
+            App.Panel.AdvanceSourceArrow(hwnd);
         else if (wParam == KeyLookTimer)
             OnKeyLookTimer(hwnd);
         else if (wParam == LauncherWatchTimer)
@@ -283,15 +283,6 @@ bool RegisterMainWindowClass(HINSTANCE instance)
     return RegisterClass(&wc) != 0;
 }
 
-int MessageBoxFromStrings(HWND owner, int textId, int captionId, UINT style)
-{
-    WCHAR text[254] = {0};
-    WCHAR caption[254] = {0};
-    LoadString(Instance, textId, text, 254);
-    LoadString(Instance, captionId, caption, 254);
-    return MessageBox(owner, text, caption, style);
-}
-
 // The first face asked for costs a read of the faces' cache file or, when
 // that is missing or out of date, the font system's start-up (several
 // milliseconds and two megabytes), which must not land on the first tap of
@@ -303,7 +294,7 @@ static void CALLBACK WarmUpDisplayFonts(HWND, UINT, UINT_PTR id, DWORD)
 {
     KillTimer(nullptr, id);
     HDC dc = CreateCompatibleDC(nullptr);
-    for (const SkinLayout* skin : {&LargeSkin, &SmallSkin}) {
+    for (const SkinLayout* skin : {&App.LargeSkin, &App.SmallSkin}) {
         HFONT font = CreateSkinFont(*skin);
         HGDIOBJ old = SelectObject(dc, font);
         SIZE size;
@@ -325,8 +316,8 @@ void WarmUpFontsSoon()
 
 HWND StartVelmo(HINSTANCE instance)
 {
-    Instance = instance;
-    Panel.Bind(Settings, Engine, Exchange);
+    App.Instance = instance;
+    App.Panel.Bind(App.Settings, App.Engine, App.Exchange);
 
     // Another copy running is brought to the front and this one ends.
     if (!ClaimSingleCopy(CalculatorClaim, CalculatorClass, CalculatorTitle, false))
@@ -339,14 +330,14 @@ HWND StartVelmo(HINSTANCE instance)
     if (hwnd == nullptr)
         return nullptr;
 
-    if (ShowAtStart) {
-        Panel.visible = true;
+    if (App.ShowAtStart) {
+        App.Panel.visible = true;
         ShowWindow(hwnd, SW_SHOW);
         UpdateWindow(hwnd);
-        if (Panel.exchangerMode)
+        if (App.Panel.exchangerMode)
             WarmUpFontsSoon();
     } else {
-        Panel.visible = false;
+        App.Panel.visible = false;
         ShowWindow(hwnd, SW_HIDE);
         SetTimer(hwnd, LauncherWatchTimer, LauncherWatchTimerMs, nullptr);
     }
@@ -357,9 +348,9 @@ void EndVelmo()
 {
     // Whatever is still attached goes with the program.
     ReleaseSingleCopy();
-    Panel.Release();
-    DeleteSkinBitmaps(LargeSkin);
-    DeleteSkinBitmaps(SmallSkin);
+    App.Panel.Release();
+    DeleteSkinBitmaps(App.LargeSkin);
+    DeleteSkinBitmaps(App.SmallSkin);
 }
 
 int VelmoMain(HINSTANCE instance)

@@ -1,6 +1,6 @@
 #include "shell/rate_handover.h"
 
-#include "shell/settings_location.h"
+#include "app/settings_location.h"
 #include "shell/velmo_app.h"
 
 #include "common/directory_part.h"
@@ -34,9 +34,9 @@ std::optional<std::string> ReadHandOverFile(const std::u16string& path)
 
 void PutIntoTable(HWND hwnd, const rates::UpdatePlan& plan)
 {
-    rates::ApplyUpdate(plan, Settings);
-    Exchange.Refresh();
-    Panel.PrepareExchangerDisplay();
+    rates::ApplyUpdate(plan, App.Settings);
+    App.Exchange.Refresh();
+    App.Panel.PrepareExchangerDisplay();
     InvalidateRect(hwnd, nullptr, FALSE);
 }
 
@@ -52,7 +52,7 @@ void TakeHandedRates(HWND hwnd, std::uint32_t number)
     std::optional<rates::RateSheet> sheet = rates::ReadHandOver(*text);
     rates::PlanResult planned;
     if (sheet)
-        planned = rates::PlanUpdate(Settings, *sheet);
+        planned = rates::PlanUpdate(App.Settings, *sheet);
     if (!planned.plan) {
         // Said back by the file's new name; the table stays as it is.
         MoveFileW(path.c_str(), (folder + rates::RefusedHandOverFileName(number)).c_str());
@@ -72,7 +72,7 @@ void SetRatesWaitForSettings(HWND hwnd, bool wait)
     WaitingForSettings = wait;
     if (wait || !WaitingRates)
         return;
-    rates::PlanResult planned = rates::PlanUpdate(Settings, *WaitingRates);
+    rates::PlanResult planned = rates::PlanUpdate(App.Settings, *WaitingRates);
     WaitingRates.reset();
     if (planned.plan)
         PutIntoTable(hwnd, *planned.plan);

@@ -6,6 +6,7 @@
 // sees the same order of events.
 
 #include "device/core/device.h"
+#include "platform/windowing/window.h"
 
 #include <deque>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "device/server/server.h"
 
-#include "platform/windowing/messages.h"
+#include "platform/link/messages.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -2,8 +2,8 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/utf.h"
-#include "platform/windowing/messages.h"
-#include "platform/windowing/system_colours.h"
+#include "platform/link/messages.h"
+#include "platform/gdi/system_colours.h"
 #include "platform/windowing/ui_style.h"
 
 #include <algorithm>

@@ -10,6 +10,10 @@
 
 namespace {
 
+// The two skins as the program builds them.
+const SkinLayout LargeSkin = MakeSkin(LargeSkinDefinition);
+const SkinLayout SmallSkin = MakeSkin(SmallSkinDefinition);
+
 class CalculatorGlyphs : public ::testing::Test {
 protected:
     GlyphPlan Plan(std::u16string padded, bool large = true)

@@ -68,16 +68,12 @@ protected:
         DestroyWindow(owner);
         DeleteObject(font);
         PickerListHolder().window = nullptr;
-        PickerSettings = nullptr;
     }
 
     // Opens the popup for a request, as the opener does.
     HWND Open(POINT anchor, int line)
     {
-        PickerOwner = owner;
-        PickerAnchor = anchor;
-        PickerLine = line;
-        PickerSettings = settings.get();
+        request = PickerRequest{owner, anchor, line, settings.get()};
         popup = CreateWindowEx(0, u"PickerTestPopup", u"", WS_POPUP | WS_BORDER, 0, 0, PopupWidth, PopupHeight,
                                owner, nullptr, nullptr, nullptr);
         RECT client;
@@ -85,7 +81,7 @@ protected:
         list = CreateWindowEx(0, WC_LISTVIEW, u"", ListStyle, 0, 0, client.right, client.bottom, popup,
                               reinterpret_cast<HMENU>(static_cast<std::intptr_t>(PickerListId)), nullptr, nullptr);
         SendMessage(list, WM_SETFONT, WPARAM(font), 0);
-        SendMessage(popup, WM_INITDIALOG, 0, 0);
+        SendMessage(popup, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(&request));
         ShowWindow(popup, SW_SHOW);
         dev.Pump();
         return popup;
@@ -150,6 +146,7 @@ protected:
 
     device::testing::TestDevice dev;
     std::unique_ptr<AppSettings> settings;
+    PickerRequest request;
     HWND owner = nullptr;
     HWND popup = nullptr;
     HWND list = nullptr;

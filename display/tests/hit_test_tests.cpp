@@ -7,6 +7,10 @@
 
 namespace {
 
+// The two skins as the program builds them.
+const SkinLayout LargeSkin = MakeSkin(LargeSkinDefinition);
+const SkinLayout SmallSkin = MakeSkin(SmallSkinDefinition);
+
 struct HitCase {
     int entry;
     int x;

@@ -8,6 +8,10 @@
 
 namespace {
 
+// The two skins as the program builds them.
+const SkinLayout LargeSkin = MakeSkin(LargeSkinDefinition);
+const SkinLayout SmallSkin = MakeSkin(SmallSkinDefinition);
+
 struct MetricCase {
     const char* name;
     std::int32_t SkinLayout::*field;
@@ -51,11 +55,10 @@ TEST(Skins, MetricsOfBothSkins)
     }
 }
 
+// The program's own pair of skins answers to sizes the same way
+// (shell/tests/velmo_app_test.cpp).
 TEST(Skins, SizeOnePicksTheLargeSkinAndEveryOtherValueTheSmall)
 {
-    EXPECT_EQ(&SkinForSize(1), &LargeSkin);
-    for (int size : {2, 0, -1, 3, 100})
-        EXPECT_EQ(&SkinForSize(size), &SmallSkin) << size;
     EXPECT_EQ(SkinDefinitionForSize(1).faceWidth, 160);
     EXPECT_EQ(SkinDefinitionForSize(1).faceHeight, 220);
     EXPECT_EQ(SkinDefinitionForSize(2).faceWidth, 110);
@@ -150,7 +153,7 @@ bool Inside(const SkinButton& inner, const SkinButton& outer)
 TEST(Skins, GeometryFitsTogether)
 {
     for (int size : {1, 2}) {
-        const SkinLayout& skin = SkinForSize(size);
+        const SkinLayout& skin = size == 1 ? LargeSkin : SmallSkin;
         const SkinDefinition& def = SkinDefinitionForSize(size);
         SkinButton face;
         BuildSkinButton(face, {0, 0, def.faceWidth, def.faceHeight, 0});

@@ -42,12 +42,7 @@ protected:
         fs::create_directories(dir);
         // No calculator beside this launcher: a start of one fails.
         ce::SetModulePathForTesting(ce::PathFromHost((dir / "VelmoIcon").string()));
-        LauncherWindow = nullptr;
-        SipButtonWindow = nullptr;
-        SipButtonPreviousProc = nullptr;
-        NotifyIcon = NOTIFYICONDATA{};
-        MenuOpen = ExitQuestionOpen = StartedCalculatorForPage = false;
-        PendingTab = 0;
+        App.Reset();
         previousPresenter = ce::SetMessageBoxPresenter(
             [this](HWND, std::u16string_view text, std::u16string_view caption, UINT type) {
                 boxes.push_back({std::u16string(text), std::u16string(caption), type});
@@ -59,8 +54,8 @@ protected:
     }
     void TearDown() override
     {
-        if (LauncherWindow != nullptr && IsWindow(LauncherWindow))
-            DestroyWindow(LauncherWindow);
+        if (App.LauncherWindow != nullptr && IsWindow(App.LauncherWindow))
+            DestroyWindow(App.LauncherWindow);
         EndLauncher();
         ce::SetMessageBoxPresenter(previousPresenter);
         ce::SetModulePathForTesting(u"");
@@ -123,15 +118,15 @@ TEST_F(LauncherTest, AtItsStartItGreetsTheCalculatorAndAloneItCloses)
     ASSERT_NE(StartLauncher(nullptr), nullptr);
     dev.Pump();
     EXPECT_EQ(PostedToCalculator(UM_HANDSHAKE), 1);
-    EXPECT_TRUE(IsWindow(LauncherWindow));
+    EXPECT_TRUE(IsWindow(App.LauncherWindow));
 
     // Without a calculator the window closes itself once the loop runs.
-    DestroyWindow(LauncherWindow);
+    DestroyWindow(App.LauncherWindow);
     dev.Pump();
     EndLauncher();
     dev.device().DestroyTopLevel(dev.ForeignConnection(), calculator);
     ASSERT_NE(StartLauncher(nullptr), nullptr);
-    HWND alone = LauncherWindow;
+    HWND alone = App.LauncherWindow;
     dev.Pump();
     EXPECT_FALSE(IsWindow(alone));
     EXPECT_EQ(dev.QuitCode(), std::optional<int>(0));
@@ -141,18 +136,18 @@ TEST_F(LauncherTest, ItsWindowSitsBesideTheInputPanelButtonAndTakesNoActivation)
 {
     StartBesideCalculator();
     RECT r;
-    GetWindowRect(LauncherWindow, &r);
+    GetWindowRect(App.LauncherWindow, &r);
     EXPECT_EQ(r.left, 188);
     EXPECT_EQ(r.top, 298);
     EXPECT_EQ(r.right - r.left, 16);
     EXPECT_EQ(r.bottom - r.top, 16);
-    LONG ex = GetWindowLong(LauncherWindow, GWL_EXSTYLE);
+    LONG ex = GetWindowLong(App.LauncherWindow, GWL_EXSTYLE);
     EXPECT_TRUE(ex & WS_EX_TOPMOST);
     EXPECT_TRUE(ex & WS_EX_TOOLWINDOW);
     EXPECT_TRUE(ex & WS_EX_NOACTIVATE);
     // The picture's top-left colour is transparent: the window's own
     // background shows there, and the emblem's dark body in the middle.
-    EXPECT_NE(dev.WindowPixel(LauncherWindow, 8, 8), dev.WindowPixel(LauncherWindow, 0, 0));
+    EXPECT_NE(dev.WindowPixel(App.LauncherWindow, 8, 8), dev.WindowPixel(App.LauncherWindow, 0, 0));
 }
 
 TEST_F(LauncherTest, AQuickTapOpensAndAQuarterSecondHoldShowsTheMenu)
@@ -177,7 +172,7 @@ TEST_F(LauncherTest, AQuickTapOpensAndAQuarterSecondHoldShowsTheMenu)
     dev.Pump();
     EXPECT_EQ(offered, (std::vector<UINT>{CommandProperties, CommandAbout, 0, CommandExit}));
     EXPECT_EQ(PostedToCalculator(UM_FRONT_OR_RESIZE), 0);
-    EXPECT_FALSE(MenuOpen);
+    EXPECT_FALSE(App.MenuOpen);
 }
 
 TEST_F(LauncherTest, PropertiesAndAboutAskTheCalculatorForTheirTabs)
@@ -195,7 +190,7 @@ TEST_F(LauncherTest, PropertiesAndAboutAskTheCalculatorForTheirTabs)
         dev.Up(IconX, IconY);
         dev.Pump();
         EXPECT_EQ(PostedToCalculator(UM_OPEN_SETTINGS_TAB, c.tab), 1) << c.command;
-        EXPECT_EQ(PendingTab, c.tab);
+        EXPECT_EQ(App.PendingTab, c.tab);
     }
 }
 
@@ -203,24 +198,24 @@ TEST_F(LauncherTest, ExitAsksAndOnlyOkClosesBoth)
 {
     StartBesideCalculator();
     answers = {IDCANCEL};
-    PostMessage(LauncherWindow, WM_COMMAND, CommandExit, 0);
+    PostMessage(App.LauncherWindow, WM_COMMAND, CommandExit, 0);
     dev.Pump();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, u"Exit and close Velmo?");
     EXPECT_EQ(boxes[0].caption, u"Velmo ");
     EXPECT_EQ(boxes[0].type, UINT(MB_ICONQUESTION | MB_OKCANCEL));
-    EXPECT_TRUE(IsWindow(LauncherWindow));
+    EXPECT_TRUE(IsWindow(App.LauncherWindow));
     EXPECT_EQ(PostedToCalculator(UM_SAVE_AND_CLOSE), 0);
-    EXPECT_FALSE(ExitQuestionOpen);
+    EXPECT_FALSE(App.ExitQuestionOpen);
     // Answered before the timer could raise it, the question asks no more.
     dev.Step(ExitQuestionTimerMs * 5);
     EXPECT_EQ(boxes.size(), 1u);
 
     answers = {IDOK};
-    PostMessage(LauncherWindow, WM_COMMAND, CommandExit, 0);
+    PostMessage(App.LauncherWindow, WM_COMMAND, CommandExit, 0);
     dev.Pump();
     EXPECT_EQ(PostedToCalculator(UM_SAVE_AND_CLOSE), 1);
-    EXPECT_FALSE(IsWindow(LauncherWindow));
+    EXPECT_FALSE(IsWindow(App.LauncherWindow));
     EXPECT_EQ(dev.QuitCode(), std::optional<int>(0));
 }
 
@@ -229,7 +224,7 @@ TEST_F(LauncherTest, OpenWithNoCalculatorToStartNamesThePathThenOffersExit)
     StartBesideCalculator();
     dev.device().DestroyTopLevel(dev.ForeignConnection(), calculator);
     answers = {IDOK, IDCANCEL};
-    PostMessage(LauncherWindow, WM_COMMAND, CommandOpen, 0);
+    PostMessage(App.LauncherWindow, WM_COMMAND, CommandOpen, 0);
     dev.Pump();
     ASSERT_EQ(boxes.size(), 2u);
     std::u16string path = ce::PathFromHost((dir / "Velmo").string());
@@ -242,34 +237,34 @@ TEST_F(LauncherTest, OpenWithNoCalculatorToStartNamesThePathThenOffersExit)
 TEST_F(LauncherTest, TheHandshakeIsAnsweredByWhatTheLauncherStartedTheCalculatorFor)
 {
     StartBesideCalculator();
-    PostMessage(LauncherWindow, UM_HANDSHAKE, 0, 0);
+    PostMessage(App.LauncherWindow, UM_HANDSHAKE, 0, 0);
     dev.Pump();
     EXPECT_EQ(PostedToCalculator(UM_SHOW_CALCULATOR), 1);
 
     dev.ClearForeignEvents();
-    StartedCalculatorForPage = true;
-    PendingTab = 3;
-    PostMessage(LauncherWindow, UM_HANDSHAKE, 0, 0);
+    App.StartedCalculatorForPage = true;
+    App.PendingTab = 3;
+    PostMessage(App.LauncherWindow, UM_HANDSHAKE, 0, 0);
     dev.Pump();
     ASSERT_EQ(PostedToCalculator(UM_OPEN_SETTINGS_TAB, 3), 1);
     EXPECT_EQ(dev.ForeignEvents().back().wParam, WPARAM(1));
 
     // The page applied with the icon on: the calculator started for it goes.
     dev.ClearForeignEvents();
-    PostMessage(LauncherWindow, UM_SETTINGS_APPLIED, 0, 0);
+    PostMessage(App.LauncherWindow, UM_SETTINGS_APPLIED, 0, 0);
     dev.Pump();
     EXPECT_EQ(PostedToCalculator(WM_CLOSE), 1);
-    EXPECT_FALSE(StartedCalculatorForPage);
+    EXPECT_FALSE(App.StartedCalculatorForPage);
 }
 
 TEST_F(LauncherTest, ClosingWhileACalculatorWasStartedForAPageShowsIt)
 {
     StartBesideCalculator();
-    StartedCalculatorForPage = true;
-    PostMessage(LauncherWindow, WM_CLOSE, 0, 0);
+    App.StartedCalculatorForPage = true;
+    PostMessage(App.LauncherWindow, WM_CLOSE, 0, 0);
     dev.Pump();
     EXPECT_EQ(PostedToCalculator(UM_SHOW_CALCULATOR), 1);
-    EXPECT_FALSE(IsWindow(LauncherWindow));
+    EXPECT_FALSE(IsWindow(App.LauncherWindow));
 }
 
 TEST_F(LauncherTest, AnExitQuestionThatCannotBeFoundGetsTheSecondBox)
@@ -278,7 +273,7 @@ TEST_F(LauncherTest, AnExitQuestionThatCannotBeFoundGetsTheSecondBox)
     // The question is answered at once by the stand-in presenter, so it is
     // gone when the timer looks for it.
     answers = {IDCANCEL, IDCANCEL};
-    SetTimer(LauncherWindow, ExitQuestionTimer, ExitQuestionTimerMs, nullptr);
+    SetTimer(App.LauncherWindow, ExitQuestionTimer, ExitQuestionTimerMs, nullptr);
     dev.Step(ExitQuestionTimerMs);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, u"Exit and close Velmo? - HREN VAM!!!");
@@ -291,32 +286,32 @@ TEST_F(LauncherTest, AnExitQuestionThatCannotBeFoundGetsTheSecondBox)
 TEST_F(LauncherTest, TheIconWindowFollowsTheInputPanelButton)
 {
     StartBesideCalculator();
-    ASSERT_TRUE(IsWindowVisible(LauncherWindow));
+    ASSERT_TRUE(IsWindowVisible(App.LauncherWindow));
     const RECT button{204, 294, 240, 320};
     constexpr UINT Keep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
     dev.device().ConfigureTopLevel(dev.ForeignConnection(), sipButton, button, nullptr, Keep | SWP_HIDEWINDOW);
     dev.Pump();
-    EXPECT_FALSE(IsWindowVisible(LauncherWindow));
+    EXPECT_FALSE(IsWindowVisible(App.LauncherWindow));
     dev.device().ConfigureTopLevel(dev.ForeignConnection(), sipButton, button, nullptr, Keep | SWP_SHOWWINDOW);
     dev.Pump();
-    EXPECT_TRUE(IsWindowVisible(LauncherWindow));
+    EXPECT_TRUE(IsWindowVisible(App.LauncherWindow));
 
     // On the way out the button gets its own procedure back.
-    PostMessage(LauncherWindow, WM_CLOSE, 0, 0);
+    PostMessage(App.LauncherWindow, WM_CLOSE, 0, 0);
     dev.Pump();
-    EXPECT_EQ(SipButtonWindow, nullptr);
+    EXPECT_EQ(App.SipButtonWindow, nullptr);
 }
 
 TEST_F(LauncherTest, TapsWhileTheMenuIsOpenAreIgnored)
 {
     StartBesideCalculator();
-    MenuOpen = true;
-    SendMessage(LauncherWindow, UM_ICON_NOTIFY, LauncherIconId, IconPenDown);
+    App.MenuOpen = true;
+    SendMessage(App.LauncherWindow, UM_ICON_NOTIFY, LauncherIconId, IconPenDown);
     dev.Step(300);
-    SendMessage(LauncherWindow, UM_ICON_NOTIFY, LauncherIconId, IconPenUp);
+    SendMessage(App.LauncherWindow, UM_ICON_NOTIFY, LauncherIconId, IconPenUp);
     dev.Pump();
     EXPECT_EQ(PostedToCalculator(UM_FRONT_OR_RESIZE), 0);
-    EXPECT_FALSE(KillTimer(LauncherWindow, HoldTimer));
+    EXPECT_FALSE(KillTimer(App.LauncherWindow, HoldTimer));
 }
 
 } // namespace

@@ -1,11 +1,12 @@
 #pragma once
 // The button control's styles, messages and notifications.
+// The names the dialog manager uses too come from
+// platform/dialogs/dialog_controls.h.
 
+#include "platform/dialogs/dialog_controls.h"
 #include "platform/types.h"
 
 // Kinds (the low four bits of the style) and the other button styles.
-constexpr DWORD BS_PUSHBUTTON = 0x0000;
-constexpr DWORD BS_DEFPUSHBUTTON = 0x0001;
 constexpr DWORD BS_CHECKBOX = 0x0002;
 constexpr DWORD BS_AUTOCHECKBOX = 0x0003;
 constexpr DWORD BS_RADIOBUTTON = 0x0004;
@@ -30,24 +31,17 @@ constexpr DWORD BS_NOTIFY = 0x4000;
 constexpr DWORD BS_FLAT = 0x8000;
 
 // Check states (BM_GETCHECK, BM_SETCHECK, CheckDlgButton) and BM_GETSTATE's bits.
-constexpr UINT BST_UNCHECKED = 0x0000;
-constexpr UINT BST_CHECKED = 0x0001;
 constexpr UINT BST_INDETERMINATE = 0x0002;
 constexpr UINT BST_PUSHED = 0x0004;
 constexpr UINT BST_FOCUS = 0x0008;
 
 // Messages.
-constexpr UINT BM_GETCHECK = 0x00F0;
-constexpr UINT BM_SETCHECK = 0x00F1;
 constexpr UINT BM_GETSTATE = 0x00F2;
 constexpr UINT BM_SETSTATE = 0x00F3; // wParam TRUE: the pressed look
-constexpr UINT BM_SETSTYLE = 0x00F4; // wParam the new kind, lParam TRUE to redraw
-constexpr UINT BM_CLICK = 0x00F5;
 constexpr UINT BM_GETIMAGE = 0x00F6;
 constexpr UINT BM_SETIMAGE = 0x00F7;
 
 // Notifications (the high word of WM_COMMAND's wParam).
-constexpr UINT BN_CLICKED = 0;
 constexpr UINT BN_PAINT = 1;
 constexpr UINT BN_HILITE = 2;
 constexpr UINT BN_UNHILITE = 3;

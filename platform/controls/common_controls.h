@@ -1,23 +1,16 @@
 #pragma once
 // The common controls' shared calls and notification records: the header every
 // WM_NOTIFY carries, the owner-draw record of WM_DRAWITEM and the start-up call.
+// The names the dialog manager uses too come from
+// platform/dialogs/dialog_controls.h.
 
+#include "platform/dialogs/dialog_controls.h"
 #include "platform/types.h"
 
 using ULONG_PTR = std::uintptr_t;
 
 // Class names of the common controls (also registered as system classes).
 #define WC_LISTVIEW u"SysListView32"
-#define WC_TABCONTROL u"SysTabControl32"
-
-// What every WM_NOTIFY points at (lParam): the sending control, its identifier
-// and the notification code.
-struct NMHDR {
-    HWND hwndFrom = nullptr;
-    UINT_PTR idFrom = 0;
-    UINT code = 0;
-};
-using LPNMHDR = NMHDR*;
 
 // Notification codes shared by every common control (negative, as UINT).
 constexpr UINT NM_FIRST = 0U;
@@ -34,8 +27,6 @@ constexpr UINT NM_KILLFOCUS = NM_FIRST - 8;
 constexpr UINT LVN_FIRST = 0U - 100U;
 constexpr UINT LVN_LAST = 0U - 199U;
 constexpr UINT HDN_FIRST = 0U - 300U;
-constexpr UINT TCN_FIRST = 0U - 550U;
-constexpr UINT TCN_LAST = 0U - 580U;
 
 // WM_DRAWITEM's record (lParam): which control, which item, what to draw and in
 // which state, on which device context and where.

@@ -33,13 +33,6 @@ private:
     std::unordered_map<std::uintptr_t, std::unique_ptr<Record>> table_;
 };
 
-// Sends a notification with a plain header to the control's parent.
-inline LRESULT NotifyParent(HWND control, NMHDR& header) {
-    header.hwndFrom = control;
-    header.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(control));
-    return SendMessage(GetParent(control), WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
-}
-
 // The control's font for one drawing step: the one set by WM_SETFONT, or the
 // handheld's face made for this step and deleted with it.
 class StepFont {

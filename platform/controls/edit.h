@@ -1,7 +1,10 @@
 #pragma once
 // The edit control's styles, messages and notifications. The control is the
 // single-line field of the handheld's dialogs; its window text is its text.
+// The names the dialog manager uses too come from
+// platform/dialogs/dialog_controls.h.
 
+#include "platform/dialogs/dialog_controls.h"
 #include "platform/types.h"
 
 // Styles (the low word of the window style). Alignment, ES_AUTOHSCROLL,
@@ -19,13 +22,11 @@ constexpr DWORD ES_AUTOHSCROLL = 0x0080;
 constexpr DWORD ES_NOHIDESEL = 0x0100;
 constexpr DWORD ES_COMBOBOX = 0x0200;
 constexpr DWORD ES_OEMCONVERT = 0x0400;
-constexpr DWORD ES_READONLY = 0x0800;
 constexpr DWORD ES_WANTRETURN = 0x1000;
 constexpr DWORD ES_NUMBER = 0x2000;
 
 // Messages.
 constexpr UINT EM_GETSEL = 0x00B0;
-constexpr UINT EM_SETSEL = 0x00B1;
 constexpr UINT EM_GETRECT = 0x00B2;
 constexpr UINT EM_SCROLLCARET = 0x00B7;
 constexpr UINT EM_GETMODIFY = 0x00B8;

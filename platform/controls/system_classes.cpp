@@ -1,6 +1,6 @@
 #include "platform/controls/system_classes.h"
 
-#include "platform/windowing/messages.h"
+#include "platform/link/messages.h"
 
 #include <array>
 

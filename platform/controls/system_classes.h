@@ -1,18 +1,11 @@
 #pragma once
-// The window classes every program has without registering them: the
-// standard controls. CreateWindowEx and GetClassInfo find them by name.
+// The standard controls as the window classes every program has without
+// registering them (platform/windowing/system_classes.h finds them by name).
 
+#include "platform/windowing/system_classes.h"
 #include "platform/windowing/window.h"
 
-#include <string_view>
-
 namespace ce::detail {
-
-// Class names compare without regard to ASCII case.
-bool SameClassName(std::u16string_view a, std::u16string_view b);
-
-// The system class of that name, or nullptr when there is none.
-const WNDCLASS* FindSystemClass(std::u16string_view name);
 
 // The procedures of the standard controls, one file each.
 LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

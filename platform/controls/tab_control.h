@@ -5,6 +5,7 @@
 
 #include "platform/controls/common_controls.h"
 #include "platform/windowing/window.h"
+#include "platform/dialogs/dialog_controls.h"
 #include "platform/types.h"
 
 // Window styles.
@@ -30,15 +31,11 @@ constexpr DWORD TCS_TOOLTIPS = 0x4000;
 constexpr DWORD TCS_FOCUSNEVER = 0x8000;
 
 // Messages.
-constexpr UINT TCM_FIRST = 0x1300;
 constexpr UINT TCM_GETIMAGELIST = TCM_FIRST + 2;
 constexpr UINT TCM_SETIMAGELIST = TCM_FIRST + 3;
-constexpr UINT TCM_GETITEMCOUNT = TCM_FIRST + 4;
 constexpr UINT TCM_DELETEITEM = TCM_FIRST + 8;
 constexpr UINT TCM_DELETEALLITEMS = TCM_FIRST + 9;
 constexpr UINT TCM_GETITEMRECT = TCM_FIRST + 10;
-constexpr UINT TCM_GETCURSEL = TCM_FIRST + 11;
-constexpr UINT TCM_SETCURSEL = TCM_FIRST + 12;
 constexpr UINT TCM_HITTEST = TCM_FIRST + 13;
 constexpr UINT TCM_ADJUSTRECT = TCM_FIRST + 40;
 constexpr UINT TCM_SETITEMSIZE = TCM_FIRST + 41;
@@ -54,9 +51,6 @@ constexpr UINT TCM_INSERTITEM = TCM_INSERTITEMW;
 
 // Notifications (WM_NOTIFY codes). TCN_SELCHANGING may be refused by
 // answering TRUE.
-constexpr UINT TCN_KEYDOWN = TCN_FIRST - 0;
-constexpr UINT TCN_SELCHANGE = TCN_FIRST - 1;
-constexpr UINT TCN_SELCHANGING = TCN_FIRST - 2;
 
 // Tab fields that count (TCITEM::mask).
 constexpr UINT TCIF_TEXT = 0x0001;

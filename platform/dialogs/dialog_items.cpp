@@ -3,7 +3,7 @@
 
 #include "platform/dialogs/dialog.h"
 
-#include "platform/controls/button.h"
+#include "platform/dialogs/dialog_controls.h"
 
 #include <string>
 

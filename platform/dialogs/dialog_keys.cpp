@@ -3,10 +3,7 @@
 
 #include "platform/dialogs/dialog_internal.h"
 
-#include "platform/controls/button.h"
-#include "platform/controls/common_controls.h"
-#include "platform/controls/common_controls_state.h"
-#include "platform/controls/tab_control.h"
+#include "platform/dialogs/dialog_controls.h"
 #include "platform/windowing/window_internal.h"
 
 #include <algorithm>

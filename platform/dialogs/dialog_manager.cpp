@@ -3,9 +3,7 @@
 
 #include "platform/dialogs/dialog_internal.h"
 
-#include "platform/controls/button.h"
-#include "platform/controls/edit.h"
-#include "platform/controls/static.h"
+#include "platform/dialogs/dialog_controls.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
 #include "platform/resources/dialog_template.h"

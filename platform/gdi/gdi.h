@@ -8,7 +8,7 @@
 // Rectangles exclude their right and bottom edges and a line leaves out its
 // last pixel, as on the handheld.
 
-#include "platform/windowing/messages.h"
+#include "platform/link/messages.h"
 #include "platform/link/surface.h"
 #include "platform/types.h"
 

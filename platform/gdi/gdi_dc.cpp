@@ -2,7 +2,7 @@
 // part of its top-level surface, clipping, and reporting what was drawn.
 
 #include "platform/gdi/gdi_objects.h"
-#include "platform/windowing/window.h"
+#include "platform/link/surface.h"
 
 #include <algorithm>
 #include <mutex>
@@ -107,7 +107,7 @@ HDC GetDC(HWND hwnd) {
         dc->screen = true;
         return static_cast<HDC>(Insert(dc));
     }
-    if (!IsWindow(hwnd)) return nullptr;
+    if (!ce::WindowExists(hwnd)) return nullptr;
     auto dc = NewDC(hwnd);
     OpenWindowDCs& open = TheOpenWindowDCs();
     {

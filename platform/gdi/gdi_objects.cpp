@@ -3,7 +3,7 @@
 
 #include "platform/gdi/gdi_objects.h"
 
-#include "platform/windowing/system_colours.h"
+#include "platform/gdi/system_colours.h"
 
 #include <algorithm>
 #include <array>

@@ -10,7 +10,7 @@
 
 #include "platform/link/surface.h"
 #include "platform/types.h"
-#include "platform/windowing/window.h"
+#include "platform/link/messages.h"
 
 #include <cstdint>
 #include <memory>
@@ -206,6 +206,15 @@ bool HasDevice();
 // its window once more as the process ends) reaches no other device and
 // starts none.
 void RunWithoutDevice();
+
+// The latest of SetDeviceLink and RunWithoutDevice, counted from 1 (0: none
+// yet), and whether it left a device connected. What a program shows on the
+// screen (its message boxes) follows the device it was given last.
+struct LinkChange {
+    unsigned count = 0;
+    bool device = false;
+};
+LinkChange LastLinkChange();
 
 // Opens the socket to the ce-device program; nullptr when there is none (it
 // says why on stderr). Lives with the socket transport. A program whose

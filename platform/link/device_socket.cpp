@@ -1,6 +1,6 @@
 #include "platform/link/device_socket.h"
 
-#include "platform/windowing/messages.h"
+#include "platform/link/messages.h"
 
 #include <algorithm>
 #include <cerrno>

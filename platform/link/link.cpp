@@ -1,16 +1,26 @@
 // Which device this program talks to.
 
 #include "platform/kernel/host_path.h"
-#include "platform/windowing/message_box.h"
-#include "platform/windowing/window_internal.h"
+#include "platform/link/device_link.h"
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace ce {
+
+namespace detail {
+// The screenless stand-in for a device, used when none can be reached.
+std::shared_ptr<DeviceLink> MakeScreenlessLink();
+} // namespace detail
 
 namespace {
 
@@ -34,6 +44,14 @@ OwnNames& Own() {
     return own;
 }
 
+// Packed as count << 1 | device, so that the two are read together.
+std::atomic<unsigned> lastChange{0};
+
+void CountChange(bool device) {
+    const unsigned count = (lastChange.load() >> 1) + 1;
+    lastChange.store(count << 1 | (device ? 1u : 0u));
+}
+
 } // namespace
 
 std::optional<bool> DeviceLink::OpenNamedObject(std::u16string_view name) {
@@ -53,10 +71,7 @@ void SetDeviceLink(std::shared_ptr<DeviceLink> link) {
     LinkSlot& slot = Slot();
     slot.link = std::move(link);
     slot.device = slot.link != nullptr;
-    if (slot.device)
-        detail::InstallMessageBoxPresenter();
-    else
-        SetMessageBoxPresenter({}); // no screen: boxes go to stderr
+    CountChange(slot.device);
 }
 
 DeviceLink& Link() {
@@ -80,7 +95,12 @@ void RunWithoutDevice() {
     LinkSlot& slot = Slot();
     slot.link = detail::MakeScreenlessLink();
     slot.device = false;
-    SetMessageBoxPresenter({});
+    CountChange(false);
+}
+
+LinkChange LastLinkChange() {
+    const unsigned change = lastChange.load();
+    return {change >> 1, (change & 1u) != 0};
 }
 
 bool HasDevice() {
@@ -121,7 +141,10 @@ public:
         auto it = windows_.find(hwnd);
         if (it == windows_.end()) return {};
         Window& w = it->second;
-        if (!(flags & SWP_NOMOVE)) w.rect = Shift(w.rect, rect.left - w.rect.left, rect.top - w.rect.top);
+        if (!(flags & SWP_NOMOVE)) {
+            const LONG width = w.rect.right - w.rect.left, height = w.rect.bottom - w.rect.top;
+            w.rect = {rect.left, rect.top, rect.left + width, rect.top + height};
+        }
         if (!(flags & SWP_NOSIZE)) {
             w.rect.right = w.rect.left + std::max<LONG>(rect.right - rect.left, 0);
             w.rect.bottom = w.rect.top + std::max<LONG>(rect.bottom - rect.top, 0);

@@ -29,6 +29,9 @@ struct WindowCanvas {
     RECT clip{0, 0, 0, 0};
 };
 
+// Whether the window exists: a context is made only for one that does.
+bool WindowExists(HWND hwnd);
+
 // The canvas of a window; an empty surface when the window does not exist.
 WindowCanvas GetWindowCanvas(HWND hwnd);
 

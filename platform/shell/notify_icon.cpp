@@ -7,7 +7,7 @@
 #include "platform/gdi/gdi_objects.h"
 #include "platform/kernel/error.h"
 #include "platform/link/device_link.h"
-#include "platform/windowing/messages.h"
+#include "platform/link/messages.h"
 #include "platform/windowing/window.h"
 
 #include <cstddef>

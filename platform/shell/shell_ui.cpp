@@ -7,7 +7,7 @@
 #include "platform/kernel/error.h"
 #include "platform/kernel/utf.h"
 #include "platform/resources/resources.h"
-#include "platform/windowing/messages.h"
+#include "platform/link/messages.h"
 #include "platform/windowing/window.h"
 
 #include <algorithm>

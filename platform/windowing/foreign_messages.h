@@ -7,7 +7,7 @@
 // messages (WM_USER and up, integer parameters), WM_CLOSE and a command by its
 // number.
 
-#include "platform/windowing/messages.h"
+#include "platform/link/messages.h"
 
 namespace ce {
 

@@ -7,11 +7,26 @@
 #include <utility>
 
 #include "platform/kernel/host_path.h"
+#include "platform/windowing/window_internal.h"
 
 namespace {
 
 std::mutex presenterLock;
 ce::MessageBoxPresenter presenter;
+// The device change the presenter was chosen after: each new device brings
+// its own (the screen's, or none when there is no screen: boxes go to stderr).
+unsigned presenterChange = 0;
+
+// The presenter in force; presenterLock held.
+ce::MessageBoxPresenter& CurrentPresenter() {
+    const ce::LinkChange change = ce::LastLinkChange();
+    if (change.count != presenterChange) {
+        presenter = change.device ? ce::detail::OnScreenMessageBoxPresenter()
+                                  : ce::MessageBoxPresenter{};
+        presenterChange = change.count;
+    }
+    return presenter;
+}
 
 struct Buttons {
     std::array<int, 3> ids;
@@ -79,7 +94,7 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     ce::MessageBoxPresenter current;
     {
         std::lock_guard guard(presenterLock);
-        current = presenter;
+        current = CurrentPresenter();
     }
     if (current) {
         return current(owner, body, title, type);
@@ -109,7 +124,7 @@ namespace ce {
 
 MessageBoxPresenter SetMessageBoxPresenter(MessageBoxPresenter newPresenter) {
     std::lock_guard guard(presenterLock);
-    return std::exchange(presenter, std::move(newPresenter));
+    return std::exchange(CurrentPresenter(), std::move(newPresenter));
 }
 
 int DefaultMessageBoxButton(UINT type) {

@@ -3,7 +3,7 @@
 // installing a presenter; a program with no screen (no presenter, or no device
 // to reach) reports the box on standard error and takes its default button.
 
-#include "platform/windowing/messages.h"
+#include "platform/link/messages.h"
 #include "platform/types.h"
 
 #include <functional>

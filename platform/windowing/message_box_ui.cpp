@@ -308,7 +308,7 @@ int ShowOnScreen(HWND owner, std::u16string_view text, std::u16string_view capti
 
 namespace ce::detail {
 
-void InstallMessageBoxPresenter() { ce::SetMessageBoxPresenter(ShowOnScreen); }
+MessageBoxPresenter OnScreenMessageBoxPresenter() { return ShowOnScreen; }
 
 } // namespace ce::detail
 

@@ -189,6 +189,8 @@ BOOL UpdateWindow(HWND hwnd) {
 
 namespace ce {
 
+bool WindowExists(HWND hwnd) { return IsWindow(hwnd) != FALSE; }
+
 WindowCanvas GetWindowCanvas(HWND hwnd) {
     WindowRecord* w = Find(hwnd);
     WindowRecord* top = TopLevelOf(w);

@@ -8,7 +8,7 @@
 // the program's own index in bits 1 to 15, bit 0 always clear. Bit 0 set means
 // "this window and the windows it owns" to SetForegroundWindow.
 
-#include "platform/windowing/messages.h"
+#include "platform/link/messages.h"
 #include "platform/types.h"
 
 #include <cstdint>
@@ -57,19 +57,6 @@ struct MSG {
     POINT pt{0, 0};
 };
 using LPMSG = MSG*;
-
-// What WM_WINDOWPOSCHANGED points at (lParam): the window's new place and the
-// SWP_ flags of the change that was made.
-struct WINDOWPOS {
-    HWND hwnd = nullptr;
-    HWND hwndInsertAfter = nullptr;
-    int x = 0;
-    int y = 0;
-    int cx = 0;
-    int cy = 0;
-    UINT flags = 0;
-};
-using LPWINDOWPOS = WINDOWPOS*;
 
 struct PAINTSTRUCT {
     HDC hdc = nullptr;

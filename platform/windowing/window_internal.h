@@ -4,6 +4,7 @@
 
 #include "platform/link/device_link.h"
 #include "platform/link/surface.h"
+#include "platform/windowing/message_box.h"
 #include "platform/windowing/window.h"
 
 #include <cstdint>
@@ -140,16 +141,14 @@ RECT Intersect(const RECT& a, const RECT& b);
 RECT Union(const RECT& a, const RECT& b);
 inline RECT Shift(RECT r, LONG dx, LONG dy) { return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
 
-// The screenless stand-in for a device, used when none can be reached.
-std::shared_ptr<DeviceLink> MakeScreenlessLink();
-
 // Creates a window of a class that need not be registered (the layer's own
 // windows that carry a class name programs look for, such as "Dialog").
 HWND CreateWindowOfClass(const std::u16string& className, const WNDCLASS& wc, DWORD exStyle, LPCWSTR windowName,
                          DWORD style, int x, int y, int width, int height, HWND parent, HMENU menu,
                          HINSTANCE instance, LPVOID param);
 
-// Installs the on-screen message box (message_box_ui.cpp).
-void InstallMessageBoxPresenter();
+// The on-screen message box (message_box_ui.cpp), which boxes use while a
+// device is connected and no other presenter was set since.
+MessageBoxPresenter OnScreenMessageBoxPresenter();
 
 } // namespace ce::detail

@@ -3,7 +3,7 @@
 
 #include "platform/kernel/error.h"
 #include "platform/windowing/window_internal.h"
-#include "platform/controls/system_classes.h"
+#include "platform/windowing/system_classes.h"
 
 #include <algorithm>
 #include <cstring>

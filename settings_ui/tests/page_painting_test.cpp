@@ -9,7 +9,7 @@
 #include "platform/windows.h"
 #include "settings_ui/currency_paint.h"
 #include "settings_ui/page_title.h"
-#include "shell/velmo_app.h"
+#include "app/velmo_state.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ class PagePainting : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Settings = AppSettings();
+        App.Settings = AppSettings();
         WNDCLASS wc{};
         wc.lpfnWndProc = PaintedProc;
         wc.lpszClassName = u"PaintedPage";
@@ -94,7 +94,7 @@ TEST_F(PagePainting, AnEcCurrencyIsNamedInBoldEuroZoneBlue)
         bool ec;
     };
     for (Case c : {Case{6, true}, Case{14, false}, Case{0, false}}) {
-        Settings.IndexCurrency2 = c.row;
+        App.Settings.IndexCurrency2 = c.row;
         HWND button = Paint(165, 20, [](HWND hwnd, HDC dc) { PaintCurrencyButton(hwnd, dc, false, 1); });
         const int ec = Count(button, {0, 0, 150, 20}, EcBlue);
         const int black = Count(button, {0, 0, 150, 20}, Black);
@@ -108,11 +108,11 @@ TEST_F(PagePainting, AnEcCurrencyIsNamedInBoldEuroZoneBlue)
         DestroyWindow(button);
     }
     // The same names, not EC: the bold text has more ink.
-    Settings.IndexCurrency2 = 6;
+    App.Settings.IndexCurrency2 = 6;
     HWND bold = Paint(165, 20, [](HWND hwnd, HDC dc) { PaintCurrencyButton(hwnd, dc, false, 1); });
     const int boldInk = Count(bold, {0, 0, 150, 20}, EcBlue);
     DestroyWindow(bold);
-    Settings.Currencies.Rows[6].IsEC = 0;
+    App.Settings.Currencies.Rows[6].IsEC = 0;
     HWND plain = Paint(165, 20, [](HWND hwnd, HDC dc) { PaintCurrencyButton(hwnd, dc, false, 1); });
     EXPECT_GT(boldInk, Count(plain, {0, 0, 150, 20}, Black));
     DestroyWindow(plain);
@@ -120,7 +120,7 @@ TEST_F(PagePainting, AnEcCurrencyIsNamedInBoldEuroZoneBlue)
 
 TEST_F(PagePainting, APressedButtonHasADarkStripWithAWhiteArrow)
 {
-    Settings.IndexCurrency1 = 14;
+    App.Settings.IndexCurrency1 = 14;
     HWND up = Paint(165, 18, [](HWND hwnd, HDC dc) { PaintCurrencyButton(hwnd, dc, false, 0); });
     const int R = 165;
     // Up: the arrow's squares are black on the window colour.
@@ -141,7 +141,7 @@ TEST_F(PagePainting, APressedButtonHasADarkStripWithAWhiteArrow)
 
 TEST_F(PagePainting, AFocusedButtonHasADottedFrameLeftOfItsArrow)
 {
-    Settings.IndexCurrency1 = 14;
+    App.Settings.IndexCurrency1 = 14;
     const int R = 165;
     for (bool focused : {false, true}) {
         HWND button = Paint(R, 18, [focused](HWND hwnd, HDC dc) {

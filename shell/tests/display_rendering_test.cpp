@@ -2,6 +2,7 @@
 // calculator's digits and marks must be the strip's own cells, and the
 // exchanger's areas, texts and arrow must have the scheme's colours.
 
+#include "app/velmo_state.h"
 #include "display/display_panel.h"
 #include "display/skin.h"
 
@@ -64,8 +65,8 @@ protected:
                                 nullptr, nullptr, nullptr);
         ASSERT_NE(window, nullptr);
         panel.Bind(settings, engine, exchanger);
-        ASSERT_TRUE(LoadSkinBitmaps(LargeSkin, nullptr, window, 104, 141, 148));
-        ASSERT_TRUE(LoadSkinBitmaps(SmallSkin, nullptr, window, 143, 142, 149));
+        ASSERT_TRUE(LoadSkinBitmaps(App.LargeSkin, nullptr, window, 104, 141, 148));
+        ASSERT_TRUE(LoadSkinBitmaps(App.SmallSkin, nullptr, window, 143, 142, 149));
         settings.ScreenColor = 0;
         settings.Left = 20;
         settings.Top = 30;
@@ -73,8 +74,8 @@ protected:
     void TearDown() override
     {
         panel.Release();
-        DeleteSkinBitmaps(LargeSkin);
-        DeleteSkinBitmaps(SmallSkin);
+        DeleteSkinBitmaps(App.LargeSkin);
+        DeleteSkinBitmaps(App.SmallSkin);
     }
 
     void Keys(std::initializer_list<int> keys)
@@ -120,7 +121,7 @@ protected:
 
 TEST_F(DisplayRendering, AttachSizesAndPlacesTheWindowFromTheSettings)
 {
-    panel.Attach(window, &LargeSkin);
+    panel.Attach(window, &App.LargeSkin);
     RECT r;
     GetWindowRect(window, &r);
     EXPECT_EQ(r.left, 20);
@@ -128,7 +129,7 @@ TEST_F(DisplayRendering, AttachSizesAndPlacesTheWindowFromTheSettings)
     EXPECT_EQ(r.right - r.left, 160);
     EXPECT_EQ(r.bottom - r.top, 220);
 
-    panel.Attach(window, &SmallSkin);
+    panel.Attach(window, &App.SmallSkin);
     GetWindowRect(window, &r);
     EXPECT_EQ(r.left, 70);
     EXPECT_EQ(r.top, 100);
@@ -140,11 +141,11 @@ TEST_F(DisplayRendering, AttachSizesAndPlacesTheWindowFromTheSettings)
 
 TEST_F(DisplayRendering, TwoPlusThreeShowsFiveWithTheEqualsMark)
 {
-    panel.Attach(window, &LargeSkin);
+    panel.Attach(window, &App.LargeSkin);
     Keys({'2', '+', '3', '='});
     panel.PaintCalculatorDisplay(window);
 
-    const SkinLayout& s = LargeSkin;
+    const SkinLayout& s = App.LargeSkin;
     for (int i = 0; i < 12; ++i)
         EXPECT_TRUE(ShowsStripCell(10 * s.digitWidth, 0, s.digitWidth, s.digitHeight,
                                    s.digitX + i * s.digitWidth, s.digitY))
@@ -165,10 +166,10 @@ TEST_F(DisplayRendering, TwoPlusThreeShowsFiveWithTheEqualsMark)
 TEST_F(DisplayRendering, TheSmallSkinPlacesItsOwnCells)
 {
     settings.ScreenColor = 3;
-    panel.Attach(window, &SmallSkin);
+    panel.Attach(window, &App.SmallSkin);
     Keys({'7', '*'});
     panel.PaintCalculatorDisplay(window);
-    const SkinLayout& s = SmallSkin;
+    const SkinLayout& s = App.SmallSkin;
     int y0 = 3 * s.schemeRowHeight;
     EXPECT_TRUE(ShowsStripCell(7 * s.digitWidth, y0, s.digitWidth, s.digitHeight,
                                s.digitX + 12 * s.digitWidth, s.digitY));
@@ -193,9 +194,9 @@ TEST_F(DisplayRendering, TheSmallSkinPlacesItsOwnCells)
 
 TEST_F(DisplayRendering, TheSchemeBackgroundFillsTheDisplayButNotItsCorners)
 {
-    panel.Attach(window, &LargeSkin);
+    panel.Attach(window, &App.LargeSkin);
     panel.PaintCalculatorDisplay(window);
-    const SkinButton& lcd = LargeSkin.buttons[32];
+    const SkinButton& lcd = App.LargeSkin.buttons[32];
     std::uint32_t corner = At(lcd.left, lcd.top);
 
     settings.ScreenColor = 2;
@@ -221,7 +222,7 @@ TEST_F(DisplayRendering, TheSourceLineHasItsOwnColoursAndTheArrow)
         amount.Parse(u"100");
         exchanger.SetSource(amount);
         panel.exchangerMode = true;
-        panel.Attach(window, &LargeSkin);
+        panel.Attach(window, &App.LargeSkin);
         panel.PrepareExchangerDisplay();
         panel.PaintExchangerDisplay(window);
 
@@ -250,7 +251,7 @@ TEST_F(DisplayRendering, TheSourceLineHasItsOwnColoursAndTheArrow)
         int otherTop = from == 0 ? 44 : 24;
         EXPECT_EQ(At(46, otherTop), other.amountBack);
         // EXC is lit: drawn from the pressed face.
-        const SkinButton& exc = LargeSkin.buttons[31];
+        const SkinButton& exc = App.LargeSkin.buttons[31];
         for (int y = exc.top; y <= exc.bottom; ++y)
             for (int x = exc.left; x <= exc.right; ++x)
                 ASSERT_EQ(At(x, y), Rgb(GetPixel(panel.pressedFaceDC, x, y)));
@@ -262,7 +263,7 @@ TEST_F(DisplayRendering, TheArrowPulsesThroughNineColours)
 {
     panel.exchangerMode = true;
     exchanger.FromIndex = 0;
-    panel.Attach(window, &LargeSkin);
+    panel.Attach(window, &App.LargeSkin);
     panel.PaintExchangerDisplay(window);
     const std::uint32_t expected[9] = {0x000000, 0x454545, 0x545454, 0x646464, 0x747474,
                                        0x646464, 0x545454, 0x454545, 0x000000};
@@ -289,7 +290,7 @@ TEST_F(DisplayRendering, AnAmountTooLongShowsTooLongInItsLinesColour)
     panel.exchangerMode = true;
     exchanger.FromIndex = 0;
     exchanger.Amounts[0].Parse(u"999999999999");
-    panel.Attach(window, &LargeSkin);
+    panel.Attach(window, &App.LargeSkin);
     panel.PaintExchangerDisplay(window);
     EXPECT_EQ(exchanger.TargetText(), u"Too Long");
     EXPECT_GT(Count(90, 41, 151, 58, 0x000000), 20);
@@ -298,11 +299,11 @@ TEST_F(DisplayRendering, AnAmountTooLongShowsTooLongInItsLinesColour)
 TEST_F(DisplayRendering, TheCalculatorShowsEXCUnlitAgain)
 {
     panel.exchangerMode = true;
-    panel.Attach(window, &LargeSkin);
+    panel.Attach(window, &App.LargeSkin);
     panel.PaintExchangerDisplay(window);
     panel.exchangerMode = false;
     panel.PaintCalculatorDisplay(window);
-    const SkinButton& exc = LargeSkin.buttons[31];
+    const SkinButton& exc = App.LargeSkin.buttons[31];
     for (int y = exc.top; y <= exc.bottom; ++y)
         for (int x = exc.left; x <= exc.right; ++x)
             ASSERT_EQ(At(x, y), Rgb(GetPixel(panel.faceDC, x, y)));
@@ -310,9 +311,9 @@ TEST_F(DisplayRendering, TheCalculatorShowsEXCUnlitAgain)
 
 TEST_F(DisplayRendering, AKeyFollowsThePenAndGivesItsCodeOnlyOnRelease)
 {
-    panel.Attach(window, &LargeSkin);
+    panel.Attach(window, &App.LargeSkin);
     panel.PaintCalculatorDisplay(window);
-    const SkinButton& five = LargeSkin.buttons[5];
+    const SkinButton& five = App.LargeSkin.buttons[5];
     int cx = (five.left + five.right) / 2, cy = (five.top + five.bottom) / 2;
     auto showsFace = [&](HDC face) {
         dev.Pump();
@@ -345,7 +346,7 @@ TEST_F(DisplayRendering, AKeyFollowsThePenAndGivesItsCodeOnlyOnRelease)
 
 TEST_F(DisplayRendering, RegionsAreHeldUntilReleasedOnce)
 {
-    panel.Attach(window, &LargeSkin);
+    panel.Attach(window, &App.LargeSkin);
     std::int32_t region = 7;
     EXPECT_FALSE(panel.PressRegion(7, 20, region));  // on the display, between the areas
     EXPECT_EQ(region, 7);

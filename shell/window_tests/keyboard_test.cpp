@@ -33,16 +33,7 @@ protected:
               ("velmo-keyboard-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
         fs::create_directories(dir);
         ce::SetModulePathForTesting(ce::PathFromHost((dir / "Velmo").string()));
-        Settings = AppSettings();
-        Engine.Reset();
-        Exchange = Exchanger(Settings);
-        Panel = DisplayPanel();
-        MainWindow = nullptr;
-        LauncherWindow = nullptr;
-        ShowAtStart = StartedLauncher = LargeSkinAttached = false;
-        DragArmed = LongPressArmed = RegionPressPending = false;
-        PickerWindow = PickerOwner = nullptr;
-        ForgetHeldKeys(nullptr);
+        App.Reset();
 
         // Without the resident icon the calculator shows itself at once.
         AppSettings s;
@@ -112,7 +103,7 @@ protected:
         FAIL() << "no key named so in the test";
     }
 
-    std::u16string Shown() const { return Engine.CurrentRegister().SignedText(); }
+    std::u16string Shown() const { return App.Engine.CurrentRegister().SignedText(); }
 
     std::vector<std::uint32_t> Pixels(const RECT& r)
     {
@@ -124,7 +115,7 @@ protected:
     }
     static RECT KeyRect(int entry)
     {
-        const SkinButton& b = Panel.skin->buttons[entry];
+        const SkinButton& b = App.Panel.skin->buttons[entry];
         return RECT{b.left, b.top, b.right + 1, b.bottom + 1};
     }
     std::vector<std::uint32_t> Window() { return Pixels(RECT{0, 0, 160, 220}); }
@@ -163,19 +154,19 @@ TEST_F(KeyboardTest, TypedKeysWorkTheCalculatorAsTheirKeysDo)
     };
     for (const TypedCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Engine.Reset();
+        App.Engine.Reset();
         Press(c.keys);
         EXPECT_EQ(Shown(), std::u16string(c.shown));
-        EXPECT_FALSE(Panel.exchangerMode);
+        EXPECT_FALSE(App.Panel.exchangerMode);
     }
 }
 
 TEST_F(KeyboardTest, CtrlRTwiceRecallsAndClearsTheMemory)
 {
     Press(u"8^P^R");
-    EXPECT_TRUE(Engine.MemoryFull);
+    EXPECT_TRUE(App.Engine.MemoryFull);
     Press(u"^R");
-    EXPECT_FALSE(Engine.MemoryFull);
+    EXPECT_FALSE(App.Engine.MemoryFull);
     EXPECT_EQ(Shown(), u"8");
 }
 
@@ -198,15 +189,15 @@ TEST_F(KeyboardTest, EachKeyShowsItsKeyPressedForAMomentAsATapDoes)
     for (const LookCase& c : cases) {
         SCOPED_TRACE(c.name);
         RECT key = KeyRect(c.entry);
-        const SkinButton& b = Panel.skin->buttons[c.entry];
+        const SkinButton& b = App.Panel.skin->buttons[c.entry];
         int cx = (b.left + b.right) / 2, cy = (b.top + b.bottom) / 2;
         RECT r;
         GetWindowRect(hwnd, &r);
         dev.Down(r.left + cx, r.top + cy);
         std::vector<std::uint32_t> tapped = Pixels(key);
         dev.Up(r.left + cx, r.top + cy);
-        Engine.Reset();
-        Panel.Present(hwnd);
+        App.Engine.Reset();
+        App.Panel.Present(hwnd);
         dev.Pump();
         std::vector<std::uint32_t> up = Pixels(key);
         ASSERT_NE(tapped, up);
@@ -216,7 +207,7 @@ TEST_F(KeyboardTest, EachKeyShowsItsKeyPressedForAMomentAsATapDoes)
         EXPECT_EQ(Pixels(key), tapped);
         // Nothing else changed but the key and the display.
         std::vector<std::uint32_t> now = Window();
-        const SkinButton& lcd = Panel.skin->buttons[DisplayEntry];
+        const SkinButton& lcd = App.Panel.skin->buttons[DisplayEntry];
         for (int y = 0; y < 220; ++y) {
             for (int x = 0; x < 160; ++x) {
                 bool inKey = x >= key.left && x < key.right && y >= key.top && y < key.bottom;
@@ -262,28 +253,28 @@ TEST_F(KeyboardTest, AKeyHeldDownStaysPressedUntilItComesUp)
 TEST_F(KeyboardTest, InTheExchangerDigitsGoToTheSourceLineAndUpDownChooseIt)
 {
     Press(u"12x");
-    ASSERT_TRUE(Panel.exchangerMode);
-    EXPECT_EQ(Exchange.FromIndex, 1);
-    EXPECT_EQ(Exchange.Amounts[1].SignedText(), u"12");
+    ASSERT_TRUE(App.Panel.exchangerMode);
+    EXPECT_EQ(App.Exchange.FromIndex, 1);
+    EXPECT_EQ(App.Exchange.Amounts[1].SignedText(), u"12");
     Press(u"{BS}{BS}25");
-    EXPECT_EQ(Exchange.Amounts[1].SignedText(), u"25");
+    EXPECT_EQ(App.Exchange.Amounts[1].SignedText(), u"25");
     Press(u"{UP}");
-    EXPECT_EQ(Exchange.FromIndex, 0);
+    EXPECT_EQ(App.Exchange.FromIndex, 0);
     Press(u"{ESC}3");
-    EXPECT_EQ(Exchange.Amounts[0].SignedText(), u"3");
+    EXPECT_EQ(App.Exchange.Amounts[0].SignedText(), u"3");
     // Operators mean nothing to the exchanger.
     Press(u"+*=");
-    EXPECT_EQ(Exchange.Amounts[0].SignedText(), u"3");
+    EXPECT_EQ(App.Exchange.Amounts[0].SignedText(), u"3");
     Press(u"{DOWN}7");
-    EXPECT_EQ(Exchange.FromIndex, 1);
+    EXPECT_EQ(App.Exchange.FromIndex, 1);
     DisplayNumber converted;
-    Exchange.GetTarget(converted);
+    App.Exchange.GetTarget(converted);
     Press(u"X");
-    EXPECT_FALSE(Panel.exchangerMode);
+    EXPECT_FALSE(App.Panel.exchangerMode);
     EXPECT_EQ(Shown(), converted.SignedText());
     // Without the exchanger the arrows choose nothing.
     Press(u"{UP}");
-    EXPECT_EQ(Exchange.FromIndex, 1);
+    EXPECT_EQ(App.Exchange.FromIndex, 1);
 }
 
 TEST_F(KeyboardTest, CtrlCAndCtrlVCopyAndPasteAsTheMenuDoes)
@@ -296,15 +287,15 @@ TEST_F(KeyboardTest, CtrlCAndCtrlVCopyAndPasteAsTheMenuDoes)
     ASSERT_TRUE(PutClipboardText(u"250"));
     Press(u"^V");
     EXPECT_EQ(Shown(), u"250");
-    EXPECT_EQ(Engine.State, StateEntering);
+    EXPECT_EQ(App.Engine.State, StateEntering);
 
     Press(u"x");
     ASSERT_TRUE(PutClipboardText(u"12.5"));
     Press(u"{UP}^V");
-    EXPECT_EQ(Exchange.Amounts[0].SignedText(), u"12.5");
+    EXPECT_EQ(App.Exchange.Amounts[0].SignedText(), u"12.5");
     Press(u"{DOWN}^C");
     ASSERT_TRUE(GetClipboardText(text));
-    EXPECT_EQ(text, Exchange.Amounts[1].SignedText());
+    EXPECT_EQ(text, App.Exchange.Amounts[1].SignedText());
 }
 
 TEST_F(KeyboardTest, AMessageBoxInFrontKeepsItsKeys)

@@ -42,7 +42,7 @@ protected:
               ("velmo-window-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
         fs::create_directories(dir);
         ce::SetModulePathForTesting(ce::PathFromHost((dir / "Velmo").string()));
-        ResetProgram();
+        App.Reset();
     }
     void TearDown() override
     {
@@ -51,25 +51,6 @@ protected:
         EndVelmo();
         ce::SetModulePathForTesting(u"");
         fs::remove_all(dir);
-    }
-
-    // Everything the program keeps for its lifetime, as at its start.
-    static void ResetProgram()
-    {
-        Settings = AppSettings();
-        Engine.Reset();
-        Engine.LastKey = 0;
-        Exchange = Exchanger(Settings);
-        Panel = DisplayPanel();
-        MainWindow = nullptr;
-        LauncherWindow = nullptr;
-        ShowAtStart = false;
-        StartedLauncher = false;
-        LargeSkinAttached = false;
-        SettingsInitialTab = -1;
-        DragArmed = LongPressArmed = RegionPressPending = false;
-        PickerWindow = PickerOwner = nullptr;
-        PickerLine = -1;
     }
 
     std::u16string SettingsPath() const { return ce::PathFromHost((dir / "calcSettings.dat").string()); }
@@ -153,8 +134,8 @@ TEST_F(MainWindowTest, WithoutTheIconOptionItShowsTheLargeSkinAtHome)
     EXPECT_EQ(r.top, 72);
     EXPECT_EQ(r.right - r.left, 160);
     EXPECT_EQ(r.bottom - r.top, 220);
-    EXPECT_FALSE(Panel.exchangerMode);
-    EXPECT_TRUE(LargeSkinAttached);
+    EXPECT_FALSE(App.Panel.exchangerMode);
+    EXPECT_TRUE(App.LargeSkinAttached);
 }
 
 // The settings are made knowing no folder of the device: the window asks its
@@ -185,9 +166,9 @@ TEST_F(MainWindowTest, AFolderDeeperThanTheHandheldsLimitKeepsItsOwnSettings)
     ASSERT_TRUE(SaveSettingsFile(s, x, false, e, file));
 
     Start();
-    EXPECT_EQ(ProgramDirectory, ce::PathFromHost(deep.string() + "/"));
-    EXPECT_EQ(Settings.TaxRate, 9.0);
-    Settings.TaxRate = 11.0;
+    EXPECT_EQ(App.ProgramDirectory, ce::PathFromHost(deep.string() + "/"));
+    EXPECT_EQ(App.Settings.TaxRate, 9.0);
+    App.Settings.TaxRate = 11.0;
     SendMessage(hwnd, WM_CLOSE, 0, 0);
     dev.Pump();
     AppSettings read;
@@ -227,7 +208,7 @@ TEST_F(MainWindowTest, ARunningLauncherIsGreetedAndItsAnswerShowsTheSavedView)
     HWND launcher = dev.AddForeignWindow(u"VELMO_RESIDENT", u"", RECT{204, 278, 220, 294});
     WriteSettings(1, 2, 30, 40, true);
     Start();
-    EXPECT_EQ(LauncherWindow, launcher);
+    EXPECT_EQ(App.LauncherWindow, launcher);
     EXPECT_FALSE(IsWindowVisible(hwnd));
     EXPECT_EQ(PostedToLauncher(UM_HANDSHAKE), 1);
 
@@ -239,12 +220,12 @@ TEST_F(MainWindowTest, ARunningLauncherIsGreetedAndItsAnswerShowsTheSavedView)
     EXPECT_EQ(r.left, 30);
     EXPECT_EQ(r.top, 40);
     EXPECT_EQ(r.right - r.left, 110);
-    EXPECT_TRUE(Panel.exchangerMode);
+    EXPECT_TRUE(App.Panel.exchangerMode);
 
     // Timer 3 runs the arrow while the exchanger is shown.
-    int phase = Panel.arrowPhase;
+    int phase = App.Panel.arrowPhase;
     dev.Step(100);
-    EXPECT_EQ(Panel.arrowPhase, (phase + 1) % 9);
+    EXPECT_EQ(App.Panel.arrowPhase, (phase + 1) % 9);
 
     // The launcher's own handshake is answered in kind.
     dev.ClearForeignEvents();
@@ -305,13 +286,13 @@ TEST_F(MainWindowTest, ACalculatorThatStartedTheLauncherEndsAtItsAnswer)
     chmod((dir / "VelmoIcon").c_str(), 0755);
     WriteSettings(1, 2, 30, 40, true);
     Start();
-    EXPECT_TRUE(StartedLauncher);
+    EXPECT_TRUE(App.StartedLauncher);
     EXPECT_FALSE(IsWindowVisible(hwnd));
 
     dev.device().Post(hwnd, UM_SHOW_CALCULATOR, 0, 0);
     dev.Pump();
     EXPECT_FALSE(IsWindow(hwnd));
-    EXPECT_FALSE(StartedLauncher);
+    EXPECT_FALSE(App.StartedLauncher);
     AppSettings saved;
     bool exchanger = true;
     ReadSettings(saved, exchanger);
@@ -338,6 +319,8 @@ TEST_F(MainWindowTest, TheCloseKeyWithTheIconOptionOnAsksNothing)
 
 TEST_F(MainWindowTest, TheSettingsKeysAskForTheirTabs)
 {
+    // A tab no key asks for, so that each check sees what its key asked.
+    App.SettingsInitialTab = -1;
     WriteSettings(0, 1, 78, 72, false);
     Start();
     // Each opening runs the settings window; its ok, as the launcher would
@@ -351,14 +334,14 @@ TEST_F(MainWindowTest, TheSettingsKeysAskForTheirTabs)
     };
     confirmSettings();
     Tap(25, 73);  // Set
-    EXPECT_EQ(SettingsInitialTab, 0);
+    EXPECT_EQ(App.SettingsInitialTab, 0);
     confirmSettings();
     Tap(11, 8);   // the window icon
-    EXPECT_EQ(SettingsInitialTab, 2);
+    EXPECT_EQ(App.SettingsInitialTab, 2);
     confirmSettings();
     dev.device().Post(hwnd, UM_OPEN_SETTINGS_TAB, 0, 3);
     dev.Pump();
-    EXPECT_EQ(SettingsInitialTab, 3);
+    EXPECT_EQ(App.SettingsInitialTab, 3);
     EXPECT_EQ(dev.IdleActionsLeft(), 0u);
     EXPECT_EQ(FindWindow(DialogClass, SettingsTitle), nullptr);
 }
@@ -376,9 +359,9 @@ TEST_F(MainWindowTest, ADragStepComesAtTheNextTickAndOnlyPastTheDeadZone)
     EXPECT_EQ(Rect().left, 78);
     dev.Step(1);
     EXPECT_EQ(Rect().left, 82);
-    EXPECT_EQ(Settings.Left, 82);
+    EXPECT_EQ(App.Settings.Left, 82);
     Up(155, 120);
-    EXPECT_FALSE(DragArmed);
+    EXPECT_FALSE(App.DragArmed);
 }
 
 TEST_F(MainWindowTest, TheMenuOpensHalfASecondAfterTheLastDragStep)
@@ -398,23 +381,24 @@ TEST_F(MainWindowTest, TheMenuOpensHalfASecondAfterTheLastDragStep)
     // At the pen, bottom-right aligned.
     EXPECT_EQ(menu->right, 78 + 110);  // where the pen is on the screen
     EXPECT_EQ(menu->bottom, 72 + 40);
-    EXPECT_FALSE(DragArmed);
-    EXPECT_FALSE(LongPressArmed);
+    EXPECT_FALSE(App.DragArmed);
+    EXPECT_FALSE(App.LongPressArmed);
 }
 
 TEST_F(MainWindowTest, ALongPressOnASymbolFillsThePickerRequest)
 {
+    App.Picker.PickerLine = -1; // a line no symbol is
     WriteSettings(0, 1, 78, 72, false);
     Start();
     Tap(62, 73);  // EXC
-    ASSERT_TRUE(Panel.exchangerMode);
+    ASSERT_TRUE(App.Panel.exchangerMode);
     Down(20, 50);  // line 1's symbol
     dev.Step(500);
-    EXPECT_FALSE(RegionPressPending);
-    EXPECT_EQ(PickerOwner, hwnd);
-    EXPECT_EQ(PickerLine, 1);
-    EXPECT_EQ(PickerAnchor.x, 78 + 25);
-    EXPECT_EQ(PickerAnchor.y, 72 + 49);
+    EXPECT_FALSE(App.RegionPressPending);
+    EXPECT_EQ(App.Picker.PickerOwner, hwnd);
+    EXPECT_EQ(App.Picker.PickerLine, 1);
+    EXPECT_EQ(App.Picker.PickerAnchor.x, 78 + 25);
+    EXPECT_EQ(App.Picker.PickerAnchor.y, 72 + 49);
     Up(20, 50);
     // The later pen up finds no gesture: no line change, no move.
     EXPECT_EQ(Rect().left, 78);
@@ -425,26 +409,26 @@ TEST_F(MainWindowTest, AShortTapOnTheExchangerChoosesTheLineAndAReleaseElsewhere
     WriteSettings(0, 1, 78, 72, false);
     Start();
     Tap(62, 73);
-    Exchange.FromIndex = 0;
+    App.Exchange.FromIndex = 0;
     Down(100, 50);
     dev.Step(200);
     Up(100, 30);  // released on the other line
-    EXPECT_EQ(Exchange.FromIndex, 0);
+    EXPECT_EQ(App.Exchange.FromIndex, 0);
     Down(30, 50);
     dev.Step(200);
     Up(30, 50);
-    EXPECT_EQ(Exchange.FromIndex, 1);
+    EXPECT_EQ(App.Exchange.FromIndex, 1);
     Tap(100, 30);
-    EXPECT_EQ(Exchange.FromIndex, 0);
+    EXPECT_EQ(App.Exchange.FromIndex, 0);
 }
 
 TEST_F(MainWindowTest, TheArrowStaysInItsCellAfterTheWindowWasDragged)
 {
     WriteSettings(0, 1, 78, 72, false);
     Start();
-    Exchange.FromIndex = 0;
+    App.Exchange.FromIndex = 0;
     Tap(62, 73);  // EXC
-    ASSERT_TRUE(Panel.exchangerMode);
+    ASSERT_TRUE(App.Panel.exchangerMode);
     // Dragged by the face beside the keys: moved, but not painted again.
     Down(155, 120);
     Move(175, 120);
@@ -454,7 +438,7 @@ TEST_F(MainWindowTest, TheArrowStaysInItsCellAfterTheWindowWasDragged)
     std::uint32_t besideBefore = dev.WindowPixel(hwnd, 26, 24);
     for (int tick = 0; tick < 9; ++tick) {
         dev.Step(100);
-        std::uint32_t arrow = ce::ToPixel(Panel.ArrowColour(Panel.arrowPhase));
+        std::uint32_t arrow = ce::ToPixel(App.Panel.ArrowColour(App.Panel.arrowPhase));
         EXPECT_EQ(dev.WindowPixel(hwnd, 46, 24), arrow) << tick;
         EXPECT_EQ(dev.WindowPixel(hwnd, 51, 29), arrow) << tick;
         // Where a copy shifted by the distance dragged would land.
@@ -471,15 +455,15 @@ TEST_F(MainWindowTest, ALongPressOnASymbolOpensThePickerAndEveryClosingNoticeEnd
     WriteSettings(0, 1, 78, 72, false);
     Start();
     Tap(62, 73);  // EXC
-    ASSERT_TRUE(Panel.exchangerMode);
+    ASSERT_TRUE(App.Panel.exchangerMode);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         Down(20, 30);  // line 0's symbol
         dev.Step(500);
         Up(20, 30);
-        ASSERT_NE(PickerWindow, nullptr);
-        EXPECT_TRUE(IsWindowVisible(PickerWindow));
-        HWND popup = PickerWindow;
+        ASSERT_NE(App.PickerWindow, nullptr);
+        EXPECT_TRUE(IsWindowVisible(App.PickerWindow));
+        HWND popup = App.PickerWindow;
         RECT r;
         GetWindowRect(popup, &r);
         // The anchor (78 + 25, 72 + 29) would take the popup past the right edge.
@@ -490,12 +474,12 @@ TEST_F(MainWindowTest, ALongPressOnASymbolOpensThePickerAndEveryClosingNoticeEnd
         // The notice sent, then posted and sent again after the popup is gone.
         SendMessage(hwnd, UM_PICKER_CLOSED, 1, 0);
         EXPECT_FALSE(IsWindow(popup));
-        EXPECT_EQ(PickerWindow, nullptr);
+        EXPECT_EQ(App.PickerWindow, nullptr);
         EXPECT_EQ(GetForegroundWindow(), hwnd);
         PostMessage(hwnd, UM_PICKER_CLOSED, 0, 0);
         SendMessage(hwnd, UM_PICKER_CLOSED, 0, 0);
         dev.Pump();
-        EXPECT_EQ(PickerWindow, nullptr);
+        EXPECT_EQ(App.PickerWindow, nullptr);
         EXPECT_EQ(GetForegroundWindow(), hwnd);
         EXPECT_TRUE(IsWindow(hwnd));
     }
@@ -509,8 +493,8 @@ TEST_F(MainWindowTest, ARowTappedInThePickerBecomesTheLinesCurrencyAndThePopupGo
     Down(20, 50);  // line 1's symbol
     dev.Step(500);
     Up(20, 50);
-    ASSERT_NE(PickerWindow, nullptr);
-    HWND list = GetDlgItem(PickerWindow, 1072);
+    ASSERT_NE(App.PickerWindow, nullptr);
+    HWND list = GetDlgItem(App.PickerWindow, 1072);
     ASSERT_NE(list, nullptr);
     // The list's first row is the country that sorts first.
     char16_t first[100] = {};
@@ -525,12 +509,12 @@ TEST_F(MainWindowTest, ARowTappedInThePickerBecomesTheLinesCurrencyAndThePopupGo
     ListView_GetItemRect(list, 0, &row, LVIR_BOUNDS);
     POINT p{row.left + 10, (row.top + row.bottom) / 2};
     ClientToScreen(list, &p);
-    int before = Settings.IndexCurrency1;
+    int before = App.Settings.IndexCurrency1;
     dev.Tap(p.x, p.y);
     dev.Step(1000);
-    EXPECT_EQ(Settings.IndexCurrency2, Settings.FindByCountry(first));
-    EXPECT_EQ(Settings.IndexCurrency1, before);
-    EXPECT_EQ(PickerWindow, nullptr);
+    EXPECT_EQ(App.Settings.IndexCurrency2, App.Settings.FindByCountry(first));
+    EXPECT_EQ(App.Settings.IndexCurrency1, before);
+    EXPECT_EQ(App.PickerWindow, nullptr);
     EXPECT_EQ(GetForegroundWindow(), hwnd);
 }
 
@@ -547,9 +531,9 @@ protected:
     }
     static double Rate(std::u16string_view symbol)
     {
-        for (int i = 0; i < Settings.Currencies.Count; ++i)
-            if (FieldText(Settings.Currencies.Rows[i].Symbol) == symbol)
-                return Settings.Currencies.Rows[i].Rate;
+        for (int i = 0; i < App.Settings.Currencies.Count; ++i)
+            if (FieldText(App.Settings.Currencies.Rows[i].Symbol) == symbol)
+                return App.Settings.Currencies.Rows[i].Rate;
         return -1;
     }
     const rates::RateSheet daily{"2026-12-21", {{"USD", 1.10}, {"GBP", 0.88}}};

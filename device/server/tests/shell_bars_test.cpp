@@ -3,7 +3,7 @@
 #include "device/core/tests/recording_sink.h"
 #include "device/server/shell.h"
 
-#include "platform/windowing/messages.h"
+#include "platform/link/messages.h"
 
 #include <gtest/gtest.h>
 

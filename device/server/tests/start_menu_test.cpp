@@ -7,7 +7,7 @@
 #include "device/server/start_menu.h"
 
 #include "platform/gdi/gdi.h"
-#include "platform/windowing/messages.h"
+#include "platform/link/messages.h"
 #include "platform/windowing/ui_style.h"
 
 #include <gtest/gtest.h>

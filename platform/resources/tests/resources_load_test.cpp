@@ -3,7 +3,7 @@
 // at build time, and the string table tests/data/strings.txt.
 
 #include "platform/resources/bmp.h"
-#include "platform/gdi/image_list.h"
+#include "platform/resources/image_list.h"
 #include "platform/windowing/menu.h"
 #include "platform/resources/resources.h"
 #include "platform/gdi/tests/gdi_test_canvas.h"

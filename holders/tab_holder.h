@@ -1,7 +1,7 @@
 #pragma once
 // The holder of a tab control (the settings window's tabs).
 
-#include "shell/holders/window_holder.h"
+#include "holders/window_holder.h"
 
 class TabHolder : public WindowHolder {
 public:

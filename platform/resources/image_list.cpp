@@ -1,6 +1,6 @@
 // Image lists: pictures of one size with their masks, kept by the layer.
 
-#include "platform/gdi/image_list.h"
+#include "platform/resources/image_list.h"
 
 #include "platform/gdi/gdi_objects.h"
 #include "platform/resources/resources.h"

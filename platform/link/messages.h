@@ -1,7 +1,8 @@
 #pragma once
-// Message numbers, window styles and positioning flags. The values are those
-// every handheld program has always been compiled with; they travel between
-// programs, so they never change.
+// Message numbers, window styles and positioning flags, and what
+// WM_WINDOWPOSCHANGED carries. The values are those every handheld program has
+// always been compiled with; they travel between programs (the link carries
+// them), so they never change.
 
 #include "platform/types.h"
 
@@ -256,3 +257,16 @@ constexpr UINT VK_OEM_COMMA = 0xBC;
 constexpr UINT VK_OEM_MINUS = 0xBD;
 constexpr UINT VK_OEM_PERIOD = 0xBE;
 constexpr UINT VK_OEM_2 = 0xBF; // /?
+
+// What WM_WINDOWPOSCHANGED points at (lParam): the window's new place and the
+// SWP_ flags of the change that was made.
+struct WINDOWPOS {
+    HWND hwnd = nullptr;
+    HWND hwndInsertAfter = nullptr;
+    int x = 0;
+    int y = 0;
+    int cx = 0;
+    int cy = 0;
+    UINT flags = 0;
+};
+using LPWINDOWPOS = WINDOWPOS*;

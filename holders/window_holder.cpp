@@ -1,4 +1,4 @@
-#include "shell/holders/window_holder.h"
+#include "holders/window_holder.h"
 
 bool WindowHolder::OnNotify(WPARAM, NMHDR*, LRESULT&) { return false; }
 

@@ -1,4 +1,4 @@
-#include "shell/holders/tab_holder.h"
+#include "holders/tab_holder.h"
 
 int TabHolder::InsertTab(UINT mask, int index, LPCWSTR text, int image, LPARAM param) {
     if (window == nullptr) return -1;

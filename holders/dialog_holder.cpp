@@ -1,4 +1,4 @@
-#include "shell/holders/dialog_holder.h"
+#include "holders/dialog_holder.h"
 
 DialogHolder::~DialogHolder() {
     if (window != nullptr && IsWindow(window)) DestroyWindow(window);

@@ -1,9 +1,9 @@
 // The window holders' defaults and routing, and what a dialog holder destroys
 // with itself.
 
-#include "shell/holders/dialog_holder.h"
-#include "shell/holders/tab_holder.h"
-#include "shell/holders/window_holder.h"
+#include "holders/dialog_holder.h"
+#include "holders/tab_holder.h"
+#include "holders/window_holder.h"
 
 #include "device/core/testing/test_device.h"
 

@@ -5,7 +5,7 @@
 // window painted in the button face sits on the menu bar without a seam.
 
 #include "platform/types.h"
-#include "platform/windowing/messages.h"
+#include "platform/link/messages.h"
 
 #include <array>
 #include <cstdint>

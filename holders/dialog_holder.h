@@ -3,7 +3,7 @@
 // dialog's set-up and commands, and ends the dialog with itself if the dialog
 // is still there.
 
-#include "shell/holders/window_holder.h"
+#include "holders/window_holder.h"
 
 class DialogHolder : public WindowHolder {
 public:

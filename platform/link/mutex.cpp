@@ -1,4 +1,4 @@
-#include "platform/kernel/mutex.h"
+#include "platform/link/mutex.h"
 
 #include "platform/kernel/error.h"
 #include "platform/kernel/handle.h"
