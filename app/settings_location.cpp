@@ -1,8 +1,7 @@
 #include "app/settings_location.h"
 #include "app/velmo_state.h"
 
-std::u16string SettingsFilePath()
-{
+std::u16string SettingsFilePath() {
     static std::u16string decidedFor;
     static std::u16string file;
     if (file.empty() || decidedFor != App.ProgramDirectory) {

@@ -5,8 +5,7 @@
 
 VelmoApp App;
 
-void VelmoApp::Reset()
-{
+void VelmoApp::Reset() {
     Settings = AppSettings();
     Engine = CalculatorEngine(Settings.TaxRate);
     Exchange = Exchanger(Settings);
@@ -38,8 +37,7 @@ void VelmoApp::Reset()
     EditBuffer = CurrencyRecord{};
 }
 
-int MessageBoxFromStrings(HWND owner, int textId, int captionId, UINT style)
-{
+int MessageBoxFromStrings(HWND owner, int textId, int captionId, UINT style) {
     WCHAR text[254] = {0};
     WCHAR caption[254] = {0};
     LoadString(App.Instance, textId, text, 254);

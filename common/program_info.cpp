@@ -15,8 +15,7 @@
 
 namespace {
 
-bool Holds(int argc, char** argv, std::string_view a, std::string_view b = {})
-{
+bool Holds(int argc, char** argv, std::string_view a, std::string_view b = {}) {
     for (int i = 1; i < argc && argv[i] != nullptr; ++i) {
         std::string_view arg = argv[i];
         if (arg == "--")
@@ -27,8 +26,7 @@ bool Holds(int argc, char** argv, std::string_view a, std::string_view b = {})
     return false;
 }
 
-void Finish()
-{
+void Finish() {
     // The program has started nothing that needs an orderly end.
     std::fflush(stdout);
     std::_Exit(std::ferror(stdout) ? 1 : 0);
@@ -36,23 +34,19 @@ void Finish()
 
 } // namespace
 
-std::string_view ProjectVersion()
-{
+std::string_view ProjectVersion() {
     return VELMO_VERSION;
 }
 
-void PrintVersion(std::string_view program)
-{
+void PrintVersion(std::string_view program) {
     std::printf("%.*s %s\n", int(program.size()), program.data(), VELMO_VERSION);
 }
 
-bool AsksForVersion(int argc, char** argv)
-{
+bool AsksForVersion(int argc, char** argv) {
     return Holds(argc, argv, "--version");
 }
 
-void AnswerHelpOrVersion(int argc, char** argv, std::string_view program, std::string_view help)
-{
+void AnswerHelpOrVersion(int argc, char** argv, std::string_view program, std::string_view help) {
     if (Holds(argc, argv, "--help", "-h")) {
         std::fwrite(help.data(), 1, help.size(), stdout);
         Finish();
@@ -63,8 +57,7 @@ void AnswerHelpOrVersion(int argc, char** argv, std::string_view program, std::s
     }
 }
 
-std::optional<std::u16string> ProgramFolder()
-{
+std::optional<std::u16string> ProgramFolder() {
     // A host path of PATH_MAX bytes has at most as many UTF-16 units.
     std::vector<WCHAR> path(PATH_MAX + 1, 0);
     const DWORD size = static_cast<DWORD>(path.size());

@@ -9,8 +9,7 @@ constexpr DWORD LookEveryMs = 20;
 
 HANDLE Claim = nullptr;
 
-bool BringForward(LPCWSTR className, LPCWSTR title, bool withOwned)
-{
+bool BringForward(LPCWSTR className, LPCWSTR title, bool withOwned) {
     HWND running = FindWindow(className, title);
     if (running == nullptr)
         return false;
@@ -21,8 +20,7 @@ bool BringForward(LPCWSTR className, LPCWSTR title, bool withOwned)
 }
 
 // The claim when this copy gets it; NULL when another copy holds it.
-HANDLE TryClaim(LPCWSTR claimName, bool& couldAsk)
-{
+HANDLE TryClaim(LPCWSTR claimName, bool& couldAsk) {
     HANDLE h = CreateMutexW(nullptr, FALSE, claimName);
     couldAsk = h != nullptr;
     if (h != nullptr && GetLastError() == ERROR_ALREADY_EXISTS) {
@@ -34,8 +32,7 @@ HANDLE TryClaim(LPCWSTR claimName, bool& couldAsk)
 
 } // namespace
 
-bool ClaimSingleCopy(LPCWSTR claimName, LPCWSTR className, LPCWSTR title, bool withOwned)
-{
+bool ClaimSingleCopy(LPCWSTR claimName, LPCWSTR className, LPCWSTR title, bool withOwned) {
     if (BringForward(className, title, withOwned))
         return false;
     for (DWORD waited = 0;; waited += LookEveryMs) {
@@ -54,8 +51,7 @@ bool ClaimSingleCopy(LPCWSTR claimName, LPCWSTR className, LPCWSTR title, bool w
     }
 }
 
-void ReleaseSingleCopy()
-{
+void ReleaseSingleCopy() {
     if (Claim != nullptr)
         CloseHandle(Claim);
     Claim = nullptr;

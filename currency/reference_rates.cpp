@@ -13,15 +13,13 @@ namespace {
 // back as 0, which converts everything to nothing.
 constexpr double SmallestKeptRate = 0.0000005;
 
-PlanResult Refused(std::string problem)
-{
+PlanResult Refused(std::string problem) {
     return {std::nullopt, std::move(problem)};
 }
 
 } // namespace
 
-PlanResult PlanUpdate(const AppSettings& settings, const RateSheet& sheet)
-{
+PlanResult PlanUpdate(const AppSettings& settings, const RateSheet& sheet) {
     const EuroRate* dollar = sheet.Find("USD");
     if (dollar == nullptr)
         return Refused("the rate file has no USD rate, which every rate here is against");
@@ -49,21 +47,20 @@ PlanResult PlanUpdate(const AppSettings& settings, const RateSheet& sheet)
             continue;
         }
         if (*rate < SmallestKeptRate)
-            return Refused(ce::Utf16ToUtf8(FieldText(row.Symbol)) +
-                           " would be less than 0.000001 per dollar, which the settings file cannot keep");
+            return Refused(
+                ce::Utf16ToUtf8(FieldText(row.Symbol)) +
+                " would be less than 0.000001 per dollar, which the settings file cannot keep");
         plan.changes.push_back(RowChange{i, row.Rate, *rate});
     }
     return {std::move(plan), {}};
 }
 
-void ApplyUpdate(const UpdatePlan& plan, AppSettings& settings)
-{
+void ApplyUpdate(const UpdatePlan& plan, AppSettings& settings) {
     for (const RowChange& c : plan.changes)
         settings.Currencies.Rows[c.row].Rate = c.newRate;
 }
 
-const EuroRate* RateSheet::Find(std::string_view currency) const
-{
+const EuroRate* RateSheet::Find(std::string_view currency) const {
     for (const EuroRate& r : rates)
         if (r.currency == currency)
             return &r;
@@ -74,8 +71,7 @@ namespace {
 
 constexpr std::string_view HandOverHeading = "velmo-rates hand-over 1";
 
-std::u16string HexName(const char16_t* prefix, std::uint32_t number, const char16_t* suffix)
-{
+std::u16string HexName(const char16_t* prefix, std::uint32_t number, const char16_t* suffix) {
     char digits[9] = {0};
     auto [end, error] = std::to_chars(digits, digits + 8, number, 16);
     (void)error;
@@ -87,8 +83,7 @@ std::u16string HexName(const char16_t* prefix, std::uint32_t number, const char1
     return name + suffix;
 }
 
-bool IsCode(std::string_view s)
-{
+bool IsCode(std::string_view s) {
     if (s.size() != 3)
         return false;
     for (char c : s)
@@ -99,18 +94,15 @@ bool IsCode(std::string_view s)
 
 } // namespace
 
-std::u16string HandOverFileName(std::uint32_t number)
-{
+std::u16string HandOverFileName(std::uint32_t number) {
     return HexName(u"velmoRates-", number, u".new");
 }
 
-std::u16string RefusedHandOverFileName(std::uint32_t number)
-{
+std::u16string RefusedHandOverFileName(std::uint32_t number) {
     return HexName(u"velmoRates-", number, u".refused");
 }
 
-std::string HandOverText(const RateSheet& sheet)
-{
+std::string HandOverText(const RateSheet& sheet) {
     std::string text(HandOverHeading);
     text += "\nday " + sheet.day + "\n";
     for (const EuroRate& r : sheet.rates) {
@@ -122,8 +114,7 @@ std::string HandOverText(const RateSheet& sheet)
     return text;
 }
 
-std::optional<RateSheet> ReadHandOver(std::string_view text)
-{
+std::optional<RateSheet> ReadHandOver(std::string_view text) {
     if (text.size() > LargestHandOver)
         return std::nullopt;
     RateSheet sheet;

@@ -4,8 +4,7 @@
 #include "display/display_panel.h"
 
 // Fills a slot with a display-format copy of a bitmap.
-static void CopyIntoSlot(SkinBitmap& slot, HWND window, HBITMAP source)
-{
+static void CopyIntoSlot(SkinBitmap& slot, HWND window, HBITMAP source) {
     if (slot.handle != nullptr) {
         DeleteObject(slot.handle);
         slot.handle = nullptr;
@@ -29,8 +28,7 @@ static void CopyIntoSlot(SkinBitmap& slot, HWND window, HBITMAP source)
     DeleteDC(to);
 }
 
-static bool LoadSlot(SkinBitmap& slot, HINSTANCE instance, HWND window, int resourceId)
-{
+static bool LoadSlot(SkinBitmap& slot, HINSTANCE instance, HWND window, int resourceId) {
     if (slot.handle != nullptr) {
         DeleteObject(slot.handle);
         slot.handle = nullptr;
@@ -46,8 +44,7 @@ static bool LoadSlot(SkinBitmap& slot, HINSTANCE instance, HWND window, int reso
 // The back buffer starts as a copy of the face already loaded, so the face's
 // resource is decoded once.
 bool LoadSkinBitmaps(SkinLayout& skin, HINSTANCE instance, HWND window, int faceId, int pressedId,
-                     int stripId)
-{
+                     int stripId) {
     if (!LoadSlot(skin.face, instance, window, faceId) ||
         !LoadSlot(skin.pressedFace, instance, window, pressedId) ||
         !LoadSlot(skin.glyphStrip, instance, window, stripId))
@@ -56,15 +53,13 @@ bool LoadSkinBitmaps(SkinLayout& skin, HINSTANCE instance, HWND window, int face
     return true;
 }
 
-static void DeleteSlot(SkinBitmap& slot)
-{
+static void DeleteSlot(SkinBitmap& slot) {
     if (slot.handle != nullptr)
         DeleteObject(slot.handle);
     slot.handle = nullptr;
 }
 
-void DeleteSkinBitmaps(SkinLayout& skin)
-{
+void DeleteSkinBitmaps(SkinLayout& skin) {
     DeleteSlot(skin.backBuffer);
     DeleteSlot(skin.glyphStrip);
     DeleteSlot(skin.pressedFace);

@@ -4,36 +4,33 @@
 #include "display/display_panel.h"
 #include "display/hit_test.h"
 
-void SetButtonPressed(SkinButton& button, bool pressed)
-{
+void SetButtonPressed(SkinButton& button, bool pressed) {
     if (!button.enabled)
         return;
     button.pressed = pressed;
     button.dirty = true;
 }
 
-bool DrawButtonFace(SkinButton& button, HDC backDC, HDC faceDC, HDC pressedFaceDC)
-{
+bool DrawButtonFace(SkinButton& button, HDC backDC, HDC faceDC, HDC pressedFaceDC) {
     if (!button.enabled || !button.dirty)
         return false;
     HDC source = button.pressed ? pressedFaceDC : faceDC;
     int width = button.right - button.left + 1;
     int height = button.bottom - button.top + 1;
-    BitBlt(backDC, button.left, button.top, width, height, source, button.left, button.top, SRCCOPY);
+    BitBlt(backDC, button.left, button.top, width, height, source, button.left, button.top,
+           SRCCOPY);
     button.dirty = false;
     return true;
 }
 
-static void RedrawKey(DisplayPanel& panel, HWND window, SkinButton& key)
-{
+static void RedrawKey(DisplayPanel& panel, HWND window, SkinButton& key) {
     if (DrawButtonFace(key, panel.backDC, panel.faceDC, panel.pressedFaceDC)) {
         RECT r{key.left, key.top, key.right + 1, key.bottom + 1};
         InvalidateRect(window, &r, FALSE);
     }
 }
 
-bool DisplayPanel::PressButton(HWND window, int x, int y)
-{
+bool DisplayPanel::PressButton(HWND window, int x, int y) {
     if (skin == nullptr)
         return false;
     for (int i = FirstKeyEntry; i <= LastKeyEntry; ++i) {
@@ -49,8 +46,7 @@ bool DisplayPanel::PressButton(HWND window, int x, int y)
     return false;
 }
 
-bool DisplayPanel::TrackButton(HWND window, int x, int y)
-{
+bool DisplayPanel::TrackButton(HWND window, int x, int y) {
     if (!keyTracking || skin == nullptr)
         return false;
     SkinButton& key = skin->buttons[trackedKey];
@@ -59,8 +55,7 @@ bool DisplayPanel::TrackButton(HWND window, int x, int y)
     return true;
 }
 
-bool DisplayPanel::ReleaseButton(HWND window, int x, int y, std::int32_t& code)
-{
+bool DisplayPanel::ReleaseButton(HWND window, int x, int y, std::int32_t& code) {
     code = 0;
     if (!keyTracking || skin == nullptr)
         return false;
@@ -74,13 +69,11 @@ bool DisplayPanel::ReleaseButton(HWND window, int x, int y, std::int32_t& code)
     return true;
 }
 
-bool DisplayPanel::HitDisplay(int x, int y) const
-{
+bool DisplayPanel::HitDisplay(int x, int y) const {
     return skin != nullptr && HitTestButton(skin->buttons[DisplayEntry], x, y);
 }
 
-bool DisplayPanel::PressRegion(int x, int y, std::int32_t& region)
-{
+bool DisplayPanel::PressRegion(int x, int y, std::int32_t& region) {
     if (skin == nullptr)
         return false;
     for (int i = FirstRegionEntry; i <= LastRegionEntry; ++i) {
@@ -94,8 +87,7 @@ bool DisplayPanel::PressRegion(int x, int y, std::int32_t& region)
     return false;
 }
 
-bool DisplayPanel::ReleaseRegion(int x, int y, std::int32_t& region)
-{
+bool DisplayPanel::ReleaseRegion(int x, int y, std::int32_t& region) {
     region = -1;
     if (!regionTracking || skin == nullptr)
         return false;

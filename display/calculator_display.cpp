@@ -4,15 +4,13 @@
 #include "currency/app_settings.h"
 #include "engine/calculator_engine.h"
 
-void DisplayPanel::PrepareCalculatorDisplay()
-{
+void DisplayPanel::PrepareCalculatorDisplay() {
     if (skin == nullptr)
         return;
     FillDisplayArea(faceDC, skin->buttons[DisplayEntry], GetPixel(stripDC, 0, SchemeTop()));
 }
 
-void DisplayPanel::PaintCalculatorDisplay(HWND window)
-{
+void DisplayPanel::PaintCalculatorDisplay(HWND window) {
     if (skin == nullptr || engine == nullptr)
         return;
     const SkinButton& lcd = skin->buttons[DisplayEntry];

@@ -20,15 +20,15 @@ struct GlyphCopy {
 
 // What the calculator display shows, as read from the engine and settings.
 struct CalculatorView {
-    std::u16string_view paddedText;  // 14 characters, see DisplayNumber::PaddedText
+    std::u16string_view paddedText; // 14 characters, see DisplayNumber::PaddedText
     bool error = false;
     bool memoryFull = false;
     std::int32_t state = 0;
     std::int32_t pendingOp = 0;
     std::int32_t lastKey = 0;
     std::int32_t taxState = 0;
-    int scheme = 0;          // ScreenColor, 0-3
-    bool largeSkin = false;  // the large skin's tax marks are two pixels narrower
+    int scheme = 0;         // ScreenColor, 0-3
+    bool largeSkin = false; // the large skin's tax marks are two pixels narrower
 };
 
 // Indicator cells of the strip's mark row.

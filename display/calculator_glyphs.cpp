@@ -2,21 +2,18 @@
 
 #include "engine/calculator_engine.h"
 
-static void AddCopy(GlyphPlan& plan, int sx, int sy, int w, int h, int dx, int dy)
-{
+static void AddCopy(GlyphPlan& plan, int sx, int sy, int w, int h, int dx, int dy) {
     if (plan.count >= int(sizeof plan.copies / sizeof plan.copies[0]))
         return;
     plan.copies[plan.count++] = GlyphCopy{sx, sy, w, h, dx, dy};
 }
 
 static void AddMark(GlyphPlan& plan, const SkinLayout& skin, int y0, int cell, int width, int dx,
-                    int dy)
-{
+                    int dy) {
     AddCopy(plan, cell * skin.markWidth, y0 + skin.markRow, width, skin.markHeight, dx, dy);
 }
 
-GlyphPlan PlanCalculatorGlyphs(const SkinLayout& skin, const CalculatorView& view)
-{
+GlyphPlan PlanCalculatorGlyphs(const SkinLayout& skin, const CalculatorView& view) {
     GlyphPlan plan;
     int y0 = view.scheme * skin.schemeRowHeight;
 
@@ -30,13 +27,14 @@ GlyphPlan PlanCalculatorGlyphs(const SkinLayout& skin, const CalculatorView& vie
         else if (ch == u'-')
             cell = DigitCellMinus;
         else if (ch == u'.') {
-            AddCopy(plan, DigitCellPoint * skin.digitWidth, y0, skin.pointWidth, skin.digitHeight, x,
-                    skin.digitY);
+            AddCopy(plan, DigitCellPoint * skin.digitWidth, y0, skin.pointWidth, skin.digitHeight,
+                    x, skin.digitY);
             x += skin.pointWidth;
             continue;
         } else
             continue;
-        AddCopy(plan, cell * skin.digitWidth, y0, skin.digitWidth, skin.digitHeight, x, skin.digitY);
+        AddCopy(plan, cell * skin.digitWidth, y0, skin.digitWidth, skin.digitHeight, x,
+                skin.digitY);
         x += skin.digitWidth;
     }
 
@@ -50,10 +48,18 @@ GlyphPlan PlanCalculatorGlyphs(const SkinLayout& skin, const CalculatorView& vie
     if (view.state == StateOperator && view.pendingOp != 0) {
         int cell = -1;
         switch (view.pendingOp) {
-        case '/': cell = MarkCellDivide; break;
-        case '*': cell = MarkCellMultiply; break;
-        case '-': cell = MarkCellMinus; break;
-        case '+': cell = MarkCellPlus; break;
+        case '/':
+            cell = MarkCellDivide;
+            break;
+        case '*':
+            cell = MarkCellMultiply;
+            break;
+        case '-':
+            cell = MarkCellMinus;
+            break;
+        case '+':
+            cell = MarkCellPlus;
+            break;
         }
         if (cell >= 0)
             AddMark(plan, skin, y0, cell, skin.markWidth, skin.operatorMarkX, skin.operatorMarkY);
@@ -75,7 +81,8 @@ GlyphPlan PlanCalculatorGlyphs(const SkinLayout& skin, const CalculatorView& vie
         break;
     case TaxStateOfNet:
     case TaxStateOfGross:
-        AddMark(plan, skin, y0, MarkCellTaxAmount, 8 * skin.markWidth, skin.taxMarkX, skin.taxMarkY);
+        AddMark(plan, skin, y0, MarkCellTaxAmount, 8 * skin.markWidth, skin.taxMarkX,
+                skin.taxMarkY);
         break;
     }
     return plan;

@@ -21,14 +21,12 @@ struct PickerColumn {
 static constexpr PickerColumn PickerColumns[] = {
     {u"Country", 85}, {u"Currency", 65}, {u"Symbol", 0}, {u"Rate", 0}};
 
-ListViewHolder& PickerListHolder()
-{
+ListViewHolder& PickerListHolder() {
     static ListViewHolder holder(nullptr, 4);
     return holder;
 }
 
-POINT PickerPlacement(POINT anchor, int width, int height)
-{
+POINT PickerPlacement(POINT anchor, int width, int height) {
     POINT p = anchor;
     if (p.x + width >= ScreenWidth)
         p.x = ScreenWidth - width;
@@ -41,8 +39,7 @@ POINT PickerPlacement(POINT anchor, int width, int height)
     return p;
 }
 
-static std::u16string Lowered(const char16_t* text)
-{
+static std::u16string Lowered(const char16_t* text) {
     std::u16string out;
     for (; *text != 0; ++text) {
         char16_t c = *text;
@@ -53,8 +50,7 @@ static std::u16string Lowered(const char16_t* text)
     return out;
 }
 
-static int CALLBACK CompareCountries(LPARAM first, LPARAM second, LPARAM)
-{
+static int CALLBACK CompareCountries(LPARAM first, LPARAM second, LPARAM) {
     const auto* a = reinterpret_cast<const CurrencyRecord*>(first);
     const auto* b = reinterpret_cast<const CurrencyRecord*>(second);
     if (a == nullptr || b == nullptr)
@@ -62,8 +58,7 @@ static int CALLBACK CompareCountries(LPARAM first, LPARAM second, LPARAM)
     return lstrcmpiW(Lowered(a->Country).c_str(), Lowered(b->Country).c_str());
 }
 
-static std::u16string RateText(double rate)
-{
+static std::u16string RateText(double rate) {
     char buffer[400];
     int n = FormatDoubleC(buffer, sizeof buffer, "%.4lf", rate);
     std::u16string text;
@@ -74,16 +69,14 @@ static std::u16string RateText(double rate)
 
 // The request the popup was opened for (its creation parameter), kept with
 // the dialog; an empty one when it came with none.
-static const PickerRequest& RequestOf(HWND dialog)
-{
+static const PickerRequest& RequestOf(HWND dialog) {
     static const PickerRequest none;
     const auto* request =
         reinterpret_cast<const PickerRequest*>(GetWindowLongPtr(dialog, GWL_USERDATA));
     return request != nullptr ? *request : none;
 }
 
-static void PlacePopup(HWND dialog)
-{
+static void PlacePopup(HWND dialog) {
     RECT r;
     GetWindowRect(dialog, &r);
     int width = r.right - r.left;
@@ -92,8 +85,7 @@ static void PlacePopup(HWND dialog)
     MoveWindow(dialog, p.x, p.y, width, height, TRUE);
 }
 
-static void FillList(ListViewHolder& list, AppSettings& settings)
-{
+static void FillList(ListViewHolder& list, AppSettings& settings) {
     for (int c = 0; c < 4; ++c) {
         LVCOLUMN column;
         column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
@@ -123,8 +115,7 @@ static void FillList(ListViewHolder& list, AppSettings& settings)
 
 // Focuses the current currency's row the way a person would reach it: one
 // Down press from no focus reaches the first row, each further one the next.
-static void FocusCurrent(ListViewHolder& list, AppSettings& settings, int line)
-{
+static void FocusCurrent(ListViewHolder& list, AppSettings& settings, int line) {
     int index = line == 0 ? settings.IndexCurrency1 : settings.IndexCurrency2;
     list.currentItem = -1;
     if (settings.IsRow(index)) {
@@ -141,8 +132,7 @@ static void FocusCurrent(ListViewHolder& list, AppSettings& settings, int line)
 
 // The list's timer is its track selection committing the row the stylus
 // chose: that row's currency becomes the request's line.
-static void CommitChoice(HWND list, UINT_PTR timer)
-{
+static void CommitChoice(HWND list, UINT_PTR timer) {
     const PickerRequest& request = RequestOf(GetParent(list));
     int mark = int(SendMessage(list, LVM_GETSELECTIONMARK, 0, 0));
     if (mark < 0 || request.PickerSettings == nullptr)
@@ -169,8 +159,7 @@ static void CommitChoice(HWND list, UINT_PTR timer)
 // Enter chooses the highlighted row as a tap on it would; Esc closes the
 // popup as a tap outside it does. The arrows, Home, End and the page keys are
 // the list's own.
-static bool PickerKey(HWND list, WPARAM key)
-{
+static bool PickerKey(HWND list, WPARAM key) {
     switch (key) {
     case VK_RETURN: {
         int focused = int(SendMessage(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED));
@@ -187,8 +176,7 @@ static bool PickerKey(HWND list, WPARAM key)
     return false;
 }
 
-static LRESULT CALLBACK PickerListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
-{
+static LRESULT CALLBACK PickerListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_TIMER:
         CommitChoice(list, UINT_PTR(wParam));
@@ -204,15 +192,15 @@ static LRESULT CALLBACK PickerListProc(HWND list, UINT message, WPARAM wParam, L
     }
 }
 
-static void InitPicker(HWND dialog, const PickerRequest* request)
-{
+static void InitPicker(HWND dialog, const PickerRequest* request) {
     SetWindowLongPtr(dialog, GWL_USERDATA, reinterpret_cast<LONG_PTR>(request));
     AppSettings* settings = RequestOf(dialog).PickerSettings;
     PlacePopup(dialog);
     ListViewHolder& list = PickerListHolder();
     list.window = GetDlgItem(dialog, PickerListId);
     InitCommonControls();
-    SendMessage(list.window, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_TRACKSELECT);
+    SendMessage(list.window, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
+                LVS_EX_FULLROWSELECT | LVS_EX_TRACKSELECT);
     // The keyboard goes where the highlight is. The list takes the focus while
     // still empty, so that arriving picks no row of its own: only the line's
     // currency is highlighted, and none when the line names no row.
@@ -225,8 +213,7 @@ static void InitPicker(HWND dialog, const PickerRequest* request)
         SetWindowLongPtr(list.window, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&PickerListProc)));
 }
 
-BOOL CALLBACK CurrencyPickerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
+BOOL CALLBACK CurrencyPickerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     ListViewHolder& list = PickerListHolder();
     if (list.instance == nullptr)
         list.instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtr(dialog, GWL_HINSTANCE));
@@ -242,6 +229,8 @@ BOOL CALLBACK CurrencyPickerProc(HWND dialog, UINT message, WPARAM wParam, LPARA
             DestroyWindow(dialog);
         return TRUE;
     default:
-        return list.HandleDrawItem(message, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)) ? TRUE : FALSE;
+        return list.HandleDrawItem(message, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))
+                   ? TRUE
+                   : FALSE;
     }
 }

@@ -2,8 +2,7 @@
 
 #include "display/currency_picker.h"
 
-HWND OpenCurrencyPicker(HINSTANCE instance, const PickerRequest& request)
-{
+HWND OpenCurrencyPicker(HINSTANCE instance, const PickerRequest& request) {
     HWND popup = CreateDialogParam(instance, MAKEINTRESOURCE(PickerTemplate), request.PickerOwner,
                                    CurrencyPickerProc, reinterpret_cast<LPARAM>(&request));
     if (popup != nullptr)

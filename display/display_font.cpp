@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-HFONT CreateDisplayFont(LPCWSTR faceName, int height, int weight)
-{
+HFONT CreateDisplayFont(LPCWSTR faceName, int height, int weight) {
     LOGFONT font;
     std::memset(&font, 0, sizeof font);
     // A negative height asks for the character height, not the cell height.
@@ -16,7 +15,6 @@ HFONT CreateDisplayFont(LPCWSTR faceName, int height, int weight)
     return CreateFontIndirect(&font);
 }
 
-HFONT CreateSkinFont(const SkinLayout& skin)
-{
+HFONT CreateSkinFont(const SkinLayout& skin) {
     return CreateDisplayFont(u"Tahoma", skin.fontHeight, skin.fontWeight);
 }

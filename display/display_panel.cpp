@@ -2,15 +2,13 @@
 
 #include "currency/app_settings.h"
 
-void DisplayPanel::Bind(AppSettings& s, CalculatorEngine& e, Exchanger& x)
-{
+void DisplayPanel::Bind(AppSettings& s, CalculatorEngine& e, Exchanger& x) {
     settings = &s;
     engine = &e;
     exchanger = &x;
 }
 
-int DisplayPanel::SchemeTop() const
-{
+int DisplayPanel::SchemeTop() const {
     int scheme = settings != nullptr ? settings->ScreenColor : 0;
     // A scheme number from a damaged settings file must not read outside the
     // strip.
@@ -19,18 +17,15 @@ int DisplayPanel::SchemeTop() const
     return scheme * skin->schemeRowHeight;
 }
 
-COLORREF DisplayPanel::ExchangerSample(int n) const
-{
+COLORREF DisplayPanel::ExchangerSample(int n) const {
     return GetPixel(stripDC, skin->glyphStrip.width - 2, SchemeTop() + n);
 }
 
-COLORREF DisplayPanel::ArrowColour(int phase) const
-{
+COLORREF DisplayPanel::ArrowColour(int phase) const {
     return GetPixel(stripDC, skin->glyphStrip.width - 1, phase);
 }
 
-static void SelectSkinBitmaps(DisplayPanel& panel, SkinLayout& skin, bool saveOld)
-{
+static void SelectSkinBitmaps(DisplayPanel& panel, SkinLayout& skin, bool saveOld) {
     HGDIOBJ oldPressed = SelectObject(panel.pressedFaceDC, skin.pressedFace.handle);
     HGDIOBJ oldFace = SelectObject(panel.faceDC, skin.face.handle);
     HGDIOBJ oldStrip = SelectObject(panel.stripDC, skin.glyphStrip.handle);
@@ -43,8 +38,7 @@ static void SelectSkinBitmaps(DisplayPanel& panel, SkinLayout& skin, bool saveOl
     }
 }
 
-bool DisplayPanel::Attach(HWND window, SkinLayout* newSkin)
-{
+bool DisplayPanel::Attach(HWND window, SkinLayout* newSkin) {
     // The first skin goes where the settings put the window; a switch keeps
     // the bottom-right corner of the window as it is.
     bool first = !attached;
@@ -73,8 +67,7 @@ bool DisplayPanel::Attach(HWND window, SkinLayout* newSkin)
     return true;
 }
 
-void DisplayPanel::Release()
-{
+void DisplayPanel::Release() {
     if (!attached)
         return;
     SelectObject(pressedFaceDC, savedPressedFaceBitmap);
@@ -92,8 +85,7 @@ void DisplayPanel::Release()
     regionTracking = false;
 }
 
-void FillDisplayArea(HDC faceDC, const SkinButton& lcd, COLORREF colour)
-{
+void FillDisplayArea(HDC faceDC, const SkinButton& lcd, COLORREF colour) {
     COLORREF corners[4] = {
         GetPixel(faceDC, lcd.left, lcd.top),
         GetPixel(faceDC, lcd.right, lcd.top),
@@ -110,15 +102,13 @@ void FillDisplayArea(HDC faceDC, const SkinButton& lcd, COLORREF colour)
     SetPixel(faceDC, lcd.left, lcd.bottom, corners[3]);
 }
 
-void DisplayPanel::ShowBackBuffer(HWND window)
-{
+void DisplayPanel::ShowBackBuffer(HWND window) {
     HDC windowDC = GetDC(window);
     BitBlt(windowDC, 0, 0, skin->backBuffer.width, skin->backBuffer.height, backDC, 0, 0, SRCCOPY);
     ReleaseDC(window, windowDC);
 }
 
-void DisplayPanel::Present(HWND window)
-{
+void DisplayPanel::Present(HWND window) {
     if (!visible || !attached)
         return;
     if (exchangerMode)

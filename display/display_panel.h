@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "platform/windows.h"
 #include "display/skin.h"
+#include "platform/windows.h"
 
 struct AppSettings;
 struct CalculatorEngine;

@@ -23,29 +23,25 @@ constexpr int SampleDisplayBack = 8;
 
 // The symbol shown on a line: IndexCurrency1's on line 0, IndexCurrency2's
 // on line 1; nothing for an index that names no row.
-static std::u16string SymbolOfLine(const AppSettings& settings, int line)
-{
+static std::u16string SymbolOfLine(const AppSettings& settings, int line) {
     int index = line == 0 ? settings.IndexCurrency1 : settings.IndexCurrency2;
     if (!settings.IsRow(index))
         return std::u16string();
     return std::u16string(FieldText(settings.Currencies.Rows[index].Symbol));
 }
 
-static void FillArea(HDC dc, const SkinButton& area, COLORREF colour)
-{
+static void FillArea(HDC dc, const SkinButton& area, COLORREF colour) {
     RECT r{area.left, area.top, area.right + 1, area.bottom + 1};
     HBRUSH brush = CreateSolidBrush(colour);
     FillRect(dc, &r, brush);
     DeleteObject(brush);
 }
 
-static int SourceLine(const Exchanger* exchanger)
-{
+static int SourceLine(const Exchanger* exchanger) {
     return exchanger != nullptr ? exchanger->SourceLine() : 0;
 }
 
-void DisplayPanel::PrepareExchangerDisplay()
-{
+void DisplayPanel::PrepareExchangerDisplay() {
     if (skin == nullptr || settings == nullptr)
         return;
     if (!exchangerMode) {
@@ -88,8 +84,7 @@ void DisplayPanel::PrepareExchangerDisplay()
 
 // Draws the source arrow in its current colour into the back buffer; the
 // cell it lies in.
-static RECT DrawArrowInBackBuffer(DisplayPanel& panel)
-{
+static RECT DrawArrowInBackBuffer(DisplayPanel& panel) {
     const SkinLayout& skin = *panel.skin;
     const SkinButton& source = skin.buttons[AmountEntry0 + SourceLine(panel.exchanger)];
     int x0 = source.left + skin.arrowX;
@@ -110,16 +105,14 @@ static RECT DrawArrowInBackBuffer(DisplayPanel& panel)
 }
 
 static void DrawAmount(HDC dc, const SkinLayout& skin, const SkinButton& area,
-                       const std::u16string& text, COLORREF colour)
-{
+                       const std::u16string& text, COLORREF colour) {
     SetTextColor(dc, colour);
     RECT r{area.left + skin.amountOffsetX, area.top + skin.amountOffsetY,
            area.right + skin.amountOffsetX + 1, area.bottom + skin.amountOffsetY + 1};
     DrawText(dc, text.c_str(), -1, &r, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
 }
 
-void DisplayPanel::PaintExchangerDisplay(HWND window)
-{
+void DisplayPanel::PaintExchangerDisplay(HWND window) {
     if (skin == nullptr || exchanger == nullptr)
         return;
     if (exchangerSurfaceStale)
@@ -155,8 +148,7 @@ void DisplayPanel::PaintExchangerDisplay(HWND window)
     ShowBackBuffer(window);
 }
 
-void DisplayPanel::DrawSourceArrow(HWND window)
-{
+void DisplayPanel::DrawSourceArrow(HWND window) {
     if (skin == nullptr)
         return;
     RECT cell = DrawArrowInBackBuffer(*this);
@@ -171,8 +163,7 @@ void DisplayPanel::DrawSourceArrow(HWND window)
     ReleaseDC(window, windowDC);
 }
 
-void DisplayPanel::AdvanceSourceArrow(HWND window)
-{
+void DisplayPanel::AdvanceSourceArrow(HWND window) {
     arrowPhase = arrowPhase >= ArrowPhases - 1 ? 0 : arrowPhase + 1;
     DrawSourceArrow(window);
 }

@@ -4,8 +4,7 @@
 
 // Half the height of a rounded end at horizontal offset dx from its centre,
 // rounded to the nearest pixel: the end is the curve (dx/a)^2 + (dy/b)^2 = 1.
-static int HalfChord(int b, int dx, int a)
-{
+static int HalfChord(int b, int dx, int a) {
     double ratio = static_cast<double>(dx) * dx / (static_cast<double>(a) * a);
     double reach = 1.0 - ratio;
     // Never below zero for points inside the bounds; guarded all the same so
@@ -15,8 +14,7 @@ static int HalfChord(int b, int dx, int a)
     return static_cast<int>(b * std::sqrt(reach) + 0.5);
 }
 
-bool HitTestButton(const SkinButton& button, int x, int y)
-{
+bool HitTestButton(const SkinButton& button, int x, int y) {
     if (!button.enabled)
         return false;
     if (x < button.left || x > button.right || y < button.top || y > button.bottom)

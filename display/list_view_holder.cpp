@@ -8,24 +8,21 @@
 // Room for the longest text a CurrencyRecord holds.
 constexpr int CellTextSize = CountrySize;
 
-LRESULT ListViewHolder::SetItemText(int item, int subItem, LPCWSTR text)
-{
+LRESULT ListViewHolder::SetItemText(int item, int subItem, LPCWSTR text) {
     LVITEM lvi;
     lvi.iSubItem = subItem;
     lvi.pszText = const_cast<LPWSTR>(text);
     return SendMessage(window, LVM_SETITEMTEXT, WPARAM(item), LPARAM(&lvi));
 }
 
-LRESULT ListViewHolder::SetItemState(int item, UINT state, UINT mask)
-{
+LRESULT ListViewHolder::SetItemState(int item, UINT state, UINT mask) {
     LVITEM lvi;
     lvi.state = state;
     lvi.stateMask = mask;
     return SendMessage(window, LVM_SETITEMSTATE, WPARAM(item), LPARAM(&lvi));
 }
 
-bool ListViewHolder::SelectItem(int item, bool select)
-{
+bool ListViewHolder::SelectItem(int item, bool select) {
     if (!SetItemState(item, select ? SelectItemBits : 0, SelectItemBits))
         return false;
     if (GetWindowLong(window, GWL_STYLE) & LVS_SHOWSELALWAYS) {
@@ -36,8 +33,7 @@ bool ListViewHolder::SelectItem(int item, bool select)
     return true;
 }
 
-bool ListViewHolder::HandleDrawItem(UINT message, const DRAWITEMSTRUCT* drawItem)
-{
+bool ListViewHolder::HandleDrawItem(UINT message, const DRAWITEMSTRUCT* drawItem) {
     if (window == nullptr || !IsWindow(window) || message != WM_DRAWITEM || drawItem == nullptr)
         return false;
     // Another owner-drawn control of the same dialog is not a currency row.
@@ -49,8 +45,7 @@ bool ListViewHolder::HandleDrawItem(UINT message, const DRAWITEMSTRUCT* drawItem
 
 // The list's font in weight 700, for euro-zone rows; null if there is no font
 // to make it from.
-static HFONT BoldVariant(HFONT font)
-{
+static HFONT BoldVariant(HFONT font) {
     LOGFONT lf;
     if (font == nullptr || GetObject(font, sizeof lf, &lf) == 0)
         return nullptr;
@@ -58,8 +53,7 @@ static HFONT BoldVariant(HFONT font)
     return CreateFontIndirect(&lf);
 }
 
-static void DrawCells(HWND list, HDC dc, int item, const RECT& row, int columns, HBRUSH cellFill)
-{
+static void DrawCells(HWND list, HDC dc, int item, const RECT& row, int columns, HBRUSH cellFill) {
     int left = row.left;
     for (int c = 0; c < columns; ++c) {
         int width = int(SendMessage(list, LVM_GETCOLUMNWIDTH, WPARAM(c), 0));
@@ -79,8 +73,7 @@ static void DrawCells(HWND list, HDC dc, int item, const RECT& row, int columns,
     }
 }
 
-void ListViewHolder::DrawItem(const DRAWITEMSTRUCT& drawItem)
-{
+void ListViewHolder::DrawItem(const DRAWITEMSTRUCT& drawItem) {
     HDC dc = drawItem.hDC;
     int item = int(drawItem.itemID);
     LVITEM lvi;
@@ -91,7 +84,8 @@ void ListViewHolder::DrawItem(const DRAWITEMSTRUCT& drawItem)
         return;
     const auto* record = reinterpret_cast<const CurrencyRecord*>(lvi.lParam);
     bool euroZone = record != nullptr && record->IsEC != 0;
-    bool highlighted = (lvi.state & LVIS_FOCUSED) && (drawItem.itemAction & (ODA_FOCUS | ODA_DRAWENTIRE));
+    bool highlighted =
+        (lvi.state & LVIS_FOCUSED) && (drawItem.itemAction & (ODA_FOCUS | ODA_DRAWENTIRE));
 
     HFONT listFont = reinterpret_cast<HFONT>(SendMessage(window, WM_GETFONT, 0, 0));
     if (listFont == nullptr)

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "platform/windows.h"
 #include "holders/window_holder.h"
+#include "platform/windows.h"
 
 // The shade of odd rows and the colour of euro-zone rows' text.
 constexpr COLORREF ShadedRowColour = RGB(0xF7, 0xF8, 0xF3);
@@ -35,6 +35,6 @@ public:
     // caller (false).
     bool HandleDrawItem(UINT message, const DRAWITEMSTRUCT* drawItem);
 
-    std::int32_t currentItem = -1;  // the item its owner remembers
-    std::uint16_t columnCount;      // columns the rows show
+    std::int32_t currentItem = -1; // the item its owner remembers
+    std::uint16_t columnCount;     // columns the rows show
 };

@@ -1,7 +1,6 @@
 #include "display/skin.h"
 
-void BuildSkinButton(SkinButton& button, const SkinTableEntry& entry)
-{
+void BuildSkinButton(SkinButton& button, const SkinTableEntry& entry) {
     int width = entry.w < 0 ? -entry.w : entry.w;
     int height = entry.h < 0 ? -entry.h : entry.h;
     button.left = entry.x;
@@ -16,8 +15,7 @@ void BuildSkinButton(SkinButton& button, const SkinTableEntry& entry)
     button.roundY = entry.h < 0;
 }
 
-void BuildSkin(SkinLayout& skin, const SkinDefinition& definition)
-{
+void BuildSkin(SkinLayout& skin, const SkinDefinition& definition) {
     skin.face = SkinBitmap{};
     skin.pressedFace = SkinBitmap{};
     skin.glyphStrip = SkinBitmap{};
@@ -54,14 +52,12 @@ void BuildSkin(SkinLayout& skin, const SkinDefinition& definition)
     skin.large = &definition == &LargeSkinDefinition;
 }
 
-SkinLayout MakeSkin(const SkinDefinition& definition)
-{
+SkinLayout MakeSkin(const SkinDefinition& definition) {
     SkinLayout skin;
     BuildSkin(skin, definition);
     return skin;
 }
 
-const SkinDefinition& SkinDefinitionForSize(int size)
-{
+const SkinDefinition& SkinDefinitionForSize(int size) {
     return size == 1 ? LargeSkinDefinition : SmallSkinDefinition;
 }

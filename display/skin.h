@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
-#include "platform/types.h"
 #include "display/skin_tables.h"
+#include "platform/types.h"
 
 struct SkinBitmap {
-    HBITMAP handle = nullptr;  // null until loaded
+    HBITMAP handle = nullptr; // null until loaded
     std::int32_t width = 0;
     std::int32_t height = 0;
 };
@@ -26,12 +26,12 @@ public:
     std::int32_t top = 0;
     std::int32_t right = -1;
     std::int32_t bottom = -1;
-    std::int32_t code = 0;   // key code; -1 for the display areas
-    bool enabled = false;    // a disabled entry never hits and is never drawn
-    bool pressed = false;    // drawn from the pressed face
-    bool dirty = false;      // to be copied into the back buffer at the next draw
-    bool roundX = false;     // the table gave a negative width
-    bool roundY = false;     // the table gave a negative height
+    std::int32_t code = 0; // key code; -1 for the display areas
+    bool enabled = false;  // a disabled entry never hits and is never drawn
+    bool pressed = false;  // drawn from the pressed face
+    bool dirty = false;    // to be copied into the back buffer at the next draw
+    bool roundX = false;   // the table gave a negative width
+    bool roundY = false;   // the table gave a negative height
 };
 
 struct SkinLayout {

@@ -4,8 +4,7 @@
 
 #include "display/display_panel.h"
 
-int KeptOnScreen(int start, int size, int screenSize)
-{
+int KeptOnScreen(int start, int size, int screenSize) {
     if (start + size < KeepOnScreen)
         start = KeepOnScreen - size;
     if (start > screenSize - KeepOnScreen)
@@ -13,8 +12,7 @@ int KeptOnScreen(int start, int size, int screenSize)
     return start;
 }
 
-POINT SwitchedSkinPosition(const RECT& oldWindow, int newWidth, int newHeight)
-{
+POINT SwitchedSkinPosition(const RECT& oldWindow, int newWidth, int newHeight) {
     return POINT{KeptOnScreen(oldWindow.right - newWidth, newWidth, ScreenWidth),
                  KeptOnScreen(oldWindow.bottom - newHeight, newHeight, ScreenHeight)};
 }

@@ -11,8 +11,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <span>
-#include <type_traits>
 #include <sys/socket.h>
+#include <type_traits>
 #include <unistd.h>
 
 // Undefined behaviour is a finding, not a warning.

@@ -17,17 +17,23 @@ extern "C" const char* __ubsan_default_options() {
 namespace {
 
 void Require(bool condition) {
-    if (!condition) std::abort();
+    if (!condition)
+        std::abort();
 }
 
-bool InPlace(int v) { return v >= -ce::MaxDialogCoordinate && v <= ce::MaxDialogCoordinate; }
-bool InSize(int v) { return v >= 0 && v <= ce::MaxDialogCoordinate; }
+bool InPlace(int v) {
+    return v >= -ce::MaxDialogCoordinate && v <= ce::MaxDialogCoordinate;
+}
+bool InSize(int v) {
+    return v >= 0 && v <= ce::MaxDialogCoordinate;
+}
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto t = ce::ReadDialogTemplate({data, size});
-    if (!t) return 0;
+    if (!t)
+        return 0;
     Require(InPlace(t->x) && InPlace(t->y) && InSize(t->cx) && InSize(t->cy));
     Require(t->fontFace.empty() == (t->fontPoints == 0));
     Require(t->fontPoints >= 0 && t->fontPoints <= 72);

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rates::ReadResult r = rates::ReadRateSheet(text);
     if (!r.sheet) {
         if (r.problem.empty())
-            std::abort();  // a refusal always says why
+            std::abort(); // a refusal always says why
         return 0;
     }
     if (r.sheet->rates.empty())

@@ -7,8 +7,7 @@
 #include "common/single_copy.h"
 #include "common/window_ids.h"
 
-static bool RegisterLauncherClass(HINSTANCE instance)
-{
+static bool RegisterLauncherClass(HINSTANCE instance) {
     WNDCLASS wc{};
     wc.style = 0;
     wc.lpfnWndProc = LauncherWindowProc;
@@ -21,21 +20,19 @@ static bool RegisterLauncherClass(HINSTANCE instance)
     return RegisterClass(&wc) != 0;
 }
 
-static void AddNotifyIcon(HWND hwnd)
-{
+static void AddNotifyIcon(HWND hwnd) {
     App.NotifyIcon = NOTIFYICONDATA{};
     App.NotifyIcon.cbSize = sizeof(NOTIFYICONDATA);
     App.NotifyIcon.hWnd = hwnd;
     App.NotifyIcon.uID = LauncherIconId;
     App.NotifyIcon.uFlags = NIF_MESSAGE | NIF_ICON;
     App.NotifyIcon.uCallbackMessage = UM_ICON_NOTIFY;
-    App.NotifyIcon.hIcon = static_cast<HICON>(
-        LoadImage(App.LauncherInstance, MAKEINTRESOURCE(IconNotify), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+    App.NotifyIcon.hIcon = static_cast<HICON>(LoadImage(
+        App.LauncherInstance, MAKEINTRESOURCE(IconNotify), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
     Shell_NotifyIcon(NIM_ADD, &App.NotifyIcon);
 }
 
-HWND StartLauncher(HINSTANCE instance)
-{
+HWND StartLauncher(HINSTANCE instance) {
     App.LauncherInstance = instance;
     // Another launcher running is brought to the front, with the windows it
     // owns, and this one ends.
@@ -43,9 +40,10 @@ HWND StartLauncher(HINSTANCE instance)
         return nullptr;
 
     RegisterLauncherClass(instance);
-    App.LauncherWindow = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, LauncherClass, nullptr,
-                                        WS_POPUP, IconWindowLeft, IconWindowTop, IconWindowSize, IconWindowSize,
-                                        nullptr, nullptr, instance, nullptr);
+    App.LauncherWindow =
+        CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, LauncherClass, nullptr,
+                       WS_POPUP, IconWindowLeft, IconWindowTop, IconWindowSize, IconWindowSize,
+                       nullptr, nullptr, instance, nullptr);
     if (App.LauncherWindow == nullptr)
         return nullptr;
 
@@ -57,16 +55,14 @@ HWND StartLauncher(HINSTANCE instance)
     return App.LauncherWindow;
 }
 
-void EndLauncher()
-{
+void EndLauncher() {
     ReleaseSingleCopy();
     if (App.NotifyIcon.hIcon != nullptr)
         DestroyIcon(App.NotifyIcon.hIcon);
     App.NotifyIcon.hIcon = nullptr;
 }
 
-int LauncherMain(HINSTANCE instance)
-{
+int LauncherMain(HINSTANCE instance) {
     if (StartLauncher(instance) == nullptr)
         return 0;
     MSG msg;

@@ -7,30 +7,26 @@
 #include "launcher/launcher_app.h"
 #include "launcher/launcher_timers.h"
 
-#include "common/program_info.h"
 #include "common/messages.h"
+#include "common/program_info.h"
 #include "common/window_ids.h"
 
-static HWND WithOwnedWindows(HWND hwnd)
-{
+static HWND WithOwnedWindows(HWND hwnd) {
     return reinterpret_cast<HWND>(reinterpret_cast<std::uintptr_t>(hwnd) | 1);
 }
 
-static HWND FindCalculator()
-{
+static HWND FindCalculator() {
     return FindWindow(CalculatorClass, CalculatorTitle);
 }
 
-static bool StartCalculator(std::u16string& image)
-{
+static bool StartCalculator(std::u16string& image) {
     image = App.LauncherDirectory + CalculatorImage;
     PROCESS_INFORMATION started{};
-    return CreateProcess(image.c_str(), nullptr, nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr,
-                         nullptr, nullptr, &started) != FALSE;
+    return CreateProcess(image.c_str(), nullptr, nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE,
+                         nullptr, nullptr, nullptr, &started) != FALSE;
 }
 
-static LRESULT OnCreate(HWND hwnd)
-{
+static LRESULT OnCreate(HWND hwnd) {
     // A cut path would name another folder's calculator.
     App.LauncherDirectory = ProgramFolder().value_or(std::u16string());
     // The launcher only keeps a calculator company; alone it has nothing to do.
@@ -42,12 +38,11 @@ static LRESULT OnCreate(HWND hwnd)
     return 0;
 }
 
-static void Paint(HWND hwnd)
-{
+static void Paint(HWND hwnd) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
-    HIMAGELIST images = ImageList_LoadImage(App.LauncherInstance, MAKEINTRESOURCE(BitmapIconWindow), IconWindowSize,
-                                            0, CLR_DEFAULT, IMAGE_BITMAP, 0);
+    HIMAGELIST images = ImageList_LoadImage(App.LauncherInstance, MAKEINTRESOURCE(BitmapIconWindow),
+                                            IconWindowSize, 0, CLR_DEFAULT, IMAGE_BITMAP, 0);
     if (images != nullptr) {
         ImageList_Draw(images, 0, dc, 0, 0, ILD_TRANSPARENT);
         ImageList_Destroy(images);
@@ -55,8 +50,7 @@ static void Paint(HWND hwnd)
     EndPaint(hwnd, &ps);
 }
 
-static void OnIconNotify(HWND hwnd, LPARAM stylus)
-{
+static void OnIconNotify(HWND hwnd, LPARAM stylus) {
     if (App.MenuOpen || App.ExitQuestionOpen)
         return;
     if (stylus == IconPenDown || stylus == IconDoubleTap) {
@@ -68,8 +62,7 @@ static void OnIconNotify(HWND hwnd, LPARAM stylus)
     }
 }
 
-static void ShowMenu(HWND hwnd)
-{
+static void ShowMenu(HWND hwnd) {
     KillTimer(hwnd, HoldTimer);
     // In front, so that a tap anywhere else closes the menu.
     SetForegroundWindow(WithOwnedWindows(hwnd));
@@ -82,8 +75,9 @@ static void ShowMenu(HWND hwnd)
     AppendMenu(menu, MF_STRING, CommandExit, u"E&xit");
 
     App.MenuOpen = true;
-    UINT chosen = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_BOTTOMALIGN | TPM_RIGHTALIGN,
-                                                   MenuCornerX, MenuCornerY, 0, hwnd, nullptr));
+    UINT chosen =
+        static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_BOTTOMALIGN | TPM_RIGHTALIGN,
+                                         MenuCornerX, MenuCornerY, 0, hwnd, nullptr));
     switch (chosen) {
     case CommandProperties:
         App.PendingTab = PropertiesTab;
@@ -106,8 +100,7 @@ static void ShowMenu(HWND hwnd)
 
 // The exit question is raised from its own message loop: the box is made
 // before the timer can fire, so a box that cannot be found failed to show.
-static void RaiseExitQuestion(HWND hwnd)
-{
+static void RaiseExitQuestion(HWND hwnd) {
     if (!KillTimer(hwnd, ExitQuestionTimer))
         return;
     HWND question = FindWindow(DialogClass, ExitQuestionTitle);
@@ -116,18 +109,17 @@ static void RaiseExitQuestion(HWND hwnd)
         SetForegroundWindow(question);
         return;
     }
-    MessageBox(hwnd, u"Exit and close Velmo? - HREN VAM!!!", u"Velmo - GLUK!", MB_ICONQUESTION | MB_OKCANCEL);
+    MessageBox(hwnd, u"Exit and close Velmo? - HREN VAM!!!", u"Velmo - GLUK!",
+               MB_ICONQUESTION | MB_OKCANCEL);
 }
 
-static void OnTimer(HWND hwnd, UINT_PTR id)
-{
+static void OnTimer(HWND hwnd, UINT_PTR id) {
     if (id == HoldTimer)
         ShowMenu(hwnd);
     RaiseExitQuestion(hwnd);
 }
 
-static void Open(HWND hwnd)
-{
+static void Open(HWND hwnd) {
     HWND settings = FindWindow(DialogClass, SettingsTitle);
     if (settings != nullptr) {
         PostMessage(settings, WM_COMMAND, IDOK, 0);
@@ -146,8 +138,7 @@ static void Open(HWND hwnd)
     PostMessage(hwnd, WM_COMMAND, CommandExit, 0);
 }
 
-static void OpenPage()
-{
+static void OpenPage() {
     HWND calculator = FindCalculator();
     if (calculator != nullptr) {
         PostMessage(calculator, UM_OPEN_SETTINGS_TAB, 0, App.PendingTab);
@@ -159,11 +150,11 @@ static void OpenPage()
     App.StartedCalculatorForPage = true;
 }
 
-static void AskExit(HWND hwnd)
-{
+static void AskExit(HWND hwnd) {
     SetTimer(hwnd, ExitQuestionTimer, ExitQuestionTimerMs, nullptr);
     App.ExitQuestionOpen = true;
-    int answer = MessageBox(hwnd, u"Exit and close Velmo?", ExitQuestionTitle, MB_ICONQUESTION | MB_OKCANCEL);
+    int answer = MessageBox(hwnd, u"Exit and close Velmo?", ExitQuestionTitle,
+                            MB_ICONQUESTION | MB_OKCANCEL);
     // A question that was answered needs no raising any more, however quickly
     // the answer came; only one that never showed leaves the timer to find it
     // missing.
@@ -178,8 +169,7 @@ static void AskExit(HWND hwnd)
     App.ExitQuestionOpen = false;
 }
 
-static void OnCommand(HWND hwnd, UINT command)
-{
+static void OnCommand(HWND hwnd, UINT command) {
     switch (command) {
     case CommandOpen:
         Open(hwnd);
@@ -194,8 +184,7 @@ static void OnCommand(HWND hwnd, UINT command)
     }
 }
 
-static void AnswerHandshake()
-{
+static void AnswerHandshake() {
     HWND calculator = FindCalculator();
     if (calculator == nullptr)
         return;
@@ -205,8 +194,7 @@ static void AnswerHandshake()
         PostMessage(calculator, UM_SHOW_CALCULATOR, 0, 0);
 }
 
-static void OnSettingsApplied()
-{
+static void OnSettingsApplied() {
     HWND calculator = FindCalculator();
     if (!App.StartedCalculatorForPage || calculator == nullptr)
         return;
@@ -214,8 +202,7 @@ static void OnSettingsApplied()
     App.StartedCalculatorForPage = false;
 }
 
-static void ShutDown(HWND hwnd)
-{
+static void ShutDown(HWND hwnd) {
     // A calculator started only for a settings page must not stay hidden
     // once nothing can show it any more.
     HWND calculator = FindCalculator();
@@ -225,8 +212,7 @@ static void ShutDown(HWND hwnd)
     DestroyWindow(hwnd);
 }
 
-LRESULT CALLBACK LauncherWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CALLBACK LauncherWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE:
         return OnCreate(hwnd);

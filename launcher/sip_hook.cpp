@@ -8,38 +8,38 @@
 #include "common/window_ids.h"
 
 // Asks the button to read its window data again, as after any change of it.
-static void TellFrameChanged(HWND button)
-{
-    SetWindowPos(button, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+static void TellFrameChanged(HWND button) {
+    SetWindowPos(button, nullptr, 0, 0, 0, 0,
+                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
 }
 
-static LRESULT CALLBACK SipButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+static LRESULT CALLBACK SipButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_WINDOWPOSCHANGED) {
         const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
         if (pos != nullptr && (pos->flags & SWP_SHOWWINDOW))
-            PostMessage(App.LauncherWindow, UM_SHOW_ICON_WINDOW, SipHookShowWParam, SipHookShowLParam);
+            PostMessage(App.LauncherWindow, UM_SHOW_ICON_WINDOW, SipHookShowWParam,
+                        SipHookShowLParam);
         else if (pos != nullptr && (pos->flags & SWP_HIDEWINDOW))
-            PostMessage(App.LauncherWindow, UM_HIDE_ICON_WINDOW, SipHookHideWParam, SipHookHideLParam);
+            PostMessage(App.LauncherWindow, UM_HIDE_ICON_WINDOW, SipHookHideWParam,
+                        SipHookHideLParam);
     }
     return CallWindowProc(App.SipButtonPreviousProc, hwnd, message, wParam, lParam);
 }
 
-void HookSipButton()
-{
+void HookSipButton() {
     App.SipButtonWindow = FindWindow(SipButtonClass, nullptr);
     if (App.SipButtonWindow == nullptr)
         return;
-    App.SipButtonPreviousProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtr(App.SipButtonWindow, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(SipButtonProc)));
+    App.SipButtonPreviousProc = reinterpret_cast<WNDPROC>(SetWindowLongPtr(
+        App.SipButtonWindow, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(SipButtonProc)));
     TellFrameChanged(App.SipButtonWindow);
 }
 
-void UnhookSipButton()
-{
+void UnhookSipButton() {
     if (App.SipButtonWindow == nullptr)
         return;
-    SetWindowLongPtr(App.SipButtonWindow, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(App.SipButtonPreviousProc));
+    SetWindowLongPtr(App.SipButtonWindow, GWL_WNDPROC,
+                     reinterpret_cast<LONG_PTR>(App.SipButtonPreviousProc));
     TellFrameChanged(App.SipButtonWindow);
     App.SipButtonWindow = nullptr;
 }

@@ -2,11 +2,10 @@
 
 #include "settings_ui/settings_pages.h"
 
-#include "settings_ui/page_title.h"
 #include "app/velmo_state.h"
+#include "settings_ui/page_title.h"
 
-BOOL CALLBACK AboutPageProc(HWND page, UINT message, WPARAM, LPARAM)
-{
+BOOL CALLBACK AboutPageProc(HWND page, UINT message, WPARAM, LPARAM) {
     switch (message) {
     case WM_PAINT:
         return PaintTitleOnly(page, StringAboutTitle);

@@ -3,11 +3,11 @@
 
 #include "settings_ui/settings_pages.h"
 
+#include "app/velmo_state.h"
 #include "settings_ui/currency_rules.h"
 #include "settings_ui/numeric_filter.h"
 #include "settings_ui/rate_text.h"
 #include "settings_ui/settings_ids.h"
-#include "app/velmo_state.h"
 
 namespace {
 
@@ -21,14 +21,12 @@ constexpr int RateLimit = 10;
 // The decimals a new currency starts with.
 constexpr int NewCurrencyDecimals = 2;
 
-void ShowEcState(HWND dialog, bool ec)
-{
+void ShowEcState(HWND dialog, bool ec) {
     SendDlgItemMessage(dialog, IdRate, EM_SETREADONLY, ec ? TRUE : FALSE, 0);
     ShowWindow(GetDlgItem(dialog, IdEcNote), ec ? SW_SHOW : SW_HIDE);
 }
 
-BOOL SetUp(HWND dialog)
-{
+BOOL SetUp(HWND dialog) {
     SHDoneButton(dialog, SHDB_SHOW);
     HWND country = GetDlgItem(dialog, IdCountry);
     SetWindowText(country, App.EditBuffer.Country);
@@ -50,20 +48,19 @@ BOOL SetUp(HWND dialog)
     SendMessage(decimals, CB_RESETCONTENT, 0, 0);
     for (const char16_t* item : {u"0", u"1", u"2", u"3", u"4"})
         SendMessage(decimals, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
-    const int selected = App.EditBuffer.Country[0] == 0 ? NewCurrencyDecimals : App.EditBuffer.Decimals;
+    const int selected =
+        App.EditBuffer.Country[0] == 0 ? NewCurrencyDecimals : App.EditBuffer.Decimals;
     SendMessage(decimals, CB_SETCURSEL, selected, 0);
     return FALSE;
 }
 
-std::u16string ItemText(HWND dialog, int id, int chars)
-{
+std::u16string ItemText(HWND dialog, int id, int chars) {
     WCHAR text[CountryChars] = {0};
     GetDlgItemText(dialog, id, text, chars);
     return text;
 }
 
-BOOL CheckAndStore(HWND dialog)
-{
+BOOL CheckAndStore(HWND dialog) {
     const std::u16string country = ItemText(dialog, IdCountry, CountryChars);
     const std::u16string name = ItemText(dialog, IdCurrencyName, CurrencyNameChars);
     const std::u16string symbol = ItemText(dialog, IdSymbol, SymbolChars);
@@ -86,8 +83,7 @@ BOOL CheckAndStore(HWND dialog)
 
 } // namespace
 
-BOOL CALLBACK CurrencyEditorProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
-{
+BOOL CALLBACK CurrencyEditorProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_INITDIALOG:
         return SetUp(dialog);

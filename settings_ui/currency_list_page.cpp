@@ -4,13 +4,13 @@
 
 #include "settings_ui/settings_pages.h"
 
+#include "app/velmo_state.h"
+#include "display/list_view_holder.h"
 #include "settings_ui/currency_order.h"
 #include "settings_ui/currency_rules.h"
 #include "settings_ui/page_title.h"
 #include "settings_ui/rate_text.h"
 #include "settings_ui/settings_ids.h"
-#include "app/velmo_state.h"
-#include "display/list_view_holder.h"
 
 namespace {
 
@@ -20,30 +20,26 @@ struct Column {
 };
 constexpr Column Columns[] = {{u"Country", 65}, {u"Currency", 60}, {u"Symbol", 48}, {u"Rate", 55}};
 
-ListViewHolder& List()
-{
+ListViewHolder& List() {
     static ListViewHolder list(App.Instance);
     return list;
 }
 
-LPARAM ItemData(const CurrencyRecord* row)
-{
+LPARAM ItemData(const CurrencyRecord* row) {
     return reinterpret_cast<LPARAM>(row);
 }
 
-int CALLBACK CompareItems(LPARAM a, LPARAM b, LPARAM column)
-{
+int CALLBACK CompareItems(LPARAM a, LPARAM b, LPARAM column) {
     return CompareCurrencyRows(reinterpret_cast<const CurrencyRecord*>(a),
-                               reinterpret_cast<const CurrencyRecord*>(b), static_cast<int>(column));
+                               reinterpret_cast<const CurrencyRecord*>(b),
+                               static_cast<int>(column));
 }
 
-void SortList(int column)
-{
+void SortList(int column) {
     SendMessage(List().window, LVM_SORTITEMS, column, reinterpret_cast<LPARAM>(CompareItems));
 }
 
-void SetCells(int item, const CurrencyRecord& record, bool withCountry)
-{
+void SetCells(int item, const CurrencyRecord& record, bool withCountry) {
     ListViewHolder& list = List();
     if (withCountry)
         list.SetItemText(item, 0, record.Country);
@@ -52,23 +48,21 @@ void SetCells(int item, const CurrencyRecord& record, bool withCountry)
     list.SetItemText(item, 3, FormatFourDecimals(EffectiveRate(App.Settings, record)).c_str());
 }
 
-int InsertItem(int at, const CurrencyRecord& row)
-{
+int InsertItem(int at, const CurrencyRecord& row) {
     LVITEM item{};
     item.mask = LVIF_TEXT | LVIF_PARAM;
     item.iItem = at;
     item.pszText = const_cast<LPWSTR>(row.Country);
     item.lParam = ItemData(&row);
-    return static_cast<int>(SendMessage(List().window, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&item)));
+    return static_cast<int>(
+        SendMessage(List().window, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&item)));
 }
 
-int ItemCount()
-{
+int ItemCount() {
     return static_cast<int>(SendMessage(List().window, LVM_GETITEMCOUNT, 0, 0));
 }
 
-void RedrawAll()
-{
+void RedrawAll() {
     SendMessage(List().window, LVM_REDRAWITEMS, 0, App.Settings.Currencies.Count);
 }
 
@@ -76,8 +70,7 @@ WNDPROC PreviousListProc = nullptr;
 
 // Enter on a selected row edits it, as a double tap does; with no row
 // selected it stays the window's ok.
-LRESULT CALLBACK CurrencyListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CALLBACK CurrencyListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
     const LRESULT result = CallWindowProc(PreviousListProc, list, message, wParam, lParam);
     if (message == WM_GETDLGCODE) {
         const auto* key = reinterpret_cast<const MSG*>(lParam);
@@ -88,8 +81,7 @@ LRESULT CALLBACK CurrencyListProc(HWND list, UINT message, WPARAM wParam, LPARAM
     return result;
 }
 
-BOOL SetUp(HWND page)
-{
+BOOL SetUp(HWND page) {
     ListViewHolder& list = List();
     list.window = GetDlgItem(page, IdCurrencyList);
     PreviousListProc = reinterpret_cast<WNDPROC>(
@@ -115,8 +107,7 @@ BOOL SetUp(HWND page)
 }
 
 // The top-level window the page is in.
-HWND SettingsWindowOf(HWND page)
-{
+HWND SettingsWindowOf(HWND page) {
     HWND window = page;
     while (window != nullptr && (GetWindowLong(window, GWL_STYLE) & WS_CHILD))
         window = GetParent(window);
@@ -125,8 +116,7 @@ HWND SettingsWindowOf(HWND page)
 
 // The row of the list's selection mark: the item's own row, by its data, so
 // that two rows of one country are told apart; -1 when nothing is marked.
-int MarkedRow(int& mark)
-{
+int MarkedRow(int& mark) {
     mark = static_cast<int>(SendMessage(List().window, LVM_GETSELECTIONMARK, 0, 0));
     if (mark < 0)
         return -1;
@@ -141,16 +131,15 @@ int MarkedRow(int& mark)
     return -1;
 }
 
-void RunEditor(HWND page)
-{
+void RunEditor(HWND page) {
     // The tap that asked for the editor may still hold the pen for the button
     // or the list it came from; the editor's fields need it.
     ReleaseCapture();
-    DialogBoxParam(App.Instance, MAKEINTRESOURCE(TemplateCurrencyEditor), page, CurrencyEditorProc, 0);
+    DialogBoxParam(App.Instance, MAKEINTRESOURCE(TemplateCurrencyEditor), page, CurrencyEditorProc,
+                   0);
 }
 
-void Add(HWND page)
-{
+void Add(HWND page) {
     App.EditBuffer = CurrencyRecord{};
     RunEditor(page);
     if (App.EditBuffer.Currency[0] == 0)
@@ -166,8 +155,7 @@ void Add(HWND page)
     SortList(SortByCountry);
 }
 
-bool Edit(HWND page)
-{
+bool Edit(HWND page) {
     int mark = -1;
     const int row = MarkedRow(mark);
     if (row < 0)
@@ -186,8 +174,7 @@ bool Edit(HWND page)
 
 // After a deletion the rows behind it have moved up a place; their items
 // follow them.
-void RebindItems(const CurrencyRecord* deleted)
-{
+void RebindItems(const CurrencyRecord* deleted) {
     const int count = ItemCount();
     for (int i = 0; i < count; ++i) {
         LVITEM item{};
@@ -202,8 +189,7 @@ void RebindItems(const CurrencyRecord* deleted)
     }
 }
 
-bool Delete(HWND page)
-{
+bool Delete(HWND page) {
     int mark = -1;
     int row = MarkedRow(mark);
     if (row < 0)
@@ -220,8 +206,8 @@ bool Delete(HWND page)
     case DeleteVerdict::Allowed:
         break;
     }
-    const int answer =
-        MessageBoxFromStrings(App.MainWindow, StringConfirmDelete, StringCaption, MB_ICONQUESTION | MB_YESNO);
+    const int answer = MessageBoxFromStrings(App.MainWindow, StringConfirmDelete, StringCaption,
+                                             MB_ICONQUESTION | MB_YESNO);
     // The question is the main window's, so closing it hands the activation
     // to the main window, beneath the settings window that is still open.
     SetForegroundWindow(SettingsWindowOf(page));
@@ -238,8 +224,7 @@ bool Delete(HWND page)
     return true;
 }
 
-void ListNotification(const NMHDR* header)
-{
+void ListNotification(const NMHDR* header) {
     switch (header->code) {
     case LVN_ITEMACTIVATE:
         SendMessage(GetParent(header->hwndFrom), WM_COMMAND, IdEdit, 0);
@@ -252,8 +237,7 @@ void ListNotification(const NMHDR* header)
 
 } // namespace
 
-BOOL CALLBACK CurrencyListPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
-{
+BOOL CALLBACK CurrencyListPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
     List();
     switch (message) {
     case WM_INITDIALOG:

@@ -2,8 +2,7 @@
 
 #include "platform/windows.h"
 
-int CompareCurrencyRows(const CurrencyRecord* a, const CurrencyRecord* b, int column)
-{
+int CompareCurrencyRows(const CurrencyRecord* a, const CurrencyRecord* b, int column) {
     if (a == nullptr || b == nullptr)
         return 0;
     switch (column) {

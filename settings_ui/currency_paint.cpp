@@ -4,25 +4,23 @@
 
 #include "settings_ui/currency_paint.h"
 
+#include "app/velmo_state.h"
 #include "display/display_panel.h"
 #include "settings_ui/currency_rules.h"
 #include "settings_ui/rate_text.h"
 #include "settings_ui/settings_ids.h"
-#include "app/velmo_state.h"
 
 namespace {
 
 constexpr COLORREF EcTextColour = RGB(55, 110, 165);
 constexpr COLORREF PressedStripColour = RGB(4, 0, 0);
 
-void FillRectWith(HDC dc, int left, int top, int right, int bottom, HBRUSH brush)
-{
+void FillRectWith(HDC dc, int left, int top, int right, int bottom, HBRUSH brush) {
     RECT r = {left, top, right, bottom};
     FillRect(dc, &r, brush);
 }
 
-void DrawArrow(HDC dc, int R, int T, HBRUSH brush)
-{
+void DrawArrow(HDC dc, int R, int T, HBRUSH brush) {
     const POINT triangle[4] = {{R - 3, T + 7}, {R - 9, T + 7}, {R - 6, T + 10}, {R - 3, T + 7}};
     HGDIOBJ old = SelectObject(dc, brush);
     Polygon(dc, triangle, 4);
@@ -33,8 +31,7 @@ void DrawArrow(HDC dc, int R, int T, HBRUSH brush)
 
 } // namespace
 
-void PaintCurrencyButton(HWND button, HDC dc, bool pressed, int line, bool focused)
-{
+void PaintCurrencyButton(HWND button, HDC dc, bool pressed, int line, bool focused) {
     RECT client;
     GetClientRect(button, &client);
     SetBkColor(dc, GetSysColor(COLOR_WINDOW));
@@ -95,8 +92,7 @@ void PaintCurrencyButton(HWND button, HDC dc, bool pressed, int line, bool focus
     }
 }
 
-void PaintCurrencyOverlays(HWND page)
-{
+void PaintCurrencyOverlays(HWND page) {
     HFONT font = CreateDisplayFont(u"Tahoma", 11, FW_THIN);
     for (int line = 0; line < 2; ++line) {
         HWND group = GetDlgItem(page, line == 0 ? IdGroupCurrency1 : IdGroupCurrency2);
@@ -113,7 +109,8 @@ void PaintCurrencyOverlays(HWND page)
         }
         const POINT rateBox[5] = {{138, 39}, {210, 39}, {210, 57}, {138, 57}, {138, 39}};
         Polyline(dc, rateBox, 5);
-        const std::u16string rate = FormatFourDecimals(App.Settings.DollarRate(ChosenRow(App.Settings, line)));
+        const std::u16string rate =
+            FormatFourDecimals(App.Settings.DollarRate(ChosenRow(App.Settings, line)));
         // A shown rate field lies exactly over the box and holds the rate
         // itself. The handheld keeps a control's siblings out of its drawing;
         // this layer does not, so the painted rate would show through.
@@ -126,4 +123,3 @@ void PaintCurrencyOverlays(HWND page)
     }
     DeleteObject(font);
 }
-

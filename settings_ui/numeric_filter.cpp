@@ -2,8 +2,7 @@
 
 #include <vector>
 
-WPARAM NumericFieldChar(WPARAM typed, std::u16string_view text)
-{
+WPARAM NumericFieldChar(WPARAM typed, std::u16string_view text) {
     if (typed == u',')
         typed = u'.';
     if ((typed >= u'0' && typed <= u'9') || typed == VK_BACK)
@@ -25,8 +24,7 @@ struct FilteredField {
 // The fields the filter stands in front of, while they live.
 std::vector<FilteredField> filteredFields;
 
-WNDPROC PreviousProcedure(HWND field)
-{
+WNDPROC PreviousProcedure(HWND field) {
     for (const FilteredField& f : filteredFields) {
         if (f.field == field)
             return f.previous;
@@ -34,8 +32,7 @@ WNDPROC PreviousProcedure(HWND field)
     return nullptr;
 }
 
-LRESULT CALLBACK NumericFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CALLBACK NumericFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam) {
     WNDPROC previous = PreviousProcedure(field);
     if (message == WM_CHAR) {
         WCHAR text[NumericFilterTextChars + 1] = {0};
@@ -51,8 +48,7 @@ LRESULT CALLBACK NumericFieldProc(HWND field, UINT message, WPARAM wParam, LPARA
 
 } // namespace
 
-void InstallNumericFilter(HWND field)
-{
+void InstallNumericFilter(HWND field) {
     if (field == nullptr || PreviousProcedure(field) != nullptr)
         return;
     auto previous = reinterpret_cast<WNDPROC>(GetWindowLongPtr(field, GWL_WNDPROC));

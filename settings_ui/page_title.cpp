@@ -1,12 +1,11 @@
 #include "settings_ui/page_title.h"
 
-#include "display/display_panel.h"
 #include "app/velmo_state.h"
+#include "display/display_panel.h"
 
 constexpr COLORREF TitleBlue = RGB(0, 0, 255);
 
-void PaintPageTitle(HDC dc, int labelStringId)
-{
+void PaintPageTitle(HDC dc, int labelStringId) {
     WCHAR label[TabLabelSize] = {0};
     LoadString(App.Instance, labelStringId, label, TabLabelSize);
 
@@ -27,8 +26,7 @@ void PaintPageTitle(HDC dc, int labelStringId)
     DeleteObject(font);
 }
 
-BOOL PaintTitleOnly(HWND page, int labelStringId)
-{
+BOOL PaintTitleOnly(HWND page, int labelStringId) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(page, &ps);
     PaintPageTitle(dc, labelStringId);

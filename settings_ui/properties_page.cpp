@@ -4,61 +4,56 @@
 
 #include "settings_ui/settings_pages.h"
 
+#include "app/velmo_state.h"
 #include "common/messages.h"
 #include "common/window_ids.h"
 #include "settings_ui/page_title.h"
 #include "settings_ui/settings_ids.h"
 #include "settings_ui/startup_shortcut.h"
-#include "app/velmo_state.h"
 
 namespace {
 
 // By ScreenColor.
 constexpr const char16_t* ColourSchemes[] = {u"LCD Classic", u"Indigo Blue", u"Yellow", u"White"};
 
-bool Ticked(HWND page, int id)
-{
+bool Ticked(HWND page, int id) {
     return IsDlgButtonChecked(page, id) == BST_CHECKED;
 }
 
-void Tick(HWND page, int id, bool ticked)
-{
+void Tick(HWND page, int id, bool ticked) {
     CheckDlgButton(page, id, ticked ? BST_CHECKED : BST_UNCHECKED);
 }
 
-BOOL Load(HWND page)
-{
+BOOL Load(HWND page) {
     HWND colours = GetDlgItem(page, IdScreenColor);
     SendMessage(colours, CB_RESETCONTENT, 0, 0);
     for (const char16_t* scheme : ColourSchemes)
         SendMessage(colours, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(scheme));
     SendMessage(colours, CB_SETCURSEL, App.Settings.ScreenColor, 0);
     Tick(page, IdRegisterStartup,
-         StartupShortcutRegistered(FieldText(App.Settings.StartupShortcutPath), App.ProgramDirectory));
+         StartupShortcutRegistered(FieldText(App.Settings.StartupShortcutPath),
+                                   App.ProgramDirectory));
     Tick(page, IdAlwaysOnTop, App.Settings.OnTop != 0);
     Tick(page, IdIconInCommandBar, App.Settings.ShowIcon != 0);
     return TRUE;
 }
 
-void ApplyOnTop()
-{
+void ApplyOnTop() {
     RECT r;
     GetWindowRect(App.MainWindow, &r);
-    SetWindowPos(App.MainWindow, App.Settings.OnTop ? HWND_TOPMOST : HWND_NOTOPMOST, r.left, r.top, r.right - r.left,
-                 r.bottom - r.top, 0);
+    SetWindowPos(App.MainWindow, App.Settings.OnTop ? HWND_TOPMOST : HWND_NOTOPMOST, r.left, r.top,
+                 r.right - r.left, r.bottom - r.top, 0);
 }
 
-bool StartLauncher()
-{
+bool StartLauncher() {
     // The whole folder: the settings field keeps a cut copy only.
     const std::u16string image = App.ProgramDirectory + LauncherImage;
     PROCESS_INFORMATION started{};
-    return CreateProcess(image.c_str(), nullptr, nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr,
-                         nullptr, &started) != FALSE;
+    return CreateProcess(image.c_str(), nullptr, nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE,
+                         nullptr, nullptr, nullptr, &started) != FALSE;
 }
 
-void ApplyShowIcon()
-{
+void ApplyShowIcon() {
     App.LauncherWindow = FindWindow(LauncherClass, nullptr);
     if (App.Settings.ShowIcon) {
         if (App.LauncherWindow != nullptr)
@@ -70,8 +65,7 @@ void ApplyShowIcon()
     }
 }
 
-void StoreAndApply(HWND page)
-{
+void StoreAndApply(HWND page) {
     App.Settings.OnTop = Ticked(page, IdAlwaysOnTop) ? 1 : 0;
     ApplyOnTop();
 
@@ -97,8 +91,7 @@ void StoreAndApply(HWND page)
 
 } // namespace
 
-BOOL CALLBACK PropertiesPageProc(HWND page, UINT message, WPARAM, LPARAM)
-{
+BOOL CALLBACK PropertiesPageProc(HWND page, UINT message, WPARAM, LPARAM) {
     switch (message) {
     case WM_INITDIALOG:
         return Load(page);

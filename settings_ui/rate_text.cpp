@@ -5,8 +5,7 @@
 #include "engine/c_locale.h"
 #include "storage/settings_format.h"
 
-std::u16string FormatFourDecimals(double value)
-{
+std::u16string FormatFourDecimals(double value) {
     // The largest double takes 309 digits before the point.
     char buffer[400];
     const int n = FormatDoubleC(buffer, sizeof buffer, "%.4lf", value);
@@ -16,8 +15,7 @@ std::u16string FormatFourDecimals(double value)
     return text;
 }
 
-bool ReadFieldNumber(std::u16string_view text, double& value)
-{
+bool ReadFieldNumber(std::u16string_view text, double& value) {
     std::size_t pos = 0;
     double read = 0.0;
     if (!settings_format::ScanDouble(text, pos, read) || !std::isfinite(read))
@@ -26,8 +24,7 @@ bool ReadFieldNumber(std::u16string_view text, double& value)
     return true;
 }
 
-double EffectiveRate(const AppSettings& settings, const CurrencyRecord& record)
-{
+double EffectiveRate(const AppSettings& settings, const CurrencyRecord& record) {
     if (record.IsEC == 0)
         return record.Rate;
     if (!settings.IsRow(settings.EuroIndex))

@@ -55,4 +55,3 @@ constexpr int IdRegisterStartup = 1131;
 constexpr int IdAlwaysOnTop = 1132;
 constexpr int IdIconInCommandBar = 1133;
 constexpr int IdScreenColor = 1135;
-

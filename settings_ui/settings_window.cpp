@@ -4,13 +4,13 @@
 
 #include "settings_ui/settings_window.h"
 
-#include "common/messages.h"
-#include "settings_ui/page_title.h"
-#include "settings_ui/settings_pages.h"
+#include "app/settings_location.h"
 #include "app/velmo_state.h"
+#include "common/messages.h"
 #include "holders/dialog_holder.h"
 #include "holders/tab_holder.h"
-#include "app/settings_location.h"
+#include "settings_ui/page_title.h"
+#include "settings_ui/settings_pages.h"
 #include "storage/settings_file.h"
 
 #include <cstdint>
@@ -26,8 +26,7 @@ struct SettingsHolders {
     DialogHolder propertiesPage{App.Instance};
     DialogHolder aboutPage{App.Instance};
 
-    HWND PageOfTab(int tab) const
-    {
+    HWND PageOfTab(int tab) const {
         switch (tab) {
         case TabSettings:
             return taxPage.window;
@@ -45,8 +44,7 @@ struct SettingsHolders {
 // The window while it is open: a second request finds it here.
 HWND OpenWindow = nullptr;
 
-SettingsHolders& Holders()
-{
+SettingsHolders& Holders() {
     static SettingsHolders holders;
     return holders;
 }
@@ -57,14 +55,12 @@ struct TabEntry {
 constexpr TabEntry TabLabels[TabCount] = {
     {StringSettingsTitle}, {StringCurrenciesTitle}, {StringPropertiesTitle}, {StringAboutTitle}};
 
-HWND CreatePage(int templateId, HWND tabs, DLGPROC procedure)
-{
+HWND CreatePage(int templateId, HWND tabs, DLGPROC procedure) {
     return CreateDialogParam(App.Instance, MAKEINTRESOURCE(templateId), tabs, procedure, 0);
 }
 
 // The page's first control that takes the keyboard, in its template's order.
-HWND FirstControlOf(HWND page)
-{
+HWND FirstControlOf(HWND page) {
     HWND control = GetWindow(GetWindow(page, GW_CHILD), GW_HWNDLAST);
     for (; control != nullptr; control = GetWindow(control, GW_HWNDPREV)) {
         const LONG style = GetWindowLong(control, GWL_STYLE);
@@ -74,8 +70,7 @@ HWND FirstControlOf(HWND page)
     return nullptr;
 }
 
-void ShowPageOfTab(int tab)
-{
+void ShowPageOfTab(int tab) {
     if (tab < 0 || tab >= TabCount)
         return;
     SettingsHolders& h = Holders();
@@ -93,16 +88,14 @@ void ShowPageOfTab(int tab)
     }
 }
 
-void SelectTab(int tab)
-{
+void SelectTab(int tab) {
     if (tab < 0 || tab >= TabCount)
         return;
     SendMessage(Holders().tabs.window, TCM_SETCURSEL, tab, 0);
     ShowPageOfTab(tab);
 }
 
-BOOL SetUp(HWND dialog)
-{
+BOOL SetUp(HWND dialog) {
     SHINITDLGINFO fullScreen{};
     fullScreen.dwMask = SHIDIM_FLAGS;
     fullScreen.hDlg = dialog;
@@ -121,46 +114,49 @@ BOOL SetUp(HWND dialog)
     h.aboutPage.window = CreatePage(TemplateAboutPage, h.tabs.window, AboutPageProc);
     h.propertiesPage.window = CreatePage(TemplatePropertiesPage, h.tabs.window, PropertiesPageProc);
     h.taxPage.window = CreatePage(TemplateTaxPage, h.tabs.window, TaxPageProc);
-    h.currencyPage.window = CreatePage(TemplateCurrencyListPage, h.tabs.window, CurrencyListPageProc);
+    h.currencyPage.window =
+        CreatePage(TemplateCurrencyListPage, h.tabs.window, CurrencyListPageProc);
 
     RECT area;
     GetWindowRect(h.tabs.window, &area);
     h.tabs.ScreenToClientRect(area);
     SendMessage(h.tabs.window, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
     for (int i = 0; i < TabCount; ++i)
-        MoveWindow(h.PageOfTab(i), area.left, area.top, area.right - area.left, area.bottom - area.top, TRUE);
+        MoveWindow(h.PageOfTab(i), area.left, area.top, area.right - area.left,
+                   area.bottom - area.top, TRUE);
 
     SendMessage(h.tabs.window, TCM_SETCURSEL, App.SettingsInitialTab, 0);
     ShowPageOfTab(App.SettingsInitialTab);
     return TRUE;
 }
 
-void ApplyAndClose(HWND dialog)
-{
+void ApplyAndClose(HWND dialog) {
     SettingsHolders& h = Holders();
     OpenWindow = nullptr;
     SendMessage(h.propertiesPage.window, UM_APPLY, 0, 0);
     SendMessage(h.taxPage.window, UM_APPLY, 0, 0);
     EndDialog(dialog, IDOK);
-    for (HWND page : {h.propertiesPage.window, h.taxPage.window, h.aboutPage.window, h.currencyPage.window}) {
+    for (HWND page :
+         {h.propertiesPage.window, h.taxPage.window, h.aboutPage.window, h.currencyPage.window}) {
         if (page != nullptr && IsWindow(page))
             DestroyWindow(page);
     }
     App.TaxPageWindow = nullptr;
-    SaveSettingsFile(App.Settings, App.Exchange, App.Panel.exchangerMode, App.Engine, SettingsFilePath());
+    SaveSettingsFile(App.Settings, App.Exchange, App.Panel.exchangerMode, App.Engine,
+                     SettingsFilePath());
 }
 
 } // namespace
 
-BOOL CALLBACK SettingsWindowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
+BOOL CALLBACK SettingsWindowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     Holders();
     switch (message) {
     case WM_INITDIALOG:
         return SetUp(dialog);
     case WM_NOTIFY:
         if (reinterpret_cast<const NMHDR*>(lParam)->code == TCN_SELCHANGE)
-            ShowPageOfTab(static_cast<int>(SendMessage(Holders().tabs.window, TCM_GETCURSEL, 0, 0)));
+            ShowPageOfTab(
+                static_cast<int>(SendMessage(Holders().tabs.window, TCM_GETCURSEL, 0, 0)));
         return TRUE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK) {
@@ -176,8 +172,7 @@ BOOL CALLBACK SettingsWindowProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     return FALSE;
 }
 
-bool FrontSettingsWindow(int tab)
-{
+bool FrontSettingsWindow(int tab) {
     if (OpenWindow == nullptr || !IsWindow(OpenWindow))
         return false;
     // While a question or the currency editor stands over a page, that page

@@ -11,8 +11,7 @@ constexpr int ShortcutCount = 17;
 constexpr std::u16string_view ShortcutTarget = u"Velmo.exe";
 constexpr std::u16string_view ShortcutName = u"/Velmo.lnk";
 
-std::string StartupShortcutBytes(std::u16string_view programDir)
-{
+std::string StartupShortcutBytes(std::u16string_view programDir) {
     std::u16string text;
     for (char c : std::to_string(ShortcutCount))
         text += static_cast<char16_t>(c);
@@ -23,14 +22,12 @@ std::string StartupShortcutBytes(std::u16string_view programDir)
     return ce::Utf16ToUtf8(text);
 }
 
-bool WriteStartupShortcut(std::u16string_view path, std::u16string_view programDir)
-{
+bool WriteStartupShortcut(std::u16string_view path, std::u16string_view programDir) {
     const std::string bytes = StartupShortcutBytes(programDir);
     return ReplaceFileWhole(path, bytes.data(), bytes.size()) == ERROR_SUCCESS;
 }
 
-bool StartupShortcutRegistered(std::u16string_view path, std::u16string_view programDir)
-{
+bool StartupShortcutRegistered(std::u16string_view path, std::u16string_view programDir) {
     const std::string expected = StartupShortcutBytes(programDir);
     const std::u16string name(path);
     HANDLE file = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -46,18 +43,17 @@ bool StartupShortcutRegistered(std::u16string_view path, std::u16string_view pro
     return ok && bytes == expected;
 }
 
-void DeleteStartupShortcut(std::u16string_view path)
-{
+void DeleteStartupShortcut(std::u16string_view path) {
     const std::u16string name(path);
     DeleteFileW(name.c_str());
 }
 
-void LocateStartupShortcut(AppSettings& settings)
-{
+void LocateStartupShortcut(AppSettings& settings) {
     // The special folders are under the root of the device that answers, not
     // under the environment's default.
     if (ce::HasDevice()) {
-        ce::SetDeviceRootResolver([]() -> std::optional<std::u16string> { return ce::Link().DeviceRoot(); });
+        ce::SetDeviceRootResolver(
+            []() -> std::optional<std::u16string> { return ce::Link().DeviceRoot(); });
     }
     char16_t folder[MAX_PATH] = {};
     if (SHGetSpecialFolderPath(nullptr, folder, CSIDL_STARTUP, TRUE)) {

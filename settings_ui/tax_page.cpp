@@ -5,18 +5,18 @@
 
 #include "settings_ui/settings_pages.h"
 
+#include "app/velmo_state.h"
+#include "app/velmo_timers.h"
 #include "common/messages.h"
-#include "settings_ui/currency_rules.h"
+#include "display/currency_picker.h"
+#include "display/picker_request.h"
 #include "settings_ui/currency_paint.h"
+#include "settings_ui/currency_rules.h"
 #include "settings_ui/numeric_filter.h"
 #include "settings_ui/page_title.h"
 #include "settings_ui/rate_text.h"
 #include "settings_ui/settings_ids.h"
 #include "settings_ui/tax_page_store.h"
-#include "display/currency_picker.h"
-#include "display/picker_request.h"
-#include "app/velmo_state.h"
-#include "app/velmo_timers.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ struct CurrencyButton {
     bool pressed = false;
     bool justClosed = false;
     HWND popup = nullptr;
-    int rowAtOpen = -1; // the line's row when its picker opened
+    int rowAtOpen = -1;      // the line's row when its picker opened
     PickerRequest request{}; // what its picker was opened for
 };
 
@@ -42,13 +42,11 @@ CurrencyButton buttons[2] = {
     {1, IdCurrencyButton2, IdSymbol2, IdRateLabel2, IdRate2, IdGroupCurrency2},
 };
 
-std::u16string ChosenRateText(int line)
-{
+std::u16string ChosenRateText(int line) {
     return FormatFourDecimals(App.Settings.DollarRate(ChosenRow(App.Settings, line)));
 }
 
-CurrencyButton* ButtonOf(HWND window)
-{
+CurrencyButton* ButtonOf(HWND window) {
     for (CurrencyButton& b : buttons) {
         if (b.window == window)
             return &b;
@@ -56,13 +54,11 @@ CurrencyButton* ButtonOf(HWND window)
     return nullptr;
 }
 
-bool IsEnterKey(const MSG* message)
-{
+bool IsEnterKey(const MSG* message) {
     return message != nullptr && message->message == WM_KEYDOWN && message->wParam == VK_RETURN;
 }
 
-void RepaintButton(CurrencyButton& b)
-{
+void RepaintButton(CurrencyButton& b) {
     HDC dc = GetDC(b.window);
     PaintCurrencyButton(b.window, dc, b.pressed, b.line, GetFocus() == b.window);
     ReleaseDC(b.window, dc);
@@ -70,8 +66,7 @@ void RepaintButton(CurrencyButton& b)
 
 // The symbol, the rate field's visibility and both rate texts of a line, for
 // the row now chosen in it.
-void ShowChosenCurrency(HWND page, const CurrencyButton& b)
-{
+void ShowChosenCurrency(HWND page, const CurrencyButton& b) {
     const CurrencyRecord* record = ChosenRecord(App.Settings, b.line);
     SetDlgItemText(page, b.symbolId, record != nullptr ? record->Symbol : u"");
     const bool shown = RateFieldShown(App.Settings, ChosenRow(App.Settings, b.line));
@@ -83,8 +78,7 @@ void ShowChosenCurrency(HWND page, const CurrencyButton& b)
     SetDlgItemText(page, b.rateLabelId, rate.c_str());
 }
 
-void OpenPicker(CurrencyButton& b)
-{
+void OpenPicker(CurrencyButton& b) {
     b.pressed = true;
     RepaintButton(b);
     RECT screen;
@@ -97,8 +91,7 @@ void OpenPicker(CurrencyButton& b)
     b.popup = OpenCurrencyPicker(App.Instance, b.request);
 }
 
-void PickerClosed(CurrencyButton& b)
-{
+void PickerClosed(CurrencyButton& b) {
     // The picker says so once when a row was chosen and once as it stops
     // being active; the second finds the popup gone.
     if (b.popup != nullptr && IsWindow(b.popup))
@@ -119,8 +112,7 @@ void PickerClosed(CurrencyButton& b)
     PaintCurrencyOverlays(App.TaxPageWindow);
 }
 
-LRESULT CALLBACK CurrencyButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CALLBACK CurrencyButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     CurrencyButton* b = ButtonOf(window);
     if (b == nullptr)
         return DefWindowProc(window, message, wParam, lParam);
@@ -169,8 +161,7 @@ LRESULT CALLBACK CurrencyButtonProc(HWND window, UINT message, WPARAM wParam, LP
     return CallWindowProc(previous, window, message, wParam, lParam);
 }
 
-void SetUpLine(HWND page, CurrencyButton& b)
-{
+void SetUpLine(HWND page, CurrencyButton& b) {
     b.window = GetDlgItem(page, b.buttonId);
     b.pressed = false;
     b.justClosed = false;
@@ -183,8 +174,7 @@ void SetUpLine(HWND page, CurrencyButton& b)
     InstallNumericFilter(field);
 }
 
-BOOL SetUp(HWND page)
-{
+BOOL SetUp(HWND page) {
     App.TaxPageWindow = page;
     SHMENUBARINFO menuBar{};
     menuBar.cbSize = sizeof menuBar;
@@ -210,8 +200,7 @@ BOOL SetUp(HWND page)
     return FALSE;
 }
 
-std::u16string FieldText(HWND page, int id)
-{
+std::u16string FieldText(HWND page, int id) {
     WCHAR text[TaxPageFieldChars + 1] = {0};
     GetDlgItemText(page, id, text, TaxPageFieldChars + 1);
     return text;
@@ -219,19 +208,18 @@ std::u16string FieldText(HWND page, int id)
 
 } // namespace
 
-void RefreshTaxPageRates()
-{
+void RefreshTaxPageRates() {
     if (App.TaxPageWindow == nullptr || !IsWindow(App.TaxPageWindow))
         return;
     for (const CurrencyButton& b : buttons) {
         const int row = ChosenRow(App.Settings, b.line);
-        ShowWindow(GetDlgItem(App.TaxPageWindow, b.rateFieldId), RateFieldShown(App.Settings, row) ? SW_SHOW : SW_HIDE);
+        ShowWindow(GetDlgItem(App.TaxPageWindow, b.rateFieldId),
+                   RateFieldShown(App.Settings, row) ? SW_SHOW : SW_HIDE);
         SetDlgItemText(App.TaxPageWindow, b.rateFieldId, ChosenRateText(b.line).c_str());
     }
 }
 
-BOOL CALLBACK TaxPageProc(HWND page, UINT message, WPARAM, LPARAM)
-{
+BOOL CALLBACK TaxPageProc(HWND page, UINT message, WPARAM, LPARAM) {
     switch (message) {
     case WM_INITDIALOG:
         return SetUp(page);
@@ -249,7 +237,8 @@ BOOL CALLBACK TaxPageProc(HWND page, UINT message, WPARAM, LPARAM)
         KillTimer(page, OverlayTimer);
         return FALSE;
     case UM_APPLY:
-        StoreTaxPage(App.Settings, FieldText(page, IdTaxRate), FieldText(page, IdRate1), FieldText(page, IdRate2));
+        StoreTaxPage(App.Settings, FieldText(page, IdTaxRate), FieldText(page, IdRate1),
+                     FieldText(page, IdRate2));
         return TRUE;
     }
     return FALSE;

@@ -7,8 +7,7 @@
 
 #include <cstring>
 
-bool PutClipboardText(const std::u16string& text)
-{
+bool PutClipboardText(const std::u16string& text) {
     if (!OpenClipboard(nullptr))
         return false;
     std::size_t bytes = (text.size() + 1) * sizeof(char16_t);
@@ -25,8 +24,7 @@ bool PutClipboardText(const std::u16string& text)
     return true;
 }
 
-bool GetClipboardText(std::u16string& text)
-{
+bool GetClipboardText(std::u16string& text) {
     if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(nullptr))
         return false;
     HANDLE data = GetClipboardData(CF_UNICODETEXT);

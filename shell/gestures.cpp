@@ -2,30 +2,27 @@
 // on the display (a menu, or in exchanger mode the menu or the currency
 // picker), and short taps that choose the exchanger's source line.
 
-#include "shell/velmo_app.h"
+#include "app/velmo_timers.h"
 #include "display/currency_picker.h"
 #include "shell/drag.h"
 #include "shell/key_dispatch.h"
 #include "shell/picker_request.h"
-#include "app/velmo_timers.h"
+#include "shell/velmo_app.h"
 
 // Lets the stylus go only if the main window holds it: a pen that comes up
 // while the long-press menu is open must not take the stylus from the menu.
-static void ReleaseOwnCapture(HWND hwnd)
-{
+static void ReleaseOwnCapture(HWND hwnd) {
     if (GetCapture() == hwnd)
         ReleaseCapture();
 }
 
-static RECT WindowRect(HWND hwnd)
-{
+static RECT WindowRect(HWND hwnd) {
     RECT r{0, 0, 0, 0};
     GetWindowRect(hwnd, &r);
     return r;
 }
 
-void OnPenDown(HWND hwnd, int x, int y)
-{
+void OnPenDown(HWND hwnd, int x, int y) {
     SetCapture(hwnd);
     WarmUpFontsSoon();
     if (App.Panel.PressButton(hwnd, x, y))
@@ -53,16 +50,14 @@ void OnPenDown(HWND hwnd, int x, int y)
     SetTimer(hwnd, DragTimer, DragTimerMs, nullptr);
 }
 
-void OnPenMove(HWND hwnd, int x, int y)
-{
+void OnPenMove(HWND hwnd, int x, int y) {
     if (App.Panel.TrackButton(hwnd, x, y))
         return;
     RECT r = WindowRect(hwnd);
     App.PenPosition = PenPoint{SHORT(x + r.left), SHORT(y + r.top)};
 }
 
-void OnDragTimer(HWND hwnd)
-{
+void OnDragTimer(HWND hwnd) {
     if (!App.DragArmed)
         return;
     SHORT dx = SHORT(App.PenPosition.x - App.DragAnchor.x);
@@ -82,8 +77,7 @@ void OnDragTimer(HWND hwnd)
     App.DragAnchor = App.PenPosition;
 }
 
-static HMENU BuildDisplayMenu()
-{
+static HMENU BuildDisplayMenu() {
     HMENU menu = CreatePopupMenu();
     AppendMenu(menu, MF_STRING, CommandCopy, u"&Copy");
     AppendMenu(menu, MF_STRING, CommandPaste, u"&Paste");
@@ -91,8 +85,7 @@ static HMENU BuildDisplayMenu()
 }
 
 // The clipboard's text read as a number; false when there is no text to read.
-static bool PastedNumber(DisplayNumber& pasted)
-{
+static bool PastedNumber(DisplayNumber& pasted) {
     std::u16string text;
     if (!GetClipboardText(text))
         return false;
@@ -100,13 +93,12 @@ static bool PastedNumber(DisplayNumber& pasted)
     return true;
 }
 
-static std::u16string LineText(int line)
-{
-    return line == App.Exchange.SourceLine() ? App.Exchange.SourceText() : App.Exchange.TargetText();
+static std::u16string LineText(int line) {
+    return line == App.Exchange.SourceLine() ? App.Exchange.SourceText()
+                                             : App.Exchange.TargetText();
 }
 
-static void PasteIntoLine(int line)
-{
+static void PasteIntoLine(int line) {
     // The pressed line becomes the source even when there is nothing to paste.
     App.Exchange.FromIndex = line;
     App.Panel.PrepareExchangerDisplay();
@@ -115,8 +107,7 @@ static void PasteIntoLine(int line)
         App.Exchange.SetSource(pasted);
 }
 
-static void OpenPicker(HWND hwnd, int line)
-{
+static void OpenPicker(HWND hwnd, int line) {
     RECT r = WindowRect(hwnd);
     const SkinButton& area = App.Panel.skin->buttons[SymbolEntry0 + line];
     App.Picker.PickerAnchor = PickerAnchorFor(r, area);
@@ -129,8 +120,7 @@ static void OpenPicker(HWND hwnd, int line)
     App.PickerWindow = OpenCurrencyPicker(App.Instance, App.Picker);
 }
 
-static void RegionLongPress(HWND hwnd)
-{
+static void RegionLongPress(HWND hwnd) {
     App.RegionPressPending = false;
     KillTimer(hwnd, LongPressTimer);
     ReleaseOwnCapture(hwnd);
@@ -154,8 +144,7 @@ static void RegionLongPress(HWND hwnd)
     App.Panel.Present(hwnd);
 }
 
-void OnLongPressTimer(HWND hwnd)
-{
+void OnLongPressTimer(HWND hwnd) {
     if (App.RegionPressPending) {
         RegionLongPress(hwnd);
         return;
@@ -167,13 +156,12 @@ void OnLongPressTimer(HWND hwnd)
     ReleaseOwnCapture(hwnd);
 
     HMENU menu = BuildDisplayMenu();
-    TrackPopupMenu(menu, TPM_BOTTOMALIGN | TPM_RIGHTALIGN, App.PenPosition.x, App.PenPosition.y, 0, hwnd,
-                   nullptr);
+    TrackPopupMenu(menu, TPM_BOTTOMALIGN | TPM_RIGHTALIGN, App.PenPosition.x, App.PenPosition.y, 0,
+                   hwnd, nullptr);
     DestroyMenu(menu);
 }
 
-void OnPenUp(HWND hwnd, int x, int y)
-{
+void OnPenUp(HWND hwnd, int x, int y) {
     ReleaseOwnCapture(hwnd);
     if (App.LongPressArmed) {
         App.LongPressArmed = false;
@@ -201,13 +189,11 @@ void OnPenUp(HWND hwnd, int x, int y)
         DispatchKey(code);
 }
 
-void OnCopyCommand()
-{
+void OnCopyCommand() {
     PutClipboardText(App.Engine.CurrentRegister().SignedText());
 }
 
-void OnPasteCommand(HWND hwnd)
-{
+void OnPasteCommand(HWND hwnd) {
     DisplayNumber pasted;
     if (!PastedNumber(pasted))
         return;

@@ -1,24 +1,29 @@
 #include "shell/key_dispatch.h"
-#include "shell/velmo_app.h"
 #include "app/velmo_timers.h"
+#include "shell/velmo_app.h"
 
 #include "common/messages.h"
 
-KeyRoute RouteKey(std::int32_t code, bool exchangerMode)
-{
+KeyRoute RouteKey(std::int32_t code, bool exchangerMode) {
     switch (code) {
-    case KeyNone: return KeyRoute::Nothing;
-    case KeyExchanger: return KeyRoute::ToggleExchanger;
-    case KeySettings: return KeyRoute::PostSettings;
-    case KeyProperties: return KeyRoute::PostSettingsTab;
-    case KeySize: return KeyRoute::PostFrontOrResize;
-    case KeyClose: return KeyRoute::CloseRequest;
-    default: return exchangerMode ? KeyRoute::ToExchanger : KeyRoute::ToEngine;
+    case KeyNone:
+        return KeyRoute::Nothing;
+    case KeyExchanger:
+        return KeyRoute::ToggleExchanger;
+    case KeySettings:
+        return KeyRoute::PostSettings;
+    case KeyProperties:
+        return KeyRoute::PostSettingsTab;
+    case KeySize:
+        return KeyRoute::PostFrontOrResize;
+    case KeyClose:
+        return KeyRoute::CloseRequest;
+    default:
+        return exchangerMode ? KeyRoute::ToExchanger : KeyRoute::ToEngine;
     }
 }
 
-static void CloseRequest(HWND hwnd)
-{
+static void CloseRequest(HWND hwnd) {
     if (App.Settings.ShowIcon) {
         // The launcher stays and can start the calculator again.
         PostMessage(hwnd, WM_CLOSE, 0, 0);
@@ -30,8 +35,7 @@ static void CloseRequest(HWND hwnd)
         PostMessage(hwnd, WM_CLOSE, 0, 0);
 }
 
-void DispatchKey(std::int32_t code)
-{
+void DispatchKey(std::int32_t code) {
     HWND hwnd = App.MainWindow;
     switch (RouteKey(code, App.Panel.exchangerMode)) {
     case KeyRoute::Nothing:
@@ -63,8 +67,7 @@ void DispatchKey(std::int32_t code)
     }
 }
 
-void ToggleExchangerMode(HWND hwnd)
-{
+void ToggleExchangerMode(HWND hwnd) {
     App.Panel.exchangerMode = !App.Panel.exchangerMode;
     if (App.Panel.exchangerMode) {
         DisplayNumber shown;

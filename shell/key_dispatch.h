@@ -15,14 +15,14 @@ constexpr std::int32_t KeySize = 14;
 constexpr std::int32_t KeyClose = 15;
 
 enum class KeyRoute {
-    Nothing,          // released off the key
-    ToggleExchanger,  // EXC
-    PostSettings,     // Set: the settings window on its first tab
-    PostSettingsTab,  // window icon: the settings window on Properties
+    Nothing,         // released off the key
+    ToggleExchanger, // EXC
+    PostSettings,    // Set: the settings window on its first tab
+    PostSettingsTab, // window icon: the settings window on Properties
     PostFrontOrResize,
     CloseRequest,
-    ToExchanger,      // any other code, exchanger mode on
-    ToEngine,         // any other code, calculator mode
+    ToExchanger, // any other code, exchanger mode on
+    ToEngine,    // any other code, calculator mode
 };
 
 KeyRoute RouteKey(std::int32_t code, bool exchangerMode);

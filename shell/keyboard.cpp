@@ -3,9 +3,9 @@
 // and the Ctrl combinations have no character and come as WM_KEYDOWN.
 
 #include "shell/keyboard.h"
+#include "app/velmo_timers.h"
 #include "shell/key_dispatch.h"
 #include "shell/velmo_app.h"
-#include "app/velmo_timers.h"
 
 #include "engine/calculator_engine.h"
 
@@ -17,18 +17,15 @@ constexpr char16_t Escape = 0x1B;
 constexpr UINT KeyF2 = 0x71;
 constexpr UINT KeyComma = 0xBC; // the main keys' comma, as a key
 
-constexpr KeyBinding Typed(char16_t character, std::int32_t code)
-{
+constexpr KeyBinding Typed(char16_t character, std::int32_t code) {
     return {KeyInput::Character, character, KeyboardAction::Keypad, code};
 }
 
-constexpr KeyBinding Pressed(UINT key, KeyboardAction action, std::int32_t code)
-{
+constexpr KeyBinding Pressed(UINT key, KeyboardAction action, std::int32_t code) {
     return {KeyInput::VirtualKey, char16_t(key), action, code};
 }
 
-constexpr KeyBinding WithCtrl(char16_t letter, KeyboardAction action, std::int32_t code = 0)
-{
+constexpr KeyBinding WithCtrl(char16_t letter, KeyboardAction action, std::int32_t code = 0) {
     return {KeyInput::ControlKey, letter, action, code};
 }
 
@@ -38,15 +35,32 @@ constexpr KeyBinding WithCtrl(char16_t letter, KeyboardAction action, std::int32
 // which on this keypad is how a value goes into a memory (cleared by a
 // second recall first).
 constexpr std::array KeyboardTable = {
-    Typed(u'0', '0'), Typed(u'1', '1'), Typed(u'2', '2'), Typed(u'3', '3'), Typed(u'4', '4'),
-    Typed(u'5', '5'), Typed(u'6', '6'), Typed(u'7', '7'), Typed(u'8', '8'), Typed(u'9', '9'),
-    Typed(u'.', '.'), Typed(u',', '.'),
-    Typed(u'+', '+'), Typed(u'-', '-'), Typed(u'*', '*'), Typed(u'/', '/'),
-    Typed(u'%', '%'), Typed(u'=', '='), Typed(u'\r', '='),
+    Typed(u'0', '0'),
+    Typed(u'1', '1'),
+    Typed(u'2', '2'),
+    Typed(u'3', '3'),
+    Typed(u'4', '4'),
+    Typed(u'5', '5'),
+    Typed(u'6', '6'),
+    Typed(u'7', '7'),
+    Typed(u'8', '8'),
+    Typed(u'9', '9'),
+    Typed(u'.', '.'),
+    Typed(u',', '.'),
+    Typed(u'+', '+'),
+    Typed(u'-', '-'),
+    Typed(u'*', '*'),
+    Typed(u'/', '/'),
+    Typed(u'%', '%'),
+    Typed(u'=', '='),
+    Typed(u'\r', '='),
     Typed(u'\b', KeyBackspace),
     Typed(Escape, KeyClear),
-    Typed(u'@', KeySqrt), Typed(u'r', KeySqrt), Typed(u'R', KeySqrt),
-    Typed(u'x', KeyExchanger), Typed(u'X', KeyExchanger),
+    Typed(u'@', KeySqrt),
+    Typed(u'r', KeySqrt),
+    Typed(u'R', KeySqrt),
+    Typed(u'x', KeyExchanger),
+    Typed(u'X', KeyExchanger),
     Pressed(VK_DELETE, KeyboardAction::ClearEntry, KeyClear),
     Pressed(VK_F9, KeyboardAction::Keypad, KeySign),
     Pressed(KeyF2, KeyboardAction::Keypad, KeySettings),
@@ -61,31 +75,28 @@ constexpr std::array KeyboardTable = {
     WithCtrl(char16_t(KeyComma), KeyboardAction::Keypad, KeySettings),
 };
 
-int EntryForCode(const SkinLayout& skin, std::int32_t code)
-{
+int EntryForCode(const SkinLayout& skin, std::int32_t code) {
     for (int i = FirstKeyEntry; i <= LastKeyEntry; ++i)
         if (skin.buttons[i].code == code)
             return i;
     return -1;
 }
 
-bool PenHolds(int entry)
-{
+bool PenHolds(int entry) {
     return App.Panel.keyTracking && App.Panel.trackedKey == entry;
 }
 
-void RedrawKey(HWND hwnd, SkinButton& key)
-{
+void RedrawKey(HWND hwnd, SkinButton& key) {
     if (DrawButtonFace(key, App.Panel.backDC, App.Panel.faceDC, App.Panel.pressedFaceDC)) {
         RECT r{key.left, key.top, key.right + 1, key.bottom + 1};
         InvalidateRect(hwnd, &r, FALSE);
     }
 }
 
-void ReleaseLook(HWND hwnd)
-{
+void ReleaseLook(HWND hwnd) {
     KillTimer(hwnd, KeyLookTimer);
-    if (App.LookEntry >= 0 && App.LookSkin == App.Panel.skin && App.Panel.attached && !PenHolds(App.LookEntry)) {
+    if (App.LookEntry >= 0 && App.LookSkin == App.Panel.skin && App.Panel.attached &&
+        !PenHolds(App.LookEntry)) {
         // EXC's look is the mode's: it stays down while the exchanger shows.
         SkinButton& key = App.Panel.skin->buttons[App.LookEntry];
         SetButtonPressed(key, App.LookEntry == ExcKeyEntry && App.Panel.exchangerMode);
@@ -96,8 +107,7 @@ void ReleaseLook(HWND hwnd)
     App.LookKey = 0;
 }
 
-void ShowPressed(HWND hwnd, std::int32_t code, UINT byKey)
-{
+void ShowPressed(HWND hwnd, std::int32_t code, UINT byKey) {
     ReleaseLook(hwnd);
     if (!App.Panel.attached || App.Panel.skin == nullptr)
         return;
@@ -114,8 +124,7 @@ void ShowPressed(HWND hwnd, std::int32_t code, UINT byKey)
     SetTimer(hwnd, KeyLookTimer, KeyLookTimerMs, nullptr);
 }
 
-void ClearTheEntry(HWND hwnd)
-{
+void ClearTheEntry(HWND hwnd) {
     if (App.Panel.exchangerMode) {
         App.Exchange.PressKey(KeyClear);
     } else {
@@ -126,8 +135,7 @@ void ClearTheEntry(HWND hwnd)
     App.Panel.Present(hwnd);
 }
 
-void ChooseSourceLine(HWND hwnd, int line)
-{
+void ChooseSourceLine(HWND hwnd, int line) {
     if (!App.Panel.exchangerMode)
         return;
     App.Exchange.FromIndex = line;
@@ -135,16 +143,14 @@ void ChooseSourceLine(HWND hwnd, int line)
     App.Panel.Present(hwnd);
 }
 
-void CopyDisplay()
-{
+void CopyDisplay() {
     if (App.Panel.exchangerMode)
         PutClipboardText(App.Exchange.SourceText());
     else
         OnCopyCommand();
 }
 
-void PasteIntoDisplay(HWND hwnd)
-{
+void PasteIntoDisplay(HWND hwnd) {
     if (!App.Panel.exchangerMode) {
         OnPasteCommand(hwnd);
         return;
@@ -158,8 +164,7 @@ void PasteIntoDisplay(HWND hwnd)
     App.Panel.Present(hwnd);
 }
 
-void Act(HWND hwnd, const KeyBinding& binding, UINT byKey)
-{
+void Act(HWND hwnd, const KeyBinding& binding, UINT byKey) {
     switch (binding.action) {
     case KeyboardAction::Keypad:
         ShowPressed(hwnd, binding.code, byKey);
@@ -181,8 +186,7 @@ void Act(HWND hwnd, const KeyBinding& binding, UINT byKey)
     }
 }
 
-void KeyDown(HWND hwnd, UINT key)
-{
+void KeyDown(HWND hwnd, UINT key) {
     if (key == VK_CONTROL) {
         App.ControlHeld = true;
         return;
@@ -192,13 +196,13 @@ void KeyDown(HWND hwnd, UINT key)
     App.HeldKey = key;
     if (key > 0xFFFF)
         return;
-    const KeyBinding* binding = FindKeyBinding(App.ControlHeld ? KeyInput::ControlKey : KeyInput::VirtualKey, char16_t(key));
+    const KeyBinding* binding = FindKeyBinding(
+        App.ControlHeld ? KeyInput::ControlKey : KeyInput::VirtualKey, char16_t(key));
     if (binding != nullptr)
         Act(hwnd, *binding, key);
 }
 
-void KeyUp(HWND hwnd, UINT key)
-{
+void KeyUp(HWND hwnd, UINT key) {
     if (key == VK_CONTROL)
         App.ControlHeld = false;
     if (key == App.HeldKey)
@@ -210,8 +214,7 @@ void KeyUp(HWND hwnd, UINT key)
     }
 }
 
-void TypedCharacter(HWND hwnd, WPARAM character)
-{
+void TypedCharacter(HWND hwnd, WPARAM character) {
     // A Ctrl combination is a command, never also its letter.
     if (App.ControlHeld || character > 0xFFFF)
         return;
@@ -221,16 +224,14 @@ void TypedCharacter(HWND hwnd, WPARAM character)
 
 } // namespace
 
-const KeyBinding* FindKeyBinding(KeyInput input, char16_t value)
-{
+const KeyBinding* FindKeyBinding(KeyInput input, char16_t value) {
     for (const KeyBinding& b : KeyboardTable)
         if (b.input == input && b.value == value)
             return &b;
     return nullptr;
 }
 
-void OnKeyboard(HWND hwnd, UINT message, WPARAM wParam)
-{
+void OnKeyboard(HWND hwnd, UINT message, WPARAM wParam) {
     switch (message) {
     case WM_KEYDOWN:
         KeyDown(hwnd, UINT(wParam));
@@ -244,16 +245,14 @@ void OnKeyboard(HWND hwnd, UINT message, WPARAM wParam)
     }
 }
 
-void OnKeyLookTimer(HWND hwnd)
-{
+void OnKeyLookTimer(HWND hwnd) {
     KillTimer(hwnd, KeyLookTimer);
     App.LookMomentOver = true;
     if (App.LookKey == 0)
         ReleaseLook(hwnd);
 }
 
-void ForgetHeldKeys(HWND hwnd)
-{
+void ForgetHeldKeys(HWND hwnd) {
     App.ControlHeld = false;
     App.HeldKey = 0;
     ReleaseLook(hwnd);

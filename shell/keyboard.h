@@ -15,11 +15,11 @@
 enum class KeyInput { Character, VirtualKey, ControlKey };
 
 enum class KeyboardAction {
-    Keypad,       // the face's key with this code, as if tapped
-    ClearEntry,   // the CE/C key, but never the second press that clears all
-    SourceLine,   // exchanger mode: the line typed into becomes code (0 or 1)
-    Copy,         // the display (the source line in exchanger mode) to the clipboard
-    Paste,        // the clipboard into the display (the source line)
+    Keypad,     // the face's key with this code, as if tapped
+    ClearEntry, // the CE/C key, but never the second press that clears all
+    SourceLine, // exchanger mode: the line typed into becomes code (0 or 1)
+    Copy,       // the display (the source line in exchanger mode) to the clipboard
+    Paste,      // the clipboard into the display (the source line)
 };
 
 struct KeyBinding {

@@ -2,13 +2,13 @@
 // skin. Its procedure is the hub of the program: start and close, paint, the
 // messages of the resident launcher, and the stylus (gestures.cpp).
 
-#include "shell/velmo_app.h"
+#include "app/settings_location.h"
+#include "app/velmo_timers.h"
 #include "shell/key_dispatch.h"
 #include "shell/keyboard.h"
 #include "shell/picker_request.h"
 #include "shell/rate_handover.h"
-#include "app/settings_location.h"
-#include "app/velmo_timers.h"
+#include "shell/velmo_app.h"
 
 #include "common/messages.h"
 #include "common/program_info.h"
@@ -18,13 +18,11 @@
 #include "settings_ui/startup_shortcut.h"
 #include "storage/settings_file.h"
 
-static HWND WithOwnedWindows(HWND hwnd)
-{
+static HWND WithOwnedWindows(HWND hwnd) {
     return reinterpret_cast<HWND>(reinterpret_cast<std::uintptr_t>(hwnd) | 1);
 }
 
-static void LoadBothSkins(HWND hwnd)
-{
+static void LoadBothSkins(HWND hwnd) {
     if (!LoadSkinBitmaps(App.SmallSkin, App.Instance, hwnd, BitmapSmallFace, BitmapSmallPressed,
                          BitmapSmallStrip))
         PostMessage(hwnd, WM_CLOSE, 0, 0);
@@ -33,16 +31,14 @@ static void LoadBothSkins(HWND hwnd)
         PostMessage(hwnd, WM_CLOSE, 0, 0);
 }
 
-static bool StartLauncher()
-{
+static bool StartLauncher() {
     std::u16string image = App.ProgramDirectory + LauncherImage;
     PROCESS_INFORMATION started{};
-    return CreateProcess(image.c_str(), nullptr, nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr,
-                         nullptr, nullptr, &started) != FALSE;
+    return CreateProcess(image.c_str(), nullptr, nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE,
+                         nullptr, nullptr, nullptr, &started) != FALSE;
 }
 
-static void MeetLauncher()
-{
+static void MeetLauncher() {
     if (!App.Settings.ShowIcon) {
         App.ShowAtStart = true;
         ResetStartupState(App.Settings, App.Panel.exchangerMode, App.Engine);
@@ -65,8 +61,7 @@ static void MeetLauncher()
     }
 }
 
-static LRESULT OnCreate(HWND hwnd)
-{
+static LRESULT OnCreate(HWND hwnd) {
     App.MainWindow = hwnd;
     // A cut path would put the settings file in a folder that is not the program's.
     std::optional<std::u16string> folder = ProgramFolder();
@@ -79,7 +74,8 @@ static LRESULT OnCreate(HWND hwnd)
     // The Startup folder is the device's, known only now that the window has one.
     LocateStartupShortcut(App.Settings);
 
-    LoadSettingsFile(App.Settings, App.Exchange, App.Panel.exchangerMode, App.Engine, SettingsFilePath());
+    LoadSettingsFile(App.Settings, App.Exchange, App.Panel.exchangerMode, App.Engine,
+                     SettingsFilePath());
     LoadBothSkins(hwnd);
     MeetLauncher();
 
@@ -92,16 +88,15 @@ static LRESULT OnCreate(HWND hwnd)
     return 0;
 }
 
-static void SaveAndClose(HWND hwnd)
-{
-    SaveSettingsFile(App.Settings, App.Exchange, App.Panel.exchangerMode, App.Engine, SettingsFilePath());
+static void SaveAndClose(HWND hwnd) {
+    SaveSettingsFile(App.Settings, App.Exchange, App.Panel.exchangerMode, App.Engine,
+                     SettingsFilePath());
     App.Panel.Release();
     KillTimer(hwnd, ArrowTimer);
     DestroyWindow(hwnd);
 }
 
-static void FrontOrResize(HWND hwnd)
-{
+static void FrontOrResize(HWND hwnd) {
     if (GetForegroundWindow() == hwnd) {
         ForgetHeldKeys(hwnd);
         App.LargeSkinAttached = !App.LargeSkinAttached;
@@ -115,8 +110,7 @@ static void FrontOrResize(HWND hwnd)
     UpdateWindow(hwnd);
 }
 
-static void ShowCalculator(HWND hwnd)
-{
+static void ShowCalculator(HWND hwnd) {
     if (App.StartedLauncher) {
         App.StartedLauncher = false;
         PostMessage(hwnd, WM_CLOSE, 0, 0);
@@ -131,8 +125,7 @@ static void ShowCalculator(HWND hwnd)
 // A hidden calculator is reached only through its launcher. If the launcher
 // went away before it answered (killed, or it could not make its window), the
 // calculator shows itself rather than run on where nobody can reach it.
-static void WatchLauncher(HWND hwnd)
-{
+static void WatchLauncher(HWND hwnd) {
     if (IsWindowVisible(hwnd)) {
         KillTimer(hwnd, LauncherWatchTimer);
         return;
@@ -144,8 +137,7 @@ static void WatchLauncher(HWND hwnd)
     ShowCalculator(hwnd);
 }
 
-static void AnswerHandshake()
-{
+static void AnswerHandshake() {
     HWND launcher = FindWindow(LauncherClass, nullptr);
     if (launcher == nullptr)
         return;
@@ -155,8 +147,7 @@ static void AnswerHandshake()
         PostMessage(launcher, WM_CLOSE, 0, 0);
 }
 
-static void OpenSettings(HWND hwnd, int tab)
-{
+static void OpenSettings(HWND hwnd, int tab) {
     // The launcher's menu reaches the calculator while its settings window is
     // open; a second window would take the first one's ok with it.
     if (FrontSettingsWindow(tab))
@@ -164,7 +155,8 @@ static void OpenSettings(HWND hwnd, int tab)
     SetForegroundWindow(WithOwnedWindows(hwnd));
     App.SettingsInitialTab = tab;
     SetRatesWaitForSettings(hwnd, true);
-    DialogBoxParam(App.Instance, MAKEINTRESOURCE(TemplateSettingsWindow), hwnd, SettingsWindowProc, 0);
+    DialogBoxParam(App.Instance, MAKEINTRESOURCE(TemplateSettingsWindow), hwnd, SettingsWindowProc,
+                   0);
     SetRatesWaitForSettings(hwnd, false);
     // A new colour scheme, tax rate or currency shows at once.
     App.Panel.PrepareCalculatorDisplay();
@@ -172,8 +164,7 @@ static void OpenSettings(HWND hwnd, int tab)
     InvalidateRect(hwnd, nullptr, FALSE);
 }
 
-static void PickerClosed(HWND hwnd)
-{
+static void PickerClosed(HWND hwnd) {
     if (App.PickerWindow != nullptr && IsWindow(App.PickerWindow))
         DestroyWindow(App.PickerWindow);
     App.PickerWindow = nullptr;
@@ -183,8 +174,7 @@ static void PickerClosed(HWND hwnd)
     InvalidateRect(hwnd, nullptr, FALSE);
 }
 
-LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE:
         return OnCreate(hwnd);
@@ -269,8 +259,7 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-bool RegisterMainWindowClass(HINSTANCE instance)
-{
+bool RegisterMainWindowClass(HINSTANCE instance) {
     WNDCLASS wc{};
     wc.style = CS_HREDRAW | CS_VREDRAW;
     wc.lpfnWndProc = MainWindowProc;
@@ -290,8 +279,7 @@ bool RegisterMainWindowClass(HINSTANCE instance)
 // first touches the window, or right after the first frame when the exchanger
 // shows: a timer without a window fires once the queue is empty, after what
 // was asked for is painted (and before a person's pen comes up).
-static void CALLBACK WarmUpDisplayFonts(HWND, UINT, UINT_PTR id, DWORD)
-{
+static void CALLBACK WarmUpDisplayFonts(HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
     HDC dc = CreateCompatibleDC(nullptr);
     for (const SkinLayout* skin : {&App.LargeSkin, &App.SmallSkin}) {
@@ -305,8 +293,7 @@ static void CALLBACK WarmUpDisplayFonts(HWND, UINT, UINT_PTR id, DWORD)
     DeleteDC(dc);
 }
 
-void WarmUpFontsSoon()
-{
+void WarmUpFontsSoon() {
     static bool armed = false;
     if (armed)
         return;
@@ -314,8 +301,7 @@ void WarmUpFontsSoon()
     SetTimer(nullptr, FontWarmUpTimer, FontWarmUpTimerMs, WarmUpDisplayFonts);
 }
 
-HWND StartVelmo(HINSTANCE instance)
-{
+HWND StartVelmo(HINSTANCE instance) {
     App.Instance = instance;
     App.Panel.Bind(App.Settings, App.Engine, App.Exchange);
 
@@ -325,8 +311,8 @@ HWND StartVelmo(HINSTANCE instance)
 
     RegisterMainWindowClass(instance);
     HWND hwnd = CreateWindowEx(0, CalculatorClass, CalculatorTitle, WS_VISIBLE, CW_USEDEFAULT,
-                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance,
-                               nullptr);
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                               instance, nullptr);
     if (hwnd == nullptr)
         return nullptr;
 
@@ -344,8 +330,7 @@ HWND StartVelmo(HINSTANCE instance)
     return hwnd;
 }
 
-void EndVelmo()
-{
+void EndVelmo() {
     // Whatever is still attached goes with the program.
     ReleaseSingleCopy();
     App.Panel.Release();
@@ -353,8 +338,7 @@ void EndVelmo()
     DeleteSkinBitmaps(App.SmallSkin);
 }
 
-int VelmoMain(HINSTANCE instance)
-{
+int VelmoMain(HINSTANCE instance) {
     if (StartVelmo(instance) == nullptr)
         return 0;
     MSG msg;

@@ -14,8 +14,7 @@ namespace {
 bool WaitingForSettings = false;
 std::optional<rates::RateSheet> WaitingRates;
 
-std::optional<std::string> ReadHandOverFile(const std::u16string& path)
-{
+std::optional<std::string> ReadHandOverFile(const std::u16string& path) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
@@ -32,8 +31,7 @@ std::optional<std::string> ReadHandOverFile(const std::u16string& path)
     return text;
 }
 
-void PutIntoTable(HWND hwnd, const rates::UpdatePlan& plan)
-{
+void PutIntoTable(HWND hwnd, const rates::UpdatePlan& plan) {
     rates::ApplyUpdate(plan, App.Settings);
     App.Exchange.Refresh();
     App.Panel.PrepareExchangerDisplay();
@@ -42,8 +40,7 @@ void PutIntoTable(HWND hwnd, const rates::UpdatePlan& plan)
 
 } // namespace
 
-void TakeHandedRates(HWND hwnd, std::uint32_t number)
-{
+void TakeHandedRates(HWND hwnd, std::uint32_t number) {
     const std::u16string folder = DirectoryPart(SettingsFilePath());
     const std::u16string path = folder + rates::HandOverFileName(number);
     std::optional<std::string> text = ReadHandOverFile(path);
@@ -67,8 +64,7 @@ void TakeHandedRates(HWND hwnd, std::uint32_t number)
     PutIntoTable(hwnd, *planned.plan);
 }
 
-void SetRatesWaitForSettings(HWND hwnd, bool wait)
-{
+void SetRatesWaitForSettings(HWND hwnd, bool wait) {
     WaitingForSettings = wait;
     if (wait || !WaitingRates)
         return;

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "app/velmo_state.h"
+#include "app/velmo_timers.h"
 #include "display/skin.h"
 #include "platform/windows.h"
-#include "app/velmo_timers.h"
 
 // Context menu commands.
 constexpr UINT CommandCopy = 161;

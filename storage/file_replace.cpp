@@ -14,8 +14,7 @@ constexpr int ScratchDigits = 16;
 // A clash of two random names means someone is guessing; a few tries are plenty.
 constexpr int ScratchTries = 8;
 
-std::u16string ScratchName(std::u16string_view path, std::random_device& random)
-{
+std::u16string ScratchName(std::u16string_view path, std::random_device& random) {
     static constexpr char16_t Digits[] = u"0123456789abcdef";
     std::u16string name(path);
     name += ScratchMark;
@@ -27,8 +26,7 @@ std::u16string ScratchName(std::u16string_view path, std::random_device& random)
     return name;
 }
 
-DWORD Failed(HANDLE file, const std::u16string& scratch)
-{
+DWORD Failed(HANDLE file, const std::u16string& scratch) {
     DWORD error = GetLastError();
     if (file != INVALID_HANDLE_VALUE)
         CloseHandle(file);
@@ -38,8 +36,7 @@ DWORD Failed(HANDLE file, const std::u16string& scratch)
 
 } // namespace
 
-DWORD ReplaceFileWhole(std::u16string_view path, const void* bytes, std::size_t size)
-{
+DWORD ReplaceFileWhole(std::u16string_view path, const void* bytes, std::size_t size) {
     const std::u16string target(path);
     std::random_device random;
     std::u16string scratch;

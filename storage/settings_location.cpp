@@ -8,8 +8,7 @@
 
 constexpr std::u16string_view InstalledProgramFolder = u"/Velmo";
 
-std::u16string SettingsFolderFor(const std::u16string& programDirectory)
-{
+std::u16string SettingsFolderFor(const std::u16string& programDirectory) {
     if (::access(ce::PathToHost(programDirectory).c_str(), W_OK) == 0)
         return programDirectory;
     WCHAR programFiles[MAX_PATH] = {0};
@@ -20,7 +19,6 @@ std::u16string SettingsFolderFor(const std::u16string& programDirectory)
     return folder + u"/";
 }
 
-std::u16string SettingsFileFor(const std::u16string& programDirectory)
-{
+std::u16string SettingsFileFor(const std::u16string& programDirectory) {
     return SettingsFolderFor(programDirectory) + std::u16string(SettingsFileName);
 }

@@ -45,7 +45,9 @@ constexpr int DisplayX = Left + 100, DisplayY = Top + 40;
 constexpr std::uint32_t LcdClassic = 0xCEE7D6;
 constexpr int Rounds = 15;
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 double Median(std::vector<double> v) {
     if (v.empty())
@@ -156,8 +158,8 @@ std::optional<Clock::time_point> WaitCalculatorInWindow(xtest::XServer& x, Clock
 
 // A new top-level window of another program, once it holds more than one
 // colour (it has drawn something on its background).
-std::optional<Clock::time_point> WaitDrawnWindow(xtest::XServer& x, const std::set<unsigned long>& before,
-                                                 Clock::duration limit) {
+std::optional<Clock::time_point>
+WaitDrawnWindow(xtest::XServer& x, const std::set<unsigned long>& before, Clock::duration limit) {
     for (auto end = Clock::now() + limit; Clock::now() < end;) {
         for (const auto& w : x.MappedTopLevels()) {
             if (before.contains(w.window))
@@ -166,7 +168,8 @@ std::optional<Clock::time_point> WaitDrawnWindow(xtest::XServer& x, const std::s
             if (!image || image->pixels.empty())
                 continue;
             const std::uint32_t first = image->pixels.front();
-            if (std::any_of(image->pixels.begin(), image->pixels.end(), [&](std::uint32_t p) { return p != first; }))
+            if (std::any_of(image->pixels.begin(), image->pixels.end(),
+                            [&](std::uint32_t p) { return p != first; }))
                 return Clock::now();
         }
     }
@@ -304,13 +307,15 @@ void StartVelmoRound(StartRig& rig, xtest::XServer& x, const Environment& deskto
             ms[p + "velmo_headless_no_device"].push_back(Ms(t1 - t0));
     }
     {
-        Environment env = {{"CE_DEVICE", rig.warmDesktop->socketPath()}, {"DISPLAY", rig.xWarm->name()},
+        Environment env = {{"CE_DEVICE", rig.warmDesktop->socketPath()},
+                           {"DISPLAY", rig.xWarm->name()},
                            {"HOME", install.home}};
         auto t0 = Clock::now();
         pid_t pid = Launch({install.velmo}, env);
         auto t1 = WaitCalculatorInWindow(*rig.xWarm, 10s);
         End(pid);
-        rig.warmDesktop->session().WaitWindow(u"VELMO_CALCULATOR", u"Velmo", automation::WindowState::Gone, 5000ms);
+        rig.warmDesktop->session().WaitWindow(u"VELMO_CALCULATOR", u"Velmo",
+                                              automation::WindowState::Gone, 5000ms);
         if (t1)
             ms[p + "velmo_desktop_device_running"].push_back(Ms(*t1 - t0));
     }
@@ -323,7 +328,8 @@ void StartVelmoRound(StartRig& rig, xtest::XServer& x, const Environment& deskto
         bool shown = rig.warmHeadless->session().WaitPixel(DisplayX, DisplayY, LcdClassic, 10000ms);
         auto t1 = Clock::now();
         End(pid);
-        rig.warmHeadless->session().WaitWindow(u"VELMO_CALCULATOR", u"Velmo", automation::WindowState::Gone, 5000ms);
+        rig.warmHeadless->session().WaitWindow(u"VELMO_CALCULATOR", u"Velmo",
+                                               automation::WindowState::Gone, 5000ms);
         if (shown)
             ms[p + "velmo_headless_device_running"].push_back(Ms(t1 - t0));
     }
@@ -361,13 +367,15 @@ void BM_StartSideBySide(benchmark::State& state) {
     fs::create_directories(home);
     const Environment others = {{"DISPLAY", x->name()}, {"HOME", home}, {"NO_AT_BRIDGE", "1"}};
     const Environment desktop = {{"DISPLAY", x->name()}, {"NO_AT_BRIDGE", "1"}};
-    const Environment noDisplay = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}};
+    const Environment noDisplay = {
+        {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}};
     std::map<std::string, std::vector<double>> ms;
 
     for (auto _ : state) {
         for (int round = 0; round < Rounds; ++round) {
             for (const char* other : {"xcalc", "galculator"}) {
-                if ((other == std::string("xcalc") && !haveXcalc) || (other == std::string("galculator") && !haveGalculator))
+                if ((other == std::string("xcalc") && !haveXcalc) ||
+                    (other == std::string("galculator") && !haveGalculator))
                     continue;
                 auto before = Shown(*x);
                 auto t0 = Clock::now();
@@ -381,7 +389,8 @@ void BM_StartSideBySide(benchmark::State& state) {
             // Every other round the builds change places, so that neither
             // always follows the same neighbour.
             for (std::size_t i = 0; i < rigs.size(); ++i)
-                StartVelmoRound(*rigs[round % 2 == 0 ? i : rigs.size() - 1 - i], *x, desktop, noDisplay, ms);
+                StartVelmoRound(*rigs[round % 2 == 0 ? i : rigs.size() - 1 - i], *x, desktop,
+                                noDisplay, ms);
         }
     }
     for (const auto& [name, values] : ms)
@@ -392,8 +401,10 @@ void BM_StartSideBySide(benchmark::State& state) {
     };
     for (const auto& rig : rigs) {
         const std::string& p = rig->build.prefix;
-        state.counters[p + "desktop_no_device_per_xcalc"] = ratio(p + "velmo_desktop_no_device", "xcalc");
-        state.counters[p + "desktop_no_device_per_galculator"] = ratio(p + "velmo_desktop_no_device", "galculator");
+        state.counters[p + "desktop_no_device_per_xcalc"] =
+            ratio(p + "velmo_desktop_no_device", "xcalc");
+        state.counters[p + "desktop_no_device_per_galculator"] =
+            ratio(p + "velmo_desktop_no_device", "galculator");
         state.counters[p + "desktop_running_per_headless_running"] =
             ratio(p + "velmo_desktop_device_running", p + "velmo_headless_device_running");
     }
@@ -427,7 +438,8 @@ struct DesktopRig {
             why = "no device";
             return false;
         }
-        velmo = Launch({install->velmo}, {{"CE_DEVICE", device->socketPath()}, {"HOME", install->home}});
+        velmo = Launch({install->velmo},
+                       {{"CE_DEVICE", device->socketPath()}, {"HOME", install->home}});
         if (!WaitCalculatorInWindow(*x, 10s)) {
             why = "the calculator never showed";
             return false;
@@ -457,7 +469,7 @@ void BM_TapToChangedPixelsInTheWindow(benchmark::State& state) {
         state.SkipWithError(rig.why.c_str());
         return;
     }
-    const int keyX = Left + 47 + 15, keyY = Top + 121 + 10;   // 8
+    const int keyX = Left + 47 + 15, keyY = Top + 121 + 10;    // 8
     const int clearX = Left + 10 + 15, clearY = Top + 97 + 10; // CE/C
     // A pixel of the display that the 8 changes, found on the composed screen.
     auto before = rig.s().Screenshot();
@@ -510,7 +522,10 @@ void BM_TapToChangedPixelsInTheWindow(benchmark::State& state) {
     }
     state.counters["median_ms"] = Median(ms);
 }
-BENCHMARK(BM_TapToChangedPixelsInTheWindow)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(BM_TapToChangedPixelsInTheWindow)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(200);
 
 // One pixel read from the X server: the slack in every figure above that
 // watches the window.
@@ -542,26 +557,36 @@ void BM_IdleAndMemory(benchmark::State& state) {
                 CpuUse d0 = Read(device), v0 = Read(velmo);
                 std::this_thread::sleep_for(10s);
                 CpuUse d1 = Read(device), v1 = Read(velmo);
-                state.counters[p + name + "_device_cpu_percent"] = (d1.seconds - d0.seconds) / 10.0 * 100.0;
-                state.counters[p + name + "_device_wakeups"] = static_cast<double>(d1.wakeups - d0.wakeups);
-                state.counters[p + name + "_velmo_cpu_percent"] = (v1.seconds - v0.seconds) / 10.0 * 100.0;
-                state.counters[p + name + "_velmo_wakeups"] = static_cast<double>(v1.wakeups - v0.wakeups);
+                state.counters[p + name + "_device_cpu_percent"] =
+                    (d1.seconds - d0.seconds) / 10.0 * 100.0;
+                state.counters[p + name + "_device_wakeups"] =
+                    static_cast<double>(d1.wakeups - d0.wakeups);
+                state.counters[p + name + "_velmo_cpu_percent"] =
+                    (v1.seconds - v0.seconds) / 10.0 * 100.0;
+                state.counters[p + name + "_velmo_wakeups"] =
+                    static_cast<double>(v1.wakeups - v0.wakeups);
                 state.counters[p + name + "_both_cpu_percent"] =
                     (d1.seconds - d0.seconds + v1.seconds - v0.seconds) / 10.0 * 100.0;
             };
             std::this_thread::sleep_for(500ms); // the start's last paints settle
-            state.counters[p + "shown_velmo_rss_kb"] = static_cast<double>(StatusField(velmo, "VmRSS"));
-            state.counters[p + "shown_device_rss_kb"] = static_cast<double>(StatusField(device, "VmRSS"));
+            state.counters[p + "shown_velmo_rss_kb"] =
+                static_cast<double>(StatusField(velmo, "VmRSS"));
+            state.counters[p + "shown_device_rss_kb"] =
+                static_cast<double>(StatusField(device, "VmRSS"));
             measure("shown");
             rig.s().Tap(ExcX, ExcY);
             std::this_thread::sleep_for(500ms);
             measure("pulsing");
-            state.counters[p + "pulsing_velmo_rss_kb"] = static_cast<double>(StatusField(velmo, "VmRSS"));
-            state.counters[p + "pulsing_device_rss_kb"] = static_cast<double>(StatusField(device, "VmRSS"));
-            state.counters[p + "device_threads"] = static_cast<double>(StatusField(device, "Threads"));
+            state.counters[p + "pulsing_velmo_rss_kb"] =
+                static_cast<double>(StatusField(velmo, "VmRSS"));
+            state.counters[p + "pulsing_device_rss_kb"] =
+                static_cast<double>(StatusField(device, "VmRSS"));
+            state.counters[p + "device_threads"] =
+                static_cast<double>(StatusField(device, "Threads"));
             auto headless = StartDevice(*rig.install, nullptr);
             if (headless)
-                state.counters[p + "headless_device_rss_kb"] = static_cast<double>(StatusField(headless->pid(), "VmRSS"));
+                state.counters[p + "headless_device_rss_kb"] =
+                    static_cast<double>(StatusField(headless->pid(), "VmRSS"));
         }
         state.SetIterationTime(20.0);
     }
@@ -615,14 +640,19 @@ void BM_MemoryBesideXcalc(benchmark::State& state) {
                 installs[i] = rig.install;
                 const std::string& p = builds[i].prefix;
                 std::this_thread::sleep_for(Settle);
-                kb[p + "velmo_calculator"].push_back(static_cast<double>(StatusField(rig.velmo, "VmRSS")));
-                cpuMs[p + "first_exchanger_switch"].push_back(cpuOver(rig.velmo, [&] { rig.s().Tap(ExcX, ExcY); }));
+                kb[p + "velmo_calculator"].push_back(
+                    static_cast<double>(StatusField(rig.velmo, "VmRSS")));
+                cpuMs[p + "first_exchanger_switch"].push_back(
+                    cpuOver(rig.velmo, [&] { rig.s().Tap(ExcX, ExcY); }));
                 std::this_thread::sleep_for(Settle);
-                kb[p + "velmo_exchanger"].push_back(static_cast<double>(StatusField(rig.velmo, "VmRSS")));
-                kb[p + "device"].push_back(static_cast<double>(StatusField(rig.device->pid(), "VmRSS")));
+                kb[p + "velmo_exchanger"].push_back(
+                    static_cast<double>(StatusField(rig.velmo, "VmRSS")));
+                kb[p + "device"].push_back(
+                    static_cast<double>(StatusField(rig.device->pid(), "VmRSS")));
                 rig.s().Tap(ExcX, ExcY); // back to the calculator
                 std::this_thread::sleep_for(300ms);
-                cpuMs[p + "later_exchanger_switch"].push_back(cpuOver(rig.velmo, [&] { rig.s().Tap(ExcX, ExcY); }));
+                cpuMs[p + "later_exchanger_switch"].push_back(
+                    cpuOver(rig.velmo, [&] { rig.s().Tap(ExcX, ExcY); }));
                 rig.Close();
             }
         }

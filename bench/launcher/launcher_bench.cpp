@@ -38,8 +38,7 @@ struct Rig {
     std::string dir;
     pid_t launcher = -1;
 
-    bool Open()
-    {
+    bool Open() {
         std::string error;
         device = automation::TestDevice::Start({}, &error);
         if (!device)
@@ -52,18 +51,21 @@ struct Rig {
         settings.ShowIcon = 1;
         CalculatorEngine engine(settings.TaxRate);
         Exchanger exchanger(settings);
-        if (!SaveSettingsFile(settings, exchanger, false, engine, automation::Widen(dir + "/calcSettings.dat")))
+        if (!SaveSettingsFile(settings, exchanger, false, engine,
+                              automation::Widen(dir + "/calcSettings.dat")))
             return false;
         // The calculator starts a launcher and leaves it; started again it
         // finds that launcher and shows itself. Then the launcher goes, so
         // each round starts one beside a calculator that keeps it.
         device->Spawn(dir + "/Velmo");
-        if (!s().WaitWindow(u"VELMO_RESIDENT", std::nullopt, automation::WindowState::Visible, 5000ms))
+        if (!s().WaitWindow(u"VELMO_RESIDENT", std::nullopt, automation::WindowState::Visible,
+                            5000ms))
             return false;
         if (!s().WaitWindow(u"VELMO_CALCULATOR", u"Velmo", automation::WindowState::Gone, 5000ms))
             return false;
         device->Spawn(dir + "/Velmo");
-        if (!s().WaitWindow(u"VELMO_CALCULATOR", u"Velmo", automation::WindowState::Visible, 5000ms))
+        if (!s().WaitWindow(u"VELMO_CALCULATOR", u"Velmo", automation::WindowState::Visible,
+                            5000ms))
             return false;
         for (const automation::WindowEntry& w : s().Windows())
             if (w.className == u"VELMO_RESIDENT")
@@ -73,8 +75,7 @@ struct Rig {
     }
     automation::Session& s() { return device->session(); }
     std::uint32_t Pixel() { return s().Pixel(IconX, IconY).value_or(0); }
-    void Kill()
-    {
+    void Kill() {
         if (launcher > 0) {
             ::kill(launcher, SIGKILL);
             ::waitpid(launcher, nullptr, WNOHANG);
@@ -85,8 +86,8 @@ struct Rig {
     ~Rig() { Kill(); }
 };
 
-void ReportMedian(benchmark::State& state, std::vector<double>& values, const char* name, double scale)
-{
+void ReportMedian(benchmark::State& state, std::vector<double>& values, const char* name,
+                  double scale) {
     if (values.empty())
         return;
     std::sort(values.begin(), values.end());
@@ -94,8 +95,7 @@ void ReportMedian(benchmark::State& state, std::vector<double>& values, const ch
 }
 
 // One field of /proc/<pid>/status, in its own unit (kB for memory).
-long StatusField(pid_t pid, const std::string& field)
-{
+long StatusField(pid_t pid, const std::string& field) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(in, line))
@@ -105,8 +105,7 @@ long StatusField(pid_t pid, const std::string& field)
 }
 
 // Processor time used so far, in clock ticks.
-long CpuTicks(pid_t pid)
-{
+long CpuTicks(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::size_t close = all.rfind(')');
@@ -121,8 +120,7 @@ long CpuTicks(pid_t pid)
     return utime + stime;
 }
 
-void BM_LauncherStartToIcon(benchmark::State& state)
-{
+void BM_LauncherStartToIcon(benchmark::State& state) {
     Rig rig;
     if (!rig.Open()) {
         state.SkipWithError("no device or no calculator");
@@ -150,8 +148,7 @@ BENCHMARK(BM_LauncherStartToIcon)->UseManualTime()->Unit(benchmark::kMillisecond
 
 // Resident memory once the icon shows, and over two idle seconds the
 // processor time and the wake-ups (voluntary context switches).
-void BM_LauncherAtRest(benchmark::State& state)
-{
+void BM_LauncherAtRest(benchmark::State& state) {
     Rig rig;
     if (!rig.Open()) {
         state.SkipWithError("no device or no calculator");

@@ -43,8 +43,8 @@ struct ListSession {
         wc.lpfnWndProc = ParentProc;
         wc.lpszClassName = u"BenchListParent";
         RegisterClass(&wc);
-        parent = CreateWindowEx(0, u"BenchListParent", u"", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr,
-                                nullptr, this);
+        parent = CreateWindowEx(0, u"BenchListParent", u"", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320,
+                                nullptr, nullptr, nullptr, this);
         SetWindowLongPtr(parent, GWL_USERDATA, reinterpret_cast<LONG_PTR>(this));
         font = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Tahoma");
         NewList();
@@ -52,10 +52,13 @@ struct ListSession {
     ~ListSession() { DeleteObject(font); }
 
     void NewList() {
-        if (holder.window != nullptr) DestroyWindow(holder.window);
-        holder.window = CreateWindowEx(0, WC_LISTVIEW, u"", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_NOCOLUMNHEADER |
-                                                               LVS_OWNERDRAWFIXED | LVS_SHOWSELALWAYS,
-                                       0, 0, 240, 320, parent, reinterpret_cast<HMENU>(1072), nullptr, nullptr);
+        if (holder.window != nullptr)
+            DestroyWindow(holder.window);
+        holder.window =
+            CreateWindowEx(0, WC_LISTVIEW, u"",
+                           WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_NOCOLUMNHEADER |
+                               LVS_OWNERDRAWFIXED | LVS_SHOWSELALWAYS,
+                           0, 0, 240, 320, parent, reinterpret_cast<HMENU>(1072), nullptr, nullptr);
         SendMessage(holder.window, WM_SETFONT, WPARAM(font), 0);
         const int widths[] = {85, 65, 0, 0};
         for (int c = 0; c < 4; ++c) {
@@ -84,7 +87,8 @@ struct ListSession {
 
 LRESULT CALLBACK ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto* session = reinterpret_cast<ListSession*>(GetWindowLongPtr(hwnd, GWL_USERDATA));
-    if (session != nullptr && session->holder.HandleDrawItem(msg, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)))
+    if (session != nullptr &&
+        session->holder.HandleDrawItem(msg, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)))
         return TRUE;
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
@@ -123,13 +127,15 @@ BENCHMARK(BM_ListViewSort100)->Repetitions(9)->ReportAggregatesOnly(true);
 void BM_ListViewFullPaint100(benchmark::State& state) {
     ListSession s;
     s.Fill();
-    ListView_SetItemState(s.holder.window, 5, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
+    ListView_SetItemState(s.holder.window, 5, LVIS_FOCUSED | LVIS_SELECTED,
+                          LVIS_FOCUSED | LVIS_SELECTED);
     s.dev.Pump();
     for (auto _ : state) {
         InvalidateRect(s.holder.window, nullptr, TRUE);
         UpdateWindow(s.holder.window);
     }
-    state.counters["rows_on_show"] = double(SendMessage(s.holder.window, LVM_GETCOUNTPERPAGE, 0, 0));
+    state.counters["rows_on_show"] =
+        double(SendMessage(s.holder.window, LVM_GETCOUNTPERPAGE, 0, 0));
 }
 BENCHMARK(BM_ListViewFullPaint100)->Repetitions(9)->ReportAggregatesOnly(true);
 

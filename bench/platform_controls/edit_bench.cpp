@@ -26,14 +26,16 @@ struct Form {
         wc.lpszClassName = u"BenchForm";
         wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(COLOR_WINDOW + 1));
         RegisterClass(&wc);
-        window = CreateWindowEx(0, u"BenchForm", u"Settings", WS_POPUP | WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr,
-                                nullptr, nullptr);
+        window = CreateWindowEx(0, u"BenchForm", u"Settings", WS_POPUP | WS_VISIBLE, 0, 26, 240,
+                                268, nullptr, nullptr, nullptr, nullptr);
         for (int i = 0; i < 3; ++i) {
             HWND h = CreateWindowEx(0, u"EDIT", i == 1 ? text : u"0.0000",
-                                    WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL | align, 96, 20 + 40 * i, 74, 20,
-                                    window, reinterpret_cast<HMENU>(static_cast<std::intptr_t>(1008 + i)), nullptr,
-                                    nullptr);
-            if (i == 1) field = h;
+                                    WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL | align, 96,
+                                    20 + 40 * i, 74, 20, window,
+                                    reinterpret_cast<HMENU>(static_cast<std::intptr_t>(1008 + i)),
+                                    nullptr, nullptr);
+            if (i == 1)
+                field = h;
         }
         dev.Pump();
         SetFocus(field);
@@ -58,7 +60,9 @@ void Keystrokes(benchmark::State& state, const char16_t* text, DWORD align) {
     }
 }
 
-void BM_KeystrokeInShortField(benchmark::State& state) { Keystrokes(state, u"1.9558", ES_RIGHT); }
+void BM_KeystrokeInShortField(benchmark::State& state) {
+    Keystrokes(state, u"1.9558", ES_RIGHT);
+}
 void BM_KeystrokeInScrolledField(benchmark::State& state) {
     Keystrokes(state, u"Bosnia and Herzegovina, convertible mark", ES_CENTER);
 }

@@ -9,7 +9,9 @@
 
 namespace {
 
-BOOL PlainProc(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG ? TRUE : FALSE; }
+BOOL PlainProc(HWND, UINT msg, WPARAM, LPARAM) {
+    return msg == WM_INITDIALOG ? TRUE : FALSE;
+}
 
 struct Desk {
     device::testing::TestDevice dev;
@@ -19,8 +21,8 @@ struct Desk {
         wc.lpfnWndProc = DefWindowProc;
         wc.lpszClassName = u"BenchOwner";
         RegisterClass(&wc);
-        owner = CreateWindowEx(0, u"BenchOwner", u"", WS_POPUP | WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr,
-                               nullptr, nullptr);
+        owner = CreateWindowEx(0, u"BenchOwner", u"", WS_POPUP | WS_VISIBLE, 0, 26, 240, 268,
+                               nullptr, nullptr, nullptr, nullptr);
         dev.Pump();
         dev.device().Compose();
     }
@@ -68,7 +70,8 @@ void BM_KeystrokeInAnEdit(benchmark::State& state) {
     SetFocus(field);
     desk.dev.device().Type(u"7");
     desk.dev.Pump();
-    if (GetWindowTextLength(field) != 1) state.SkipWithError("the field does not take what is typed");
+    if (GetWindowTextLength(field) != 1)
+        state.SkipWithError("the field does not take what is typed");
     desk.dev.device().Type(u"\b");
     desk.dev.Pump();
     desk.dev.device().Compose();
@@ -84,7 +87,8 @@ void BM_KeystrokeInAnEdit(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * 2);
     state.counters["keystroke_us"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 2, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        benchmark::Counter(static_cast<double>(state.iterations()) * 2,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_KeystrokeInAnEdit)->Unit(benchmark::kMicrosecond);
 

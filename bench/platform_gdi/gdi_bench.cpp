@@ -10,7 +10,8 @@ namespace {
 
 // A memory context on a bitmap of its own.
 struct Surface {
-    Surface(int w, int h) : dc(CreateCompatibleDC(nullptr)), bitmap(CreateCompatibleBitmap(dc, w, h)) {
+    Surface(int w, int h)
+        : dc(CreateCompatibleDC(nullptr)), bitmap(CreateCompatibleBitmap(dc, w, h)) {
         old = SelectObject(dc, bitmap);
         RECT all{0, 0, w, h};
         FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
@@ -61,7 +62,8 @@ void BM_DrawTextSentence(benchmark::State& state) {
     HGDIOBJ old = SelectObject(page.dc, font);
     for (auto _ : state) {
         RECT r{0, 0, 240, 40};
-        DrawText(page.dc, u"Exit and close Velmo? The &currency table is kept.", -1, &r, DT_LEFT | DT_SINGLELINE);
+        DrawText(page.dc, u"Exit and close Velmo? The &currency table is kept.", -1, &r,
+                 DT_LEFT | DT_SINGLELINE);
         benchmark::ClobberMemory();
     }
     SelectObject(page.dc, old);

@@ -31,12 +31,13 @@ struct Session {
         wc.lpfnWndProc = FillProc;
         wc.lpszClassName = u"BenchFill";
         RegisterClass(&wc);
-        background = CreateWindowEx(0, u"BenchFill", u"", WS_POPUP | WS_VISIBLE, 0, 26, 240, 268, nullptr, nullptr,
-                                    nullptr, nullptr);
-        calculator = CreateWindowEx(WS_EX_TOPMOST, u"BenchFill", u"Velmo", WS_POPUP | WS_VISIBLE, 30, 60, 180, 200,
+        background = CreateWindowEx(0, u"BenchFill", u"", WS_POPUP | WS_VISIBLE, 0, 26, 240, 268,
                                     nullptr, nullptr, nullptr, nullptr);
-        icon = CreateWindowEx(WS_EX_TOPMOST | WS_EX_NOACTIVATE, u"BenchFill", u"", WS_POPUP | WS_VISIBLE, 188, 298, 16,
-                              16, nullptr, nullptr, nullptr, nullptr);
+        calculator = CreateWindowEx(WS_EX_TOPMOST, u"BenchFill", u"Velmo", WS_POPUP | WS_VISIBLE,
+                                    30, 60, 180, 200, nullptr, nullptr, nullptr, nullptr);
+        icon = CreateWindowEx(WS_EX_TOPMOST | WS_EX_NOACTIVATE, u"BenchFill", u"",
+                              WS_POPUP | WS_VISIBLE, 188, 298, 16, 16, nullptr, nullptr, nullptr,
+                              nullptr);
         dev.Pump();
         dev.device().Compose();
     }
@@ -79,14 +80,16 @@ void BM_PostAndDispatch(benchmark::State& state) {
     MSG m;
     for (auto _ : state) {
         PostMessage(s.calculator, WM_USER + 1, 0, 0);
-        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessage(&m);
     }
 }
 BENCHMARK(BM_PostAndDispatch);
 
 void BM_StylusTapRouted(benchmark::State& state) {
     Session s;
-    for (auto _ : state) s.dev.Tap(100, 150);
+    for (auto _ : state)
+        s.dev.Tap(100, 150);
 }
 BENCHMARK(BM_StylusTapRouted);
 

@@ -36,8 +36,7 @@ struct Rig {
     std::string program;
     pid_t velmo = -1;
 
-    bool Open()
-    {
+    bool Open() {
         std::string error;
         device = automation::TestDevice::Start({}, &error);
         if (!device)
@@ -56,13 +55,11 @@ struct Rig {
                                 automation::Widen(dir + "/calcSettings.dat"));
     }
     automation::Session& s() { return device->session(); }
-    bool StartAndWait()
-    {
+    bool StartAndWait() {
         velmo = device->Spawn(program);
         return s().WaitPixel(DisplayX, DisplayY, LcdClassic, 5000ms);
     }
-    void Kill()
-    {
+    void Kill() {
         if (velmo > 0) {
             ::kill(velmo, SIGKILL);
             ::waitpid(velmo, nullptr, 0);
@@ -73,8 +70,7 @@ struct Rig {
     ~Rig() { Kill(); }
 };
 
-void ReportMedian(benchmark::State& state, std::vector<double>& seconds)
-{
+void ReportMedian(benchmark::State& state, std::vector<double>& seconds) {
     if (seconds.empty())
         return;
     std::sort(seconds.begin(), seconds.end());
@@ -83,8 +79,7 @@ void ReportMedian(benchmark::State& state, std::vector<double>& seconds)
 
 // From starting the program, with the device already running, until its
 // display shows on the composed screen.
-void BM_StartToFirstFrame(benchmark::State& state)
-{
+void BM_StartToFirstFrame(benchmark::State& state) {
     Rig rig;
     if (!rig.Open()) {
         state.SkipWithError("no device");
@@ -110,8 +105,7 @@ BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)-
 // calculator's colour. The exchanger is the only part that draws text, so
 // this is the tap that would pay for the font system's start-up if the
 // fonts were not loaded once the first frame is up.
-void BM_FirstExchangerTap(benchmark::State& state)
-{
+void BM_FirstExchangerTap(benchmark::State& state) {
     Rig rig;
     if (!rig.Open()) {
         state.SkipWithError("no device");
@@ -155,15 +149,15 @@ struct Bmp {
 };
 
 // The large glyph strip as the painter wrote it (24-bit, bottom-up).
-bool LoadStrip(Bmp& bmp)
-{
+bool LoadStrip(Bmp& bmp) {
     std::ifstream in(std::string(VELMO_ARTWORK_DIR) + "/148.bmp", std::ios::binary);
-    std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)),
+                                 std::istreambuf_iterator<char>());
     if (b.size() < 54 || b[0] != 'B' || b[1] != 'M' || b[28] != 24)
         return false;
     auto u32 = [&](std::size_t at) {
-        return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 |
-               std::uint32_t(b[at + 3]) << 24;
+        return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 |
+               std::uint32_t(b[at + 2]) << 16 | std::uint32_t(b[at + 3]) << 24;
     };
     std::size_t offset = u32(10);
     bmp.width = int(u32(18));
@@ -175,15 +169,15 @@ bool LoadStrip(Bmp& bmp)
     for (int y = 0; y < bmp.height; ++y)
         for (int x = 0; x < bmp.width; ++x) {
             const unsigned char* p = &b[offset + stride * std::size_t(bmp.height - 1 - y) + x * 3];
-            bmp.pixels[std::size_t(y) * bmp.width + x] = std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
+            bmp.pixels[std::size_t(y) * bmp.width + x] =
+                std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
         }
     return true;
 }
 
 // A tap on the 8 key until the last digit cell shows the 8 instead of the 0.
 // CE/C puts the 0 back between iterations, outside the timing.
-void BM_TapToChangedDisplay(benchmark::State& state)
-{
+void BM_TapToChangedDisplay(benchmark::State& state) {
     Rig rig;
     Bmp strip;
     if (!rig.Open() || !LoadStrip(strip) || !rig.StartAndWait()) {
@@ -204,7 +198,7 @@ void BM_TapToChangedDisplay(benchmark::State& state)
     }
     const int cellX = Left + 7 + 12 * 11 + px, cellY = Top + 36 + py;
     const std::uint32_t eight = strip.At(8 * 11 + px, py), zero = strip.At(px, py);
-    const int keyX = Left + 47 + 15, keyY = Top + 121 + 10;   // 8
+    const int keyX = Left + 47 + 15, keyY = Top + 121 + 10;    // 8
     const int clearX = Left + 10 + 15, clearY = Top + 97 + 10; // CE/C
 
     std::vector<double> seconds;

@@ -15,15 +15,16 @@ namespace velmo_testing {
 
 class CommaLocale {
 public:
-    CommaLocale()
-    {
+    CommaLocale() {
         for (const char* installed : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
             if (Usable(installed)) {
                 name_ = installed;
                 return;
             }
         }
-        if (std::system("command -v localedef >/dev/null 2>&1 && [ -f /usr/share/i18n/locales/de_DE ]") != 0)
+        if (std::system(
+                "command -v localedef >/dev/null 2>&1 && [ -f /usr/share/i18n/locales/de_DE ]") !=
+            0)
             return;
         folder_ = std::make_unique<ScratchFolder>("velmo-locale");
         if (!folder_->made())
@@ -43,8 +44,7 @@ public:
     const std::string& name() const { return name_; }
 
 private:
-    static bool Usable(const char* name)
-    {
+    static bool Usable(const char* name) {
         const char* current = std::setlocale(LC_ALL, nullptr);
         const std::string saved = current != nullptr ? current : "C";
         const bool usable = std::setlocale(LC_ALL, name) != nullptr;

@@ -7,8 +7,8 @@ namespace velmo_testing {
 EnvironmentGuard::EnvironmentGuard(std::initializer_list<std::string> names) {
     for (const std::string& name : names) {
         const char* value = std::getenv(name.c_str());
-        saved_.emplace_back(name, value != nullptr ? std::optional<std::string>(value)
-                                                   : std::nullopt);
+        saved_.emplace_back(name,
+                            value != nullptr ? std::optional<std::string>(value) : std::nullopt);
     }
 }
 

@@ -105,7 +105,8 @@ public:
     void SetTitle(HWND hwnd, std::u16string_view title);
     void SetExStyle(HWND hwnd, DWORD exStyle);
     void Damage(HWND hwnd, const RECT& surfaceRect);
-    HWND FindWindow(const std::optional<std::u16string>& className, const std::optional<std::u16string>& title) const;
+    HWND FindWindow(const std::optional<std::u16string>& className,
+                    const std::optional<std::u16string>& title) const;
     std::optional<ce::WindowInfo> GetWindowInfo(HWND hwnd) const;
     bool HasWindow(HWND hwnd) const { return Find(hwnd) != nullptr; }
     std::vector<ce::WindowInfo> ListWindows() const; // top of the stack first
@@ -156,7 +157,9 @@ public:
     // What composing changed since the last call, whoever composed it (a
     // screenshot composes too): what a presenter still has to show.
     RECT TakeUnpresented();
-    ce::PixelView Screen() { return {screen_.data(), options_.width, options_.height, options_.width}; }
+    ce::PixelView Screen() {
+        return {screen_.data(), options_.width, options_.height, options_.width};
+    }
     std::uint32_t ScreenPixel(int x, int y);
     std::vector<unsigned char> ScreenshotPng();
     // Paints the desktop (below every window) into a part of the screen.

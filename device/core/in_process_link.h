@@ -42,7 +42,8 @@ public:
     std::uint32_t ConnectionId() const override { return id_; }
     ce::PixelView CreateTopLevel(HWND hwnd, const ce::TopLevelAttributes& attributes) override;
     void DestroyTopLevel(HWND hwnd) override;
-    ce::Configured ConfigureTopLevel(HWND hwnd, const RECT& rect, HWND insertAfter, UINT flags) override;
+    ce::Configured ConfigureTopLevel(HWND hwnd, const RECT& rect, HWND insertAfter,
+                                     UINT flags) override;
     void SetTitle(HWND hwnd, std::u16string_view title) override;
     void SetExStyle(HWND hwnd, DWORD exStyle) override;
     void Damage(HWND hwnd, const RECT& surfaceRect) override;
@@ -68,7 +69,9 @@ public:
     std::optional<bool> OpenNamedObject(std::u16string_view name) override {
         return device_->OpenNamedObject(id_, name);
     }
-    void CloseNamedObject(std::u16string_view name) override { device_->CloseNamedObject(id_, name); }
+    void CloseNamedObject(std::u16string_view name) override {
+        device_->CloseNamedObject(id_, name);
+    }
     std::u16string DeviceRoot() override;
     SIZE ScreenSize() override;
     std::vector<ce::Event> WaitForEvents(int timeoutMs) override;

@@ -1,6 +1,6 @@
 #include "device/server/key_mapping.h"
 
-#include "platform/windowing/messages.h"
+#include "platform/link/messages.h"
 
 #include <SDL_keycode.h>
 #include <X11/keysym.h>

@@ -3,8 +3,8 @@
 // runs headless for tests and automation.
 
 #include "common/program_info.h"
-#include "device/server/options.h"
 #include "device/server/desktop_window.h"
+#include "device/server/options.h"
 #include "device/server/server.h"
 #include "device/server/shell_text.h"
 #include "device/server/start_menu.h"

@@ -71,9 +71,10 @@ ParsedArgs ParseServerArgs(const std::vector<std::string>& argv) {
             a.socket = *v;
         } else if (arg == "--first-frame-ms" || arg.rfind("--first-frame-ms=", 0) == 0) {
             auto v = value("--first-frame-ms");
-            if (!v || v->empty() || v->size() > 5 || v->find_first_not_of("0123456789") != std::string::npos ||
-                std::stoi(*v) > 60000)
-                return {std::nullopt, "--first-frame-ms needs a number of milliseconds up to 60000"};
+            if (!v || v->empty() || v->size() > 5 ||
+                v->find_first_not_of("0123456789") != std::string::npos || std::stoi(*v) > 60000)
+                return {std::nullopt,
+                        "--first-frame-ms needs a number of milliseconds up to 60000"};
             a.firstFrameMs = std::stoi(*v);
         } else if (arg == "--ready-fd" || arg.rfind("--ready-fd=", 0) == 0) {
             auto v = value("--ready-fd");

@@ -131,13 +131,15 @@ bool Presenter::Draw(const RECT& screenRect) {
         std::uint32_t* o = out;
         for (int x = 0; x < room; x += k) {
             const std::uint32_t px = in[x / k];
-            const std::uint32_t v = plain ? px | s->format->Amask
-                                          : SDL_MapRGB(s->format, (px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF);
+            const std::uint32_t v =
+                plain ? px | s->format->Amask
+                      : SDL_MapRGB(s->format, (px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF);
             for (int j = 0, n = std::min(k, room - x); j < n; ++j)
                 *o++ = v;
         }
         for (int j = 1; j < k && wy + j < s->h; ++j)
-            std::memcpy(reinterpret_cast<std::uint8_t*>(out) + static_cast<std::ptrdiff_t>(j) * s->pitch,
+            std::memcpy(reinterpret_cast<std::uint8_t*>(out) +
+                            static_cast<std::ptrdiff_t>(j) * s->pitch,
                         out, static_cast<std::size_t>(room) * 4);
     }
     if (SDL_MUSTLOCK(s))
@@ -148,8 +150,8 @@ bool Presenter::Draw(const RECT& screenRect) {
 void Presenter::Present(const RECT& screenRect) {
     if (!Draw(screenRect))
         return;
-    const RECT r = RectIntersect(screenRect, {0, 0, server_.device().ScreenSize().cx,
-                                              server_.device().ScreenSize().cy});
+    const RECT r = RectIntersect(
+        screenRect, {0, 0, server_.device().ScreenSize().cx, server_.device().ScreenSize().cy});
     const int k = view_.scale;
     SDL_Rect out{view_.left + r.left * k, view_.top + r.top * k, (r.right - r.left) * k,
                  (r.bottom - r.top) * k};
@@ -185,11 +187,13 @@ bool Presenter::Capture(std::vector<std::uint32_t>& pixels, int& width, int& hei
         return false;
     for (int y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(
-            static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(p.top + y) * s->pitch);
+            static_cast<const std::uint8_t*>(s->pixels) +
+            static_cast<std::ptrdiff_t>(p.top + y) * s->pitch);
         for (int x = 0; x < width; ++x) {
             Uint8 r = 0, g = 0, b = 0;
             SDL_GetRGB(row[p.left + x], s->format, &r, &g, &b);
-            pixels[static_cast<std::size_t>(y) * width + x] = std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | b;
+            pixels[static_cast<std::size_t>(y) * width + x] =
+                std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | b;
         }
     }
     if (SDL_MUSTLOCK(s))

@@ -2,11 +2,11 @@
 
 #include "platform/link/messages.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <algorithm>
-#include <array>
 #include <fcntl.h>
 #include <functional>
 #include <malloc.h>
@@ -332,7 +332,8 @@ bool Server::MakeRoomFor(int pid) {
         for (const auto& [fd, c] : clients_)
             ofPid += c->pid == pid;
         if (ofPid >= config_.connectionsPerProcess) {
-            std::fprintf(stderr, "ce-device: pid %d has %zu connections already, one more was refused\n",
+            std::fprintf(stderr,
+                         "ce-device: pid %d has %zu connections already, one more was refused\n",
                          pid, ofPid);
             return false;
         }
@@ -362,7 +363,8 @@ void Server::ArmHelloTimer() {
             next = c->helloDeadline;
     itimerspec due{};
     if (next) {
-        auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(*next - std::chrono::steady_clock::now());
+        auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(
+            *next - std::chrono::steady_clock::now());
         if (wait.count() < 1)
             wait = std::chrono::nanoseconds(1); // zero would disarm it
         due.it_value.tv_sec = static_cast<time_t>(wait.count() / 1000000000);
@@ -493,7 +495,8 @@ void Server::Read(Client& c) {
         const Sender from =
             !c.greeted ? Sender::Program
                        : (c.role == Role::Automation ? Sender::Automation : Sender::Program);
-        Received r = ReceiveDatagram(fd, from, true, {received_.get(), ce::wire::kMaxMessageBytes + 1});
+        Received r =
+            ReceiveDatagram(fd, from, true, {received_.get(), ce::wire::kMaxMessageBytes + 1});
         if (r.status == ReceiveStatus::WouldBlock)
             return;
         if (r.status == ReceiveStatus::Closed) {
@@ -1045,7 +1048,8 @@ void Server::Shutdown() {
         if (c->greeted && c->role == Role::Program && c->id != 0)
             programs.insert(c->id);
     // As a program closing itself would: the windows on top (its dialogs) first.
-    std::fprintf(stderr, "ce-device: shutting down, asking %zu programs to close\n", programs.size());
+    std::fprintf(stderr, "ce-device: shutting down, asking %zu programs to close\n",
+                 programs.size());
     for (const ce::WindowInfo& w : device_->ListWindows()) {
         if (!programs.count(ce::ConnectionOf(w.hwnd)))
             continue;

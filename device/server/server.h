@@ -56,7 +56,7 @@ struct ServerConfig {
     std::chrono::milliseconds helloTimeout{1000};
     // How long a shutdown waits for the programs to end by themselves.
     std::chrono::milliseconds shutdownGrace{3000};
-    bool shell = true; // the navigation bar, menu bar and input-panel button
+    bool shell = true;      // the navigation bar, menu bar and input-panel button
     bool automation = true; // false: a hello in the automation role is refused
     // How long a shown window waits for its program's first frame.
     std::uint64_t firstFrameWaitMs = 250;
@@ -194,8 +194,8 @@ private:
     ServerConfig config_;
     ce::wire::UniqueFd epoll_;
     ce::wire::UniqueFd listener_;
-    ce::wire::UniqueFd lock_;  // <socket>.lock, held while the device runs
-    ce::wire::UniqueFd spare_; // given up to refuse a caller when out of descriptors
+    ce::wire::UniqueFd lock_;       // <socket>.lock, held while the device runs
+    ce::wire::UniqueFd spare_;      // given up to refuse a caller when out of descriptors
     ce::wire::UniqueFd helloTimer_; // fires when the oldest silent connection's time is up
     std::string socketPath_;
     std::unique_ptr<Device> device_;

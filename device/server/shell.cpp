@@ -1,16 +1,16 @@
 #include "device/server/shell.h"
 
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/system_colours.h"
 #include "platform/kernel/utf.h"
 #include "platform/link/messages.h"
-#include "platform/gdi/system_colours.h"
 #include "platform/windowing/ui_style.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 
 namespace device {
 
@@ -41,8 +41,7 @@ RECT Local(const RECT& r) {
 
 } // namespace
 
-Shell::Shell(Device& device, std::function<std::time_t()> now,
-             std::function<std::uint64_t()> nowMs)
+Shell::Shell(Device& device, std::function<std::time_t()> now, std::function<std::uint64_t()> nowMs)
     : device_(device), now_(std::move(now)), nowMs_(std::move(nowMs)), bold_("Tahoma", 12, true),
       regular_("Tahoma", 11, false), menuFont_("Tahoma", ce::ui::TextHeight, false) {
     if (!now_)
@@ -186,8 +185,9 @@ void Shell::SetMenuBar(std::uint32_t connection, const ce::MenuBarData& bar) {
     std::erase_if(menuBars_, [&](const MenuBarEntry& m) {
         return m.connection == connection && m.bar.menuBar == bar.menuBar;
     });
-    const auto mine = std::count_if(menuBars_.begin(), menuBars_.end(),
-                                    [&](const MenuBarEntry& m) { return m.connection == connection; });
+    const auto mine = std::count_if(menuBars_.begin(), menuBars_.end(), [&](const MenuBarEntry& m) {
+        return m.connection == connection;
+    });
     if (device_.HasWindow(bar.topLevel) && static_cast<std::size_t>(mine) < kMenuBarsPerProgram) {
         MenuBarEntry entry{connection, bar};
         if (entry.bar.buttons.size() > ce::MaxMenuBarButtons)
@@ -267,13 +267,16 @@ std::vector<Shell::Part> Shell::Parts() const {
         const int left = IconLeft(i);
         if (left < 0)
             break;
-        parts.push_back({ce::wire::ShellPartKind::NotifyIcon, icons_[i].hwnd, icons_[i].id,
+        parts.push_back({ce::wire::ShellPartKind::NotifyIcon,
+                         icons_[i].hwnd,
+                         icons_[i].id,
                          {left, iconTop, left + ce::NotifyIconSize, iconTop + ce::NotifyIconSize},
-                         true, {}});
+                         true,
+                         {}});
     }
     if (shownDone_ != nullptr)
-        parts.push_back({ce::wire::ShellPartKind::DoneButton, shownDone_, IDOK, kDoneButtonRect, true,
-                         u"ok"});
+        parts.push_back(
+            {ce::wire::ShellPartKind::DoneButton, shownDone_, IDOK, kDoneButtonRect, true, u"ok"});
     if (const MenuBarEntry* m = ShownMenuBar()) {
         const std::vector<RECT> rects = MenuBarButtonRects();
         for (std::size_t i = 0; i < rects.size(); ++i)
@@ -306,7 +309,8 @@ void Shell::MenuBarStylus(const ce::Event& e) {
         PaintMenuBar();
         if (shown != nullptr && pressed == at()) {
             const ce::MenuBarButton& b = shown->bar.buttons[static_cast<std::size_t>(pressed)];
-            device_.Post(shown->bar.owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(b.command), 0), 0);
+            device_.Post(shown->bar.owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(b.command), 0),
+                         0);
         }
     }
 }

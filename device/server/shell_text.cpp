@@ -34,7 +34,9 @@ std::vector<ShellFont::Impl*>& ShellFont::Loading() {
     return fonts;
 }
 
-void LoadShellFontsInBackground(int ready) { backgroundReady = ready; }
+void LoadShellFontsInBackground(int ready) {
+    backgroundReady = ready;
+}
 
 ShellFont::ShellFont(const char* family, int pixelHeight, bool bold)
     : impl_(std::make_unique<Impl>()) {

@@ -12,10 +12,10 @@
 #include <cstdio>
 #include <cstring>
 #include <poll.h>
-#include <thread>
 #include <sys/ipc.h>
 #include <sys/mman.h>
 #include <sys/shm.h>
+#include <thread>
 
 namespace device {
 
@@ -229,7 +229,7 @@ std::unique_ptr<X11Window> X11Window::OpenDetached(Server& server, int scale, st
     if (!w->window_)
         return fail("cannot create the window");
 
-    const char* names[] = {"CLIPBOARD", "TARGETS", "UTF8_STRING", "TEXT", "INCR",
+    const char* names[] = {"CLIPBOARD",           "TARGETS",          "UTF8_STRING", "TEXT", "INCR",
                            "CE_DEVICE_SELECTION", "WM_DELETE_WINDOW", "WM_PROTOCOLS"};
     Atom atoms[8];
     XInternAtoms(d, const_cast<char**>(names), 8, False, atoms);
@@ -354,9 +354,11 @@ bool X11Window::MakeImage(int width, int height, std::thread* populating, bool s
         image_ = XShmCreateImage(display_, visual, 24, ZPixmap, nullptr, &shm_,
                                  static_cast<unsigned>(width), static_cast<unsigned>(height));
         if (image_) {
-            shm_.shmid = ::shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) * image_->height,
+            shm_.shmid = ::shmget(IPC_PRIVATE,
+                                  static_cast<std::size_t>(image_->bytes_per_line) * image_->height,
                                   IPC_CREAT | 0600);
-            void* memory = shm_.shmid >= 0 ? ::shmat(shm_.shmid, nullptr, 0) : reinterpret_cast<void*>(-1);
+            void* memory =
+                shm_.shmid >= 0 ? ::shmat(shm_.shmid, nullptr, 0) : reinterpret_cast<void*>(-1);
             if (memory != reinterpret_cast<void*>(-1)) {
                 shm_.shmaddr = image_->data = static_cast<char*>(memory);
                 shm_.readOnly = False;
@@ -370,7 +372,8 @@ bool X11Window::MakeImage(int width, int height, std::thread* populating, bool s
                 if (!SettleImage())
                     return false;
                 if (shared_) {
-                    const std::size_t bytes = static_cast<std::size_t>(image_->bytes_per_line) * image_->height;
+                    const std::size_t bytes =
+                        static_cast<std::size_t>(image_->bytes_per_line) * image_->height;
                     if (populating)
                         *populating = std::thread(Populate, memory, bytes);
                     else
@@ -417,7 +420,8 @@ bool X11Window::MakePlainImage(int width, int height) {
                           static_cast<unsigned>(height), 32, 0);
     if (!image_)
         return false;
-    image_->data = static_cast<char*>(std::calloc(static_cast<std::size_t>(image_->bytes_per_line) * height, 1));
+    image_->data = static_cast<char*>(
+        std::calloc(static_cast<std::size_t>(image_->bytes_per_line) * height, 1));
     return image_->data != nullptr;
 }
 
@@ -465,7 +469,9 @@ void X11Window::Draw(const RECT& screenRect) {
         const int wy = v.top + y * k;
         if (wy >= image_->height)
             break;
-        auto* out = reinterpret_cast<std::uint32_t*>(image_->data + static_cast<std::ptrdiff_t>(wy) * image_->bytes_per_line) + left;
+        auto* out = reinterpret_cast<std::uint32_t*>(
+                        image_->data + static_cast<std::ptrdiff_t>(wy) * image_->bytes_per_line) +
+                    left;
         const std::uint32_t* in = screen.row(y) + r.left;
         if (k == 1) {
             std::memcpy(out, in, static_cast<std::size_t>(room) * 4);
@@ -476,7 +482,8 @@ void X11Window::Draw(const RECT& screenRect) {
             for (int j = 0, n = std::min(k, room - x); j < n; ++j)
                 *o++ = in[x / k];
         for (int j = 1; j < k && wy + j < image_->height; ++j)
-            std::memcpy(image_->data + static_cast<std::ptrdiff_t>(wy + j) * image_->bytes_per_line + left * 4,
+            std::memcpy(image_->data +
+                            static_cast<std::ptrdiff_t>(wy + j) * image_->bytes_per_line + left * 4,
                         out, static_cast<std::size_t>(room) * 4);
     }
 }
@@ -582,7 +589,8 @@ void X11Window::Redraw() {
         return;
     }
     // Black around the picture; the picture itself is drawn over whole.
-    const RECT picture = RectIntersect(view_.Picture(screen), {0, 0, image_->width, image_->height});
+    const RECT picture =
+        RectIntersect(view_.Picture(screen), {0, 0, image_->width, image_->height});
     for (int y = 0; y < image_->height; ++y) {
         char* row = image_->data + static_cast<std::ptrdiff_t>(y) * image_->bytes_per_line;
         if (y < picture.top || y >= picture.bottom || RectEmpty(picture)) {
@@ -732,8 +740,9 @@ void X11Window::AnswerSelectionRequest(const XSelectionRequestEvent& r) {
                             reinterpret_cast<unsigned char*>(targets), 4);
             answer.property = property;
         } else if (r.target == utf8Atom_ || r.target == textAtom_ || r.target == XA_STRING) {
-            XChangeProperty(display_, r.requestor, property, r.target == XA_STRING ? XA_STRING : utf8Atom_, 8,
-                            PropModeReplace, reinterpret_cast<const unsigned char*>(clipboard_.data()),
+            XChangeProperty(display_, r.requestor, property,
+                            r.target == XA_STRING ? XA_STRING : utf8Atom_, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(clipboard_.data()),
                             static_cast<int>(clipboard_.size()));
             answer.property = property;
         }
@@ -754,8 +763,8 @@ void X11Window::Key(XKeyEvent& e, bool down) {
         XSetLocaleModifiers("");
         im_ = XOpenIM(display_, nullptr, nullptr, nullptr);
         if (im_)
-            ic_ = XCreateIC(im_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, window_,
-                            XNFocusWindow, window_, nullptr);
+            ic_ = XCreateIC(im_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
+                            window_, XNFocusWindow, window_, nullptr);
     }
     if (down && ic_) {
         Status status = 0;
@@ -825,7 +834,8 @@ void X11Window::Handle(XEvent& e) {
         if (XEventsQueued(display_, QueuedAfterReading)) {
             XEvent next;
             XPeekEvent(display_, &next);
-            if (next.type == KeyPress && next.xkey.time == e.xkey.time && next.xkey.keycode == e.xkey.keycode)
+            if (next.type == KeyPress && next.xkey.time == e.xkey.time &&
+                next.xkey.keycode == e.xkey.keycode)
                 break;
         }
         Key(e.xkey, false);

@@ -80,7 +80,7 @@ private:
     XImage* image_ = nullptr;
     XShmSegmentInfo shm_{};
     bool shared_ = false;
-    bool attaching_ = false; // handed to the server, not known yet if taken
+    bool attaching_ = false;  // handed to the server, not known yet if taken
     bool putPending_ = false; // the server may still read the shared image
     int shmCompletion_ = -1;
     int shmKnown_ = -1; // whether the server has the extension, once asked
@@ -101,8 +101,8 @@ private:
     DesktopPen pen_{server_.device()};
     bool lost_ = false;       // the connection to the X server is gone
     bool windowGone_ = false; // our window was destroyed by someone else
-    std::string clipboard_;     // what the device put on the desktop's clipboard
-    std::string lastDesktop_;   // the desktop's text the device last took
+    std::string clipboard_;   // what the device put on the desktop's clipboard
+    std::string lastDesktop_; // the desktop's text the device last took
     Atom clipboardAtom_ = 0, targetsAtom_ = 0, utf8Atom_ = 0, textAtom_ = 0, incrAtom_ = 0,
          propertyAtom_ = 0, deleteAtom_ = 0, protocolsAtom_ = 0;
 };

@@ -16,16 +16,14 @@ const SkinLayout SmallSkin = MakeSkin(SmallSkinDefinition);
 
 class CalculatorGlyphs : public ::testing::Test {
 protected:
-    GlyphPlan Plan(std::u16string padded, bool large = true)
-    {
+    GlyphPlan Plan(std::u16string padded, bool large = true) {
         text = std::move(padded);
         view.paddedText = text;
         view.largeSkin = large;
         return PlanCalculatorGlyphs(large ? LargeSkin : SmallSkin, view);
     }
     // The digit-row cells of the plan (source x / digit width), in order.
-    std::vector<int> DigitCells(const GlyphPlan& plan, const SkinLayout& skin)
-    {
+    std::vector<int> DigitCells(const GlyphPlan& plan, const SkinLayout& skin) {
         std::vector<int> cells;
         for (int i = 0; i < plan.count; ++i)
             if (plan.copies[i].destY == skin.digitY)
@@ -36,8 +34,7 @@ protected:
     CalculatorView view;
 };
 
-TEST_F(CalculatorGlyphs, ZeroIsTwelveBlanksAZeroAndThePoint)
-{
+TEST_F(CalculatorGlyphs, ZeroIsTwelveBlanksAZeroAndThePoint) {
     GlyphPlan plan = Plan(u"            0.");
     ASSERT_EQ(plan.count, 14);
     std::vector<int> expected(12, 10);
@@ -48,8 +45,7 @@ TEST_F(CalculatorGlyphs, ZeroIsTwelveBlanksAZeroAndThePoint)
     EXPECT_EQ(plan.copies[13].destX, 7 + 13 * 11);
 }
 
-TEST_F(CalculatorGlyphs, MinusFiveSitsAtTheRightEdge)
-{
+TEST_F(CalculatorGlyphs, MinusFiveSitsAtTheRightEdge) {
     GlyphPlan plan = Plan(u"           -5.");
     ASSERT_EQ(plan.count, 14);
     EXPECT_EQ(plan.copies[11].sourceX, 11 * 11);
@@ -60,18 +56,16 @@ TEST_F(CalculatorGlyphs, MinusFiveSitsAtTheRightEdge)
     EXPECT_EQ(plan.copies[13].sourceX, 12 * 11);
 }
 
-TEST_F(CalculatorGlyphs, ThePointAdvancesOnlyItsOwnWidth)
-{
+TEST_F(CalculatorGlyphs, ThePointAdvancesOnlyItsOwnWidth) {
     GlyphPlan plan = Plan(u"           1.5");
     ASSERT_EQ(plan.count, 14);
-    EXPECT_EQ(plan.copies[12].destX, 7 + 12 * 11);  // the point
+    EXPECT_EQ(plan.copies[12].destX, 7 + 12 * 11); // the point
     EXPECT_EQ(plan.copies[13].destX, 7 + 12 * 11 + 2);
     // The 5 ends where an integer's point would.
     EXPECT_EQ(plan.copies[13].destX + 11, 150 + LargeSkin.pointWidth);
 }
 
-TEST_F(CalculatorGlyphs, TheSchemeChoosesTheBand)
-{
+TEST_F(CalculatorGlyphs, TheSchemeChoosesTheBand) {
     view.scheme = 2;
     GlyphPlan plan = Plan(u"            0.", false);
     for (int i = 0; i < plan.count; ++i)
@@ -86,8 +80,7 @@ struct MarkCase {
     int marks[3][3];
 };
 
-TEST_F(CalculatorGlyphs, MarksFollowTheEngineState)
-{
+TEST_F(CalculatorGlyphs, MarksFollowTheEngineState) {
     const int mw = LargeSkin.markWidth;
     const MarkCase cases[] = {
         {"nothing", false, false, StateStart, 0, 0, 0, {{-1}}},
@@ -101,7 +94,13 @@ TEST_F(CalculatorGlyphs, MarksFollowTheEngineState)
         {"tax amount 3", false, false, StateFunction, 0, 8, 3, {{12, 64, 60}, {-1}}},
         {"tax amount 4", false, false, StateFunction, 0, 9, 4, {{12, 64, 60}, {-1}}},
         {"memory", false, true, StateStart, 0, 0, 0, {{1, mw, 9}, {-1}}},
-        {"error hides the rest", true, true, StateOperator, '+', '=', 1,
+        {"error hides the rest",
+         true,
+         true,
+         StateOperator,
+         '+',
+         '=',
+         1,
          {{1, mw, 9}, {0, mw, 18}, {-1}}},
     };
     for (const MarkCase& c : cases) {
@@ -131,8 +130,7 @@ TEST_F(CalculatorGlyphs, MarksFollowTheEngineState)
     }
 }
 
-TEST_F(CalculatorGlyphs, SmallSkinTaxMarksKeepTheirFullWidth)
-{
+TEST_F(CalculatorGlyphs, SmallSkinTaxMarksKeepTheirFullWidth) {
     view.taxState = TaxStateGross;
     GlyphPlan plan = Plan(u"            0.", false);
     ASSERT_EQ(plan.count, 15);

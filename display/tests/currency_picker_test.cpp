@@ -22,14 +22,13 @@ namespace {
 
 constexpr int PopupWidth = 150;
 constexpr int PopupHeight = 120;
-constexpr DWORD ListStyle = WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_OWNERDRAWFIXED |
-                            LVS_SHOWSELALWAYS | LVS_EDITLABELS;
+constexpr DWORD ListStyle = WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_NOCOLUMNHEADER |
+                            LVS_OWNERDRAWFIXED | LVS_SHOWSELALWAYS | LVS_EDITLABELS;
 
 // What the owner heard.
 std::vector<WPARAM> closings;
 
-LRESULT CALLBACK OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CALLBACK OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == UM_PICKER_CLOSED)
         closings.push_back(wParam);
     return DefWindowProc(hwnd, message, wParam, lParam);
@@ -37,8 +36,7 @@ LRESULT CALLBACK OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 
 // The popup as the dialog manager would run it: the picker's procedure
 // first, the default handling when it declines.
-LRESULT CALLBACK PopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CALLBACK PopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (CurrencyPickerProc(hwnd, message, wParam, lParam))
         return 0;
     return DefWindowProc(hwnd, message, wParam, lParam);
@@ -46,8 +44,7 @@ LRESULT CALLBACK PopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 
 class CurrencyPickerTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         closings.clear();
         WNDCLASS wc{};
         wc.lpfnWndProc = OwnerProc;
@@ -57,12 +54,11 @@ protected:
         wc.lpszClassName = u"PickerTestPopup";
         ASSERT_NE(RegisterClass(&wc), 0);
         settings = std::make_unique<AppSettings>();
-        owner = CreateWindowEx(0, u"PickerTestOwner", u"", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr,
-                               nullptr, nullptr);
+        owner = CreateWindowEx(0, u"PickerTestOwner", u"", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320,
+                               nullptr, nullptr, nullptr, nullptr);
         font = CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Tahoma");
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (popup != nullptr && IsWindow(popup))
             DestroyWindow(popup);
         DestroyWindow(owner);
@@ -71,23 +67,22 @@ protected:
     }
 
     // Opens the popup for a request, as the opener does.
-    HWND Open(POINT anchor, int line)
-    {
+    HWND Open(POINT anchor, int line) {
         request = PickerRequest{owner, anchor, line, settings.get()};
-        popup = CreateWindowEx(0, u"PickerTestPopup", u"", WS_POPUP | WS_BORDER, 0, 0, PopupWidth, PopupHeight,
-                               owner, nullptr, nullptr, nullptr);
+        popup = CreateWindowEx(0, u"PickerTestPopup", u"", WS_POPUP | WS_BORDER, 0, 0, PopupWidth,
+                               PopupHeight, owner, nullptr, nullptr, nullptr);
         RECT client;
         GetClientRect(popup, &client);
-        list = CreateWindowEx(0, WC_LISTVIEW, u"", ListStyle, 0, 0, client.right, client.bottom, popup,
-                              reinterpret_cast<HMENU>(static_cast<std::intptr_t>(PickerListId)), nullptr, nullptr);
+        list = CreateWindowEx(
+            0, WC_LISTVIEW, u"", ListStyle, 0, 0, client.right, client.bottom, popup,
+            reinterpret_cast<HMENU>(static_cast<std::intptr_t>(PickerListId)), nullptr, nullptr);
         SendMessage(list, WM_SETFONT, WPARAM(font), 0);
         SendMessage(popup, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(&request));
         ShowWindow(popup, SW_SHOW);
         dev.Pump();
         return popup;
     }
-    std::u16string Cell(int item, int column)
-    {
+    std::u16string Cell(int item, int column) {
         char16_t text[100] = {};
         LVITEM lvi;
         lvi.iSubItem = column;
@@ -96,29 +91,25 @@ protected:
         SendMessage(list, LVM_GETITEMTEXT, WPARAM(item), LPARAM(&lvi));
         return text;
     }
-    const CurrencyRecord* Record(int item)
-    {
+    const CurrencyRecord* Record(int item) {
         LVITEM lvi;
         lvi.mask = LVIF_PARAM;
         lvi.iItem = item;
         SendMessage(list, LVM_GETITEM, 0, LPARAM(&lvi));
         return reinterpret_cast<const CurrencyRecord*>(lvi.lParam);
     }
-    int ItemOfCountry(const char16_t* country)
-    {
+    int ItemOfCountry(const char16_t* country) {
         for (int i = 0; i < ListView_GetItemCount(list); ++i)
             if (Cell(i, 0) == country)
                 return i;
         return -1;
     }
-    RECT Bounds(int item)
-    {
+    RECT Bounds(int item) {
         RECT r{};
         ListView_GetItemRect(list, item, &r, LVIR_BOUNDS);
         return r;
     }
-    void TapItem(int item)
-    {
+    void TapItem(int item) {
         ListView_EnsureVisible(list, item, FALSE);
         dev.Pump();
         RECT r = Bounds(item);
@@ -131,8 +122,7 @@ protected:
     int PerPage() { return int(SendMessage(list, LVM_GETCOUNTPERPAGE, 0, 0)); }
     // Pixels of one colour in the part of r the list shows, left of its
     // scroll bar (the whole table never fits).
-    int Ink(RECT r, std::uint32_t colour)
-    {
+    int Ink(RECT r, std::uint32_t colour) {
         RECT client;
         GetClientRect(list, &client);
         client.right -= 13;
@@ -153,8 +143,7 @@ protected:
     HFONT font = nullptr;
 };
 
-TEST(PickerPlacement, KeepsThePopupOnTheScreen)
-{
+TEST(PickerPlacement, KeepsThePopupOnTheScreen) {
     struct Case {
         POINT anchor;
         POINT placed;
@@ -176,8 +165,7 @@ TEST(PickerPlacement, KeepsThePopupOnTheScreen)
     EXPECT_EQ(PickerPlacement({100, 0}, 300, 10).x, 0);
 }
 
-TEST_F(CurrencyPickerTest, ThePopupIsMovedToItsPlaceOnOpening)
-{
+TEST_F(CurrencyPickerTest, ThePopupIsMovedToItsPlaceOnOpening) {
     Open({180, 290}, 0);
     RECT r;
     GetWindowRect(popup, &r);
@@ -187,8 +175,7 @@ TEST_F(CurrencyPickerTest, ThePopupIsMovedToItsPlaceOnOpening)
     EXPECT_EQ(PickerListHolder().window, list);
 }
 
-TEST_F(CurrencyPickerTest, ListsEveryCurrencySortedByCountryWithItsCells)
-{
+TEST_F(CurrencyPickerTest, ListsEveryCurrencySortedByCountryWithItsCells) {
     Open({10, 10}, 0);
     const CurrencyTable& table = settings->Currencies;
     ASSERT_EQ(ListView_GetItemCount(list), table.Count);
@@ -215,8 +202,7 @@ TEST_F(CurrencyPickerTest, ListsEveryCurrencySortedByCountryWithItsCells)
               LRESULT(LVS_EX_FULLROWSELECT | LVS_EX_TRACKSELECT));
 }
 
-TEST_F(CurrencyPickerTest, SortingIgnoresCase)
-{
+TEST_F(CurrencyPickerTest, SortingIgnoresCase) {
     SetField(settings->Currencies.Rows[3].Country, u"aardvark land");
     SetField(settings->Currencies.Rows[4].Country, u"ZEBRA COAST");
     Open({10, 10}, 0);
@@ -224,12 +210,12 @@ TEST_F(CurrencyPickerTest, SortingIgnoresCase)
     EXPECT_EQ(Cell(ListView_GetItemCount(list) - 1, 0), u"ZEBRA COAST");
 }
 
-TEST_F(CurrencyPickerTest, TheLinesCurrentCurrencyIsFocusedAndInViewEvenFarDown)
-{
+TEST_F(CurrencyPickerTest, TheLinesCurrentCurrencyIsFocusedAndInViewEvenFarDown) {
     // The row whose country sorts last, for line 1; Austria for line 0.
     int last = 0;
     for (int i = 1; i < settings->Currencies.Count; ++i)
-        if (lstrcmpiW(settings->Currencies.Rows[i].Country, settings->Currencies.Rows[last].Country) > 0)
+        if (lstrcmpiW(settings->Currencies.Rows[i].Country,
+                      settings->Currencies.Rows[last].Country) > 0)
             last = i;
     settings->IndexCurrency1 = settings->FindByCountry(u"Austria");
     settings->IndexCurrency2 = last;
@@ -253,16 +239,14 @@ TEST_F(CurrencyPickerTest, TheLinesCurrentCurrencyIsFocusedAndInViewEvenFarDown)
     }
 }
 
-TEST_F(CurrencyPickerTest, NoRowIsFocusedForAnIndexThatNamesNoRow)
-{
+TEST_F(CurrencyPickerTest, NoRowIsFocusedForAnIndexThatNamesNoRow) {
     settings->IndexCurrency1 = settings->Currencies.Count + 3;
     Open({10, 10}, 0);
     EXPECT_EQ(Focused(), -1);
     EXPECT_EQ(PickerListHolder().currentItem, -1);
 }
 
-TEST_F(CurrencyPickerTest, RowsAreShadedInTurnAndEuroZoneRowsBoldAndBlue)
-{
+TEST_F(CurrencyPickerTest, RowsAreShadedInTurnAndEuroZoneRowsBoldAndBlue) {
     settings->IndexCurrency1 = settings->Currencies.Count + 3; // nothing highlighted
     Open({10, 10}, 0);
     const std::uint32_t window = ce::ToPixel(GetSysColor(COLOR_WINDOW));
@@ -270,7 +254,8 @@ TEST_F(CurrencyPickerTest, RowsAreShadedInTurnAndEuroZoneRowsBoldAndBlue)
     for (int item = 0; item < 3; ++item) {
         RECT r = Bounds(item);
         EXPECT_EQ(dev.WindowPixel(list, r.left, r.top), item % 2 ? shaded : window) << item;
-        EXPECT_EQ(dev.WindowPixel(list, r.left + 84, r.bottom - 1), item % 2 ? shaded : window) << item;
+        EXPECT_EQ(dev.WindowPixel(list, r.left + 84, r.bottom - 1), item % 2 ? shaded : window)
+            << item;
     }
     // Austria is euro-zone, Australia is not: blue against black, and the
     // bold face inks more of the same text.
@@ -292,8 +277,7 @@ TEST_F(CurrencyPickerTest, RowsAreShadedInTurnAndEuroZoneRowsBoldAndBlue)
     EXPECT_LT(Ink(ec, black), boldInk) << "the same texts in the normal weight";
 }
 
-TEST_F(CurrencyPickerTest, TheFocusedRowIsHighlightedWhiteOnTheCaptionColourForTheEuroZone)
-{
+TEST_F(CurrencyPickerTest, TheFocusedRowIsHighlightedWhiteOnTheCaptionColourForTheEuroZone) {
     settings->IndexCurrency1 = settings->FindByCountry(u"Austria");
     Open({10, 10}, 0);
     RECT r = Bounds(Focused());
@@ -303,8 +287,7 @@ TEST_F(CurrencyPickerTest, TheFocusedRowIsHighlightedWhiteOnTheCaptionColourForT
     EXPECT_EQ(Ink(r, ce::ToPixel(EuroZoneTextColour)), 0);
 }
 
-TEST_F(CurrencyPickerTest, ATapCommitsTheRowAfterTheListsTimerAndTellsTheOwner)
-{
+TEST_F(CurrencyPickerTest, ATapCommitsTheRowAfterTheListsTimerAndTellsTheOwner) {
     struct Case {
         int line;
         const char16_t* country;
@@ -319,15 +302,15 @@ TEST_F(CurrencyPickerTest, ATapCommitsTheRowAfterTheListsTimerAndTellsTheOwner)
         dev.Step(1000);
         int row = settings->FindByCountry(c.country);
         EXPECT_EQ(c.line == 0 ? settings->IndexCurrency1 : settings->IndexCurrency2, row);
-        EXPECT_EQ(c.line == 0 ? settings->IndexCurrency2 : settings->IndexCurrency1, c.line == 0 ? before2 : before1);
+        EXPECT_EQ(c.line == 0 ? settings->IndexCurrency2 : settings->IndexCurrency1,
+                  c.line == 0 ? before2 : before1);
         EXPECT_EQ(closings, std::vector<WPARAM>{1}) << "posted once";
         EXPECT_FALSE(IsWindowVisible(list));
         DestroyWindow(popup);
     }
 }
 
-TEST_F(CurrencyPickerTest, TwoRowsOfOneCountryStoreTheFirstRowsIndex)
-{
+TEST_F(CurrencyPickerTest, TwoRowsOfOneCountryStoreTheFirstRowsIndex) {
     CurrencyRecord copy = settings->Currencies.Rows[settings->FindByCountry(u"Austria")];
     SetField(copy.Currency, u"Second Schilling");
     ASSERT_TRUE(settings->Append(copy));
@@ -345,8 +328,7 @@ TEST_F(CurrencyPickerTest, TwoRowsOfOneCountryStoreTheFirstRowsIndex)
     EXPECT_EQ(settings->IndexCurrency2, first);
 }
 
-TEST_F(CurrencyPickerTest, LosingTheActivationClosesThePopupAndChangesNothing)
-{
+TEST_F(CurrencyPickerTest, LosingTheActivationClosesThePopupAndChangesNothing) {
     int before1 = settings->IndexCurrency1, before2 = settings->IndexCurrency2;
     Open({10, 10}, 0);
     SendMessage(popup, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
@@ -361,8 +343,7 @@ TEST_F(CurrencyPickerTest, LosingTheActivationClosesThePopupAndChangesNothing)
     EXPECT_EQ(closings.size(), 1u);
 }
 
-TEST_F(CurrencyPickerTest, HandleDrawItemDrawsOnlyForALiveList)
-{
+TEST_F(CurrencyPickerTest, HandleDrawItemDrawsOnlyForALiveList) {
     Open({10, 10}, 0);
     ListViewHolder& holder = PickerListHolder();
     DRAWITEMSTRUCT dis{};
@@ -380,8 +361,7 @@ TEST_F(CurrencyPickerTest, HandleDrawItemDrawsOnlyForALiveList)
     EXPECT_FALSE(holder.HandleDrawItem(WM_DRAWITEM, &dis)) << "the list is gone";
 }
 
-TEST_F(CurrencyPickerTest, SelectItemSetsAndClearsTheTwoBits)
-{
+TEST_F(CurrencyPickerTest, SelectItemSetsAndClearsTheTwoBits) {
     settings->IndexCurrency1 = settings->Currencies.Count + 3; // no row focused
     Open({10, 10}, 0);
     ListViewHolder& holder = PickerListHolder();

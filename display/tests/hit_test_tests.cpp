@@ -61,16 +61,14 @@ constexpr HitCase LargeSkinCases[] = {
 
 class LargeSkinHit : public testing::TestWithParam<HitCase> {};
 
-TEST_P(LargeSkinHit, FollowsTheKeyShape)
-{
+TEST_P(LargeSkinHit, FollowsTheKeyShape) {
     const HitCase& c = GetParam();
     EXPECT_EQ(HitTestButton(LargeSkin.buttons[c.entry], c.x, c.y), c.hits)
         << "entry " << c.entry << " at (" << c.x << ", " << c.y << "): " << c.why;
 }
 
 // Each case is named after its key and point, so a failure says which.
-std::string CaseName(const testing::TestParamInfo<HitCase>& info)
-{
+std::string CaseName(const testing::TestParamInfo<HitCase>& info) {
     const HitCase& c = info.param;
     return "entry" + std::to_string(c.entry) + "_at_" + std::to_string(c.x) + "_" +
            std::to_string(c.y) + (c.hits ? "_hits" : "_misses");
@@ -78,8 +76,7 @@ std::string CaseName(const testing::TestParamInfo<HitCase>& info)
 
 INSTANTIATE_TEST_SUITE_P(EdgeCases, LargeSkinHit, testing::ValuesIn(LargeSkinCases), CaseName);
 
-TEST(HitTestButton, DisabledButtonNeverHits)
-{
+TEST(HitTestButton, DisabledButtonNeverHits) {
     SkinButton key = LargeSkin.buttons[0];
     key.enabled = false;
     EXPECT_FALSE(HitTestButton(key, 60, 200));
@@ -87,8 +84,7 @@ TEST(HitTestButton, DisabledButtonNeverHits)
 
 // Every key's centre lies on its own shape and on no other key, in both
 // skins: a tap at the middle of a label always gives that label's code.
-TEST(HitTestButton, KeyCentresHitOnlyTheirOwnKey)
-{
+TEST(HitTestButton, KeyCentresHitOnlyTheirOwnKey) {
     for (const SkinLayout* skin : {&LargeSkin, &SmallSkin}) {
         for (int i = 0; i < SkinKeyCount; ++i) {
             const SkinButton& key = skin->buttons[i];
@@ -104,8 +100,7 @@ TEST(HitTestButton, KeyCentresHitOnlyTheirOwnKey)
 
 // Round keys give up their corners: the four corners of every rounded key's
 // box miss, the corners of every plain key hit.
-TEST(HitTestButton, RoundedKeysMissTheirCorners)
-{
+TEST(HitTestButton, RoundedKeysMissTheirCorners) {
     for (const SkinLayout* skin : {&LargeSkin, &SmallSkin}) {
         for (int i = 0; i < SkinKeyCount; ++i) {
             const SkinButton& key = skin->buttons[i];

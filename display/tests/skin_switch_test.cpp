@@ -10,8 +10,7 @@ struct SwitchCase {
     LONG x, y;
 };
 
-TEST(SkinSwitch, KeepsTheBottomRightCornerWithinReach)
-{
+TEST(SkinSwitch, KeepsTheBottomRightCornerWithinReach) {
     const SwitchCase cases[] = {
         // Large at (50, 60) to small, and back.
         {RECT{50, 60, 210, 280}, 110, 150, 100, 130},

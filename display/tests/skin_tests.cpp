@@ -47,8 +47,7 @@ const MetricCase Metrics[] = {
     {"schemeRowHeight", &SkinLayout::schemeRowHeight, 26, 19},
 };
 
-TEST(Skins, MetricsOfBothSkins)
-{
+TEST(Skins, MetricsOfBothSkins) {
     for (const MetricCase& m : Metrics) {
         EXPECT_EQ(LargeSkin.*m.field, m.large) << m.name << " (large)";
         EXPECT_EQ(SmallSkin.*m.field, m.small) << m.name << " (small)";
@@ -57,16 +56,14 @@ TEST(Skins, MetricsOfBothSkins)
 
 // The program's own pair of skins answers to sizes the same way
 // (shell/tests/velmo_app_test.cpp).
-TEST(Skins, SizeOnePicksTheLargeSkinAndEveryOtherValueTheSmall)
-{
+TEST(Skins, SizeOnePicksTheLargeSkinAndEveryOtherValueTheSmall) {
     EXPECT_EQ(SkinDefinitionForSize(1).faceWidth, 160);
     EXPECT_EQ(SkinDefinitionForSize(1).faceHeight, 220);
     EXPECT_EQ(SkinDefinitionForSize(2).faceWidth, 110);
     EXPECT_EQ(SkinDefinitionForSize(0).faceHeight, 150);
 }
 
-TEST(Skins, BuiltWithoutBitmaps)
-{
+TEST(Skins, BuiltWithoutBitmaps) {
     for (const SkinLayout* skin : {&LargeSkin, &SmallSkin}) {
         EXPECT_EQ(skin->face.handle, nullptr);
         EXPECT_EQ(skin->pressedFace.handle, nullptr);
@@ -76,8 +73,7 @@ TEST(Skins, BuiltWithoutBitmaps)
 }
 
 // Negative sizes in the table become rounded flags and positive bounds.
-TEST(Skins, TableEntryBecomesInclusiveBoundsAndRoundFlags)
-{
+TEST(Skins, TableEntryBecomesInclusiveBoundsAndRoundFlags) {
     struct Case {
         SkinTableEntry entry;
         SkinButton expect;
@@ -119,8 +115,7 @@ TEST(Skins, TableEntryBecomesInclusiveBoundsAndRoundFlags)
 }
 
 // The keys produce each code of the keypad exactly once, in table order.
-TEST(Skins, EveryKeyCodeOnceAndDisplayAreasWithout)
-{
+TEST(Skins, EveryKeyCodeOnceAndDisplayAreasWithout) {
     const int codes[SkinButtonCount] = {48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 46, 61, 43,
                                         45, 42, 47, 37, 1,  3,  9,  8,  5,  6,  7,  11, 2,
                                         4,  13, 14, 15, 12, 10, -1, -1, -1, -1, -1};
@@ -136,13 +131,11 @@ TEST(Skins, EveryKeyCodeOnceAndDisplayAreasWithout)
     }
 }
 
-bool Overlap(const SkinButton& a, const SkinButton& b)
-{
+bool Overlap(const SkinButton& a, const SkinButton& b) {
     return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
 }
 
-bool Inside(const SkinButton& inner, const SkinButton& outer)
-{
+bool Inside(const SkinButton& inner, const SkinButton& outer) {
     return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
            inner.bottom <= outer.bottom;
 }
@@ -150,8 +143,7 @@ bool Inside(const SkinButton& inner, const SkinButton& outer)
 // The face is drawn and copied key by key, so no two keys may share a pixel,
 // every key lies on the face, the display keeps clear of the keys and holds
 // the exchanger areas and the whole digit row.
-TEST(Skins, GeometryFitsTogether)
-{
+TEST(Skins, GeometryFitsTogether) {
     for (int size : {1, 2}) {
         const SkinLayout& skin = size == 1 ? LargeSkin : SmallSkin;
         const SkinDefinition& def = SkinDefinitionForSize(size);

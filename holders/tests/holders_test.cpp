@@ -44,12 +44,14 @@ struct CountingDialogHolder : DialogHolder {
 TEST(WindowHolder, PlainHolderHandlesEverythingButCommandsAndNotifications) {
     WindowHolder holder(nullptr);
     EXPECT_EQ(holder.window, nullptr);
-    const UINT others[] = {WM_INITDIALOG, WM_PAINT, WM_TIMER, WM_DRAWITEM, WM_USER + 120, WM_DESTROY};
+    const UINT others[] = {WM_INITDIALOG, WM_PAINT,      WM_TIMER,
+                           WM_DRAWITEM,   WM_USER + 120, WM_DESTROY};
     for (UINT message : others) {
         LRESULT result = Untouched;
         EXPECT_TRUE(holder.HandleMessage(message, 3, 4, &result)) << message;
         EXPECT_EQ(result, 0) << message;
-        EXPECT_TRUE(holder.HandleMessage(message, 3, 4, nullptr)) << "no place for the result: " << message;
+        EXPECT_TRUE(holder.HandleMessage(message, 3, 4, nullptr))
+            << "no place for the result: " << message;
     }
     LRESULT result = Untouched;
     EXPECT_FALSE(holder.HandleMessage(WM_COMMAND, 1, 0, &result));
@@ -80,9 +82,11 @@ TEST(WindowHolder, RoutesCommandsAndNotificationsToItsHandlers) {
         holder.notified.clear();
         NMHDR header{c.from, 1072, c.code};
         result = Untouched;
-        EXPECT_EQ(holder.HandleMessage(WM_NOTIFY, 1072, reinterpret_cast<LPARAM>(&header), &result), c.handled);
+        EXPECT_EQ(holder.HandleMessage(WM_NOTIFY, 1072, reinterpret_cast<LPARAM>(&header), &result),
+                  c.handled);
         EXPECT_EQ(result, c.result);
-        EXPECT_EQ(holder.notified.size(), c.handled ? 1u : 0u) << "the handler is not asked about a nameless header";
+        EXPECT_EQ(holder.notified.size(), c.handled ? 1u : 0u)
+            << "the handler is not asked about a nameless header";
     }
     EXPECT_FALSE(holder.HandleMessage(WM_NOTIFY, 1072, 0, &result)) << "no header at all";
     NMHDR header{reinterpret_cast<HWND>(0x20), 1072, 5};
@@ -106,7 +110,8 @@ TEST(DialogHolder, RoutesSetUpAndCommandsAndHandlesTheRestWithZero) {
 
     DialogHolder plain(nullptr);
     result = Untouched;
-    EXPECT_FALSE(plain.HandleMessage(WM_COMMAND, 1, 0, &result)) << "the default OnCommand declines";
+    EXPECT_FALSE(plain.HandleMessage(WM_COMMAND, 1, 0, &result))
+        << "the default OnCommand declines";
     EXPECT_EQ(result, Untouched);
     EXPECT_TRUE(plain.HandleMessage(WM_INITDIALOG, 0, 0, nullptr));
 }
@@ -121,8 +126,8 @@ protected:
     }
     HWND Make(HWND parent = nullptr) {
         DWORD style = parent != nullptr ? WS_CHILD | WS_VISIBLE : WS_POPUP | WS_VISIBLE;
-        return CreateWindowEx(0, u"HolderTestWindow", u"", style, 10, 20, 100, 80, parent, nullptr, nullptr,
-                              nullptr);
+        return CreateWindowEx(0, u"HolderTestWindow", u"", style, 10, 20, 100, 80, parent, nullptr,
+                              nullptr, nullptr);
     }
     device::testing::TestDevice dev;
 };
@@ -166,8 +171,8 @@ TEST_F(HolderWindows, ATabHolderInsertsTabsByMaskAndConvertsRectangles) {
     HWND top = Make();
     TabHolder holder(nullptr);
     EXPECT_EQ(holder.InsertTab(TCIF_TEXT, 0, u"Settings", 0, 0), -1) << "no tab control yet";
-    holder.window = CreateWindowEx(0, WC_TABCONTROL, u"Tab1", WS_CHILD | WS_VISIBLE | TCS_BOTTOM, 5, 6, 80, 60, top,
-                                   nullptr, nullptr, nullptr);
+    holder.window = CreateWindowEx(0, WC_TABCONTROL, u"Tab1", WS_CHILD | WS_VISIBLE | TCS_BOTTOM, 5,
+                                   6, 80, 60, top, nullptr, nullptr, nullptr);
     ASSERT_NE(holder.window, nullptr);
     EXPECT_EQ(holder.InsertTab(TCIF_TEXT, 0, u"Settings", 0, 0), 0);
     EXPECT_EQ(holder.InsertTab(TCIF_TEXT, 1, u"About", 0, 0), 1);

@@ -33,8 +33,7 @@ constexpr milliseconds Patience{8000};
 // How often a wait looks again: a round trip to the device and a breath.
 constexpr milliseconds Look{1};
 
-bool WaitUntil(const std::function<bool()>& done)
-{
+bool WaitUntil(const std::function<bool()>& done) {
     return velmo_testing::WaitUntil(done, Patience, Look);
 }
 // The icon window, beside the input-panel button.
@@ -44,8 +43,7 @@ constexpr char16_t CalculatorClassName[] = u"VELMO_CALCULATOR";
 constexpr char16_t MenuClassName[] = u"ce_PopupMenu";
 
 // The processes running one executable, by the path they were started from.
-std::vector<pid_t> ProcessesOf(const std::string& path)
-{
+std::vector<pid_t> ProcessesOf(const std::string& path) {
     std::vector<pid_t> found;
     std::error_code failed;
     for (const auto& entry : std::filesystem::directory_iterator("/proc", failed)) {
@@ -64,19 +62,16 @@ std::vector<pid_t> ProcessesOf(const std::string& path)
 // finished scratch file over it, once per save.
 class SettingsWrites {
 public:
-    explicit SettingsWrites(const std::string& folder)
-    {
+    explicit SettingsWrites(const std::string& folder) {
         fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         if (fd_ >= 0)
             inotify_add_watch(fd_, folder.c_str(), IN_MOVED_TO);
     }
-    ~SettingsWrites()
-    {
+    ~SettingsWrites() {
         if (fd_ >= 0)
             ::close(fd_);
     }
-    int Count()
-    {
+    int Count() {
         alignas(inotify_event) char buffer[4096];
         for (;;) {
             ssize_t n = ::read(fd_, buffer, sizeof buffer);
@@ -99,8 +94,7 @@ private:
 
 class Launcher : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::string error;
         ASSERT_TRUE(session.Open(&error)) << error;
         ASSERT_TRUE(session.CopyProgram(VELMO_ICON_EXECUTABLE, "VelmoIcon"));
@@ -110,8 +104,7 @@ protected:
     std::string LauncherPath() { return session.programDir() + "/VelmoIcon"; }
     std::string CalculatorPath() { return session.programDir() + "/Velmo"; }
 
-    void WriteSettings(bool showIcon, int size = 1, int left = 78, int top = 72)
-    {
+    void WriteSettings(bool showIcon, int size = 1, int left = 78, int top = 72) {
         SavedState state;
         state.settings.ShowIcon = showIcon ? 1 : 0;
         state.settings.Size = size;
@@ -120,16 +113,14 @@ protected:
         ASSERT_TRUE(session.WriteSettings(state));
     }
 
-    SavedState ReadSettings()
-    {
+    SavedState ReadSettings() {
         SavedState state;
         EXPECT_TRUE(session.ReadSettings(state));
         return state;
     }
 
     std::optional<WindowEntry> Window(std::u16string_view className,
-                                      const std::optional<std::u16string>& title = std::nullopt)
-    {
+                                      const std::optional<std::u16string>& title = std::nullopt) {
         for (const WindowEntry& w : device().Windows())
             if (w.className == className && (!title || w.title == *title))
                 return w;
@@ -138,15 +129,13 @@ protected:
 
     bool WaitWindow(std::u16string_view className, WindowState state,
                     const std::optional<std::u16string>& title = std::nullopt,
-                    std::optional<WindowEntry>* found = nullptr)
-    {
+                    std::optional<WindowEntry>* found = nullptr) {
         return device().WaitWindow(className, title, state, Patience, found);
     }
 
     // Waits until a window of the class exists and is hidden (a window that
     // is not there yet is not hidden).
-    bool WaitHiddenWindow(std::u16string_view className)
-    {
+    bool WaitHiddenWindow(std::u16string_view className) {
         return WaitUntil([&] {
             auto w = Window(className);
             return w && !w->visible;
@@ -156,8 +145,7 @@ protected:
     // Waits until the calculator is on the screen: listed as visible and its
     // face composed where it is. A calculator that waits for its launcher is
     // made visible and hidden again at once, which the list alone may catch.
-    std::optional<WindowEntry> WaitCalculatorShown()
-    {
+    std::optional<WindowEntry> WaitCalculatorShown() {
         auto large = LoadArtwork(104), small = LoadArtwork(143);
         if (!large || !small)
             return std::nullopt;
@@ -175,16 +163,14 @@ protected:
     }
 
     // Starts a calculator and waits until it is on the screen.
-    bool StartShown()
-    {
+    bool StartShown() {
         calculatorPid = session.Spawn();
         return WaitCalculatorShown().has_value();
     }
 
     // Waits until the window of the class is the foreground one (it is made so
     // a moment after it shows).
-    bool WaitForeground(std::u16string_view className)
-    {
+    bool WaitForeground(std::u16string_view className) {
         return WaitUntil([&] {
             auto w = Window(className);
             return w && w->foreground;
@@ -192,15 +178,13 @@ protected:
     }
 
     // Waits until no process runs from that path any more.
-    bool WaitNoProcess(const std::string& path)
-    {
+    bool WaitNoProcess(const std::string& path) {
         return WaitUntil([&] { return ProcessesOf(path).empty(); });
     }
 
     // Sequence C: the calculator starts the launcher and leaves it alone on
     // screen. The common start of most tests.
-    void LeaveOnlyTheLauncher()
-    {
+    void LeaveOnlyTheLauncher() {
         WriteSettings(true);
         pid_t calculator = session.Spawn();
         ASSERT_TRUE(WaitWindow(LauncherClassName, WindowState::Visible));
@@ -210,8 +194,7 @@ protected:
 
     // Holds the pen on the icon until the menu shows; the pen comes up
     // outside the menu, which is no choice.
-    RECT OpenMenu()
-    {
+    RECT OpenMenu() {
         device().Press(IconX, IconY);
         std::optional<WindowEntry> menu;
         bool shown = WaitWindow(MenuClassName, WindowState::Visible, std::nullopt, &menu);
@@ -223,8 +206,7 @@ protected:
     // Taps row `index` of the open launcher menu; `withOpen` says whether the
     // menu starts with "&Open". Rows are 20 pixels, the separator 7, inside
     // a one-pixel frame.
-    void Choose(const RECT& menu, int index, bool withOpen)
-    {
+    void Choose(const RECT& menu, int index, bool withOpen) {
         std::vector<int> heights = {20, 20, 7, 20};
         if (withOpen)
             heights.insert(heights.begin(), 20);
@@ -236,9 +218,9 @@ protected:
 
     // Answers the message box with that caption: Enter gives its default
     // (first) button, Esc its cancelling one.
-    void Answer(const std::u16string& caption, bool ok)
-    {
-        ASSERT_TRUE(WaitWindow(u"Dialog", WindowState::Visible, caption)) << "no box captioned " << automation::Narrow(caption);
+    void Answer(const std::u16string& caption, bool ok) {
+        ASSERT_TRUE(WaitWindow(u"Dialog", WindowState::Visible, caption))
+            << "no box captioned " << automation::Narrow(caption);
         auto key = automation::KeyByName(ok ? "RETURN" : "ESCAPE");
         ASSERT_TRUE(key);
         device().Key(key->virtualKey, key->character);
@@ -247,8 +229,7 @@ protected:
 
     // Opens the settings window on the Properties tab from the calculator's
     // side, as its window icon does.
-    std::optional<POINT> OpenPropertiesOfTheCalculator()
-    {
+    std::optional<POINT> OpenPropertiesOfTheCalculator() {
         auto calculator = Window(CalculatorClassName);
         if (!calculator)
             return std::nullopt;
@@ -257,16 +238,15 @@ protected:
     }
 
     // Taps the Properties page's "Icon in command bar" box.
-    void TapIconBox(POINT page)
-    {
+    void TapIconBox(POINT page) {
         const ce::DialogBaseUnits base = ce::BaseUnitsOfFont(u"Tahoma", 8);
-        device().Tap(page.x + ce::DialogUnitsToPixelsX(15, base), page.y + ce::DialogUnitsToPixelsY(64, base));
+        device().Tap(page.x + ce::DialogUnitsToPixelsX(15, base),
+                     page.y + ce::DialogUnitsToPixelsY(64, base));
     }
 
     // Taps the Properties page's "Always on top" box and waits for the box to
     // show it.
-    void TickAlwaysOnTop(POINT page)
-    {
+    void TickAlwaysOnTop(POINT page) {
         const ce::DialogBaseUnits base = ce::BaseUnitsOfFont(u"Tahoma", 8);
         const int left = page.x + ce::DialogUnitsToPixelsX(10, base);
         const int top = page.y + ce::DialogUnitsToPixelsY(41, base);
@@ -286,8 +266,7 @@ protected:
         EXPECT_NE(box(), before) << "the box did not take the tick";
     }
 
-    int SettingsWindows()
-    {
+    int SettingsWindows() {
         int n = 0;
         for (const WindowEntry& w : device().Windows())
             n += w.className == u"Dialog" && w.title == u"Velmo";
@@ -299,8 +278,7 @@ protected:
 };
 
 // D: a launcher with no calculator to keep company ends at once.
-TEST_F(Launcher, StartedAloneItEndsAtOnce)
-{
+TEST_F(Launcher, StartedAloneItEndsAtOnce) {
     pid_t launcher = session.SpawnProgram("VelmoIcon");
     EXPECT_EQ(session.WaitExit(launcher, Patience), 0);
     EXPECT_FALSE(Window(LauncherClassName));
@@ -308,8 +286,7 @@ TEST_F(Launcher, StartedAloneItEndsAtOnce)
 
 // A: with the icon option off nothing is exchanged; the calculator shows its
 // reset view and no launcher is started.
-TEST_F(Launcher, IconOffTheCalculatorRunsAlone)
-{
+TEST_F(Launcher, IconOffTheCalculatorRunsAlone) {
     WriteSettings(false, 2, 10, 20);
     ASSERT_TRUE(StartShown());
     auto calculator = Window(CalculatorClassName);
@@ -322,8 +299,7 @@ TEST_F(Launcher, IconOffTheCalculatorRunsAlone)
 
 // C, then E: the calculator starts the launcher and goes; a tap on the icon
 // brings it back with the view written at the end of C.
-TEST_F(Launcher, StartingWithTheIconLeavesTheLauncherAndATapBringsTheCalculatorBack)
-{
+TEST_F(Launcher, StartingWithTheIconLeavesTheLauncherAndATapBringsTheCalculatorBack) {
     WriteSettings(true, 2, 10, 20);
     SettingsWrites writes(session.programDir());
     ASSERT_NO_FATAL_FAILURE(LeaveOnlyTheLauncher());
@@ -345,8 +321,7 @@ TEST_F(Launcher, StartingWithTheIconLeavesTheLauncherAndATapBringsTheCalculatorB
 
 // B: with the launcher running, the calculator waits hidden for its answer
 // and then shows the view it saved.
-TEST_F(Launcher, WithTheLauncherRunningTheSavedViewComesBack)
-{
+TEST_F(Launcher, WithTheLauncherRunningTheSavedViewComesBack) {
     ASSERT_NO_FATAL_FAILURE(LeaveOnlyTheLauncher());
     WriteSettings(true, 2, 40, 90);
     ASSERT_TRUE(StartShown());
@@ -360,8 +335,7 @@ TEST_F(Launcher, WithTheLauncherRunningTheSavedViewComesBack)
 
 // D with the option on: a launcher started beside a running calculator greets
 // it, the calculator answers, and both stay.
-TEST_F(Launcher, ALauncherStartedBesideACalculatorWithTheIconOnStays)
-{
+TEST_F(Launcher, ALauncherStartedBesideACalculatorWithTheIconOnStays) {
     ASSERT_NO_FATAL_FAILURE(LeaveOnlyTheLauncher());
     ASSERT_TRUE(StartShown());
     auto first = ProcessesOf(LauncherPath());
@@ -378,8 +352,7 @@ TEST_F(Launcher, ALauncherStartedBesideACalculatorWithTheIconOnStays)
 }
 
 // A second launcher brings the first forward and ends.
-TEST_F(Launcher, ASecondLauncherEndsAndTheFirstStays)
-{
+TEST_F(Launcher, ASecondLauncherEndsAndTheFirstStays) {
     ASSERT_NO_FATAL_FAILURE(LeaveOnlyTheLauncher());
     pid_t second = session.SpawnProgram("VelmoIcon");
     EXPECT_EQ(session.WaitExit(second, Patience), 0);
@@ -388,8 +361,7 @@ TEST_F(Launcher, ASecondLauncherEndsAndTheFirstStays)
 }
 
 // D with the option off: the calculator answers the greeting with a close.
-TEST_F(Launcher, ALauncherStartedBesideACalculatorWithTheIconOffEnds)
-{
+TEST_F(Launcher, ALauncherStartedBesideACalculatorWithTheIconOffEnds) {
     WriteSettings(false);
     ASSERT_TRUE(StartShown());
     pid_t launcher = session.SpawnProgram("VelmoIcon");
@@ -398,8 +370,7 @@ TEST_F(Launcher, ALauncherStartedBesideACalculatorWithTheIconOffEnds)
 }
 
 // H: a tap with the calculator in front switches its size, and back.
-TEST_F(Launcher, ATapWithTheCalculatorInFrontSwitchesItsSize)
-{
+TEST_F(Launcher, ATapWithTheCalculatorInFrontSwitchesItsSize) {
     ASSERT_NO_FATAL_FAILURE(LeaveOnlyTheLauncher());
     ASSERT_TRUE(StartShown());
     ASSERT_TRUE(WaitForeground(CalculatorClassName));
@@ -413,8 +384,7 @@ TEST_F(Launcher, ATapWithTheCalculatorInFrontSwitchesItsSize)
 
 // A hold shorter than the menu's quarter second is a tap: it opens the
 // calculator, and no menu.
-TEST_F(Launcher, AShortHoldOpensNoMenu)
-{
+TEST_F(Launcher, AShortHoldOpensNoMenu) {
     ASSERT_NO_FATAL_FAILURE(LeaveOnlyTheLauncher());
     device().Press(IconX, IconY);
     device().Release(IconX, IconY);
@@ -424,8 +394,7 @@ TEST_F(Launcher, AShortHoldOpensNoMenu)
 
 // I: Exit, then Cancel, changes nothing; Exit, then OK, closes both, the
 // calculator writes its file once and the notification icon goes.
-TEST_F(Launcher, ExitAsksFirstAndThenClosesBoth)
-{
+TEST_F(Launcher, ExitAsksFirstAndThenClosesBoth) {
     ASSERT_NO_FATAL_FAILURE(LeaveOnlyTheLauncher());
     ASSERT_TRUE(StartShown());
     pid_t calculator = calculatorPid;
@@ -447,8 +416,7 @@ TEST_F(Launcher, ExitAsksFirstAndThenClosesBoth)
 }
 
 // Taps while the menu or the exit question is open are not taps on the icon.
-TEST_F(Launcher, TapsWhileTheMenuOrTheQuestionIsOpenAreIgnored)
-{
+TEST_F(Launcher, TapsWhileTheMenuOrTheQuestionIsOpenAreIgnored) {
     ASSERT_NO_FATAL_FAILURE(LeaveOnlyTheLauncher());
     RECT menu = OpenMenu();
     Choose(menu, 4, true); // Exit
@@ -462,8 +430,7 @@ TEST_F(Launcher, TapsWhileTheMenuOrTheQuestionIsOpenAreIgnored)
 
 // J: the close key with the option on closes the calculator without asking;
 // the launcher stays and starts it again.
-TEST_F(Launcher, TheCloseKeyLeavesTheLauncher)
-{
+TEST_F(Launcher, TheCloseKeyLeavesTheLauncher) {
     ASSERT_NO_FATAL_FAILURE(LeaveOnlyTheLauncher());
     ASSERT_TRUE(StartShown());
     ASSERT_TRUE(WaitForeground(CalculatorClassName));
@@ -477,8 +444,7 @@ TEST_F(Launcher, TheCloseKeyLeavesTheLauncher)
 
 // The icon window follows the input-panel button: hidden with it, shown again
 // with it.
-TEST_F(Launcher, TheIconWindowShowsAndHidesWithTheInputPanelButton)
-{
+TEST_F(Launcher, TheIconWindowShowsAndHidesWithTheInputPanelButton) {
     ASSERT_NO_FATAL_FAILURE(LeaveOnlyTheLauncher());
     ASSERT_TRUE(Window(LauncherClassName)->visible);
     ASSERT_TRUE(device().Sip(false));
@@ -489,8 +455,7 @@ TEST_F(Launcher, TheIconWindowShowsAndHidesWithTheInputPanelButton)
 
 // Open with the calculator's executable missing names the path it tried, then
 // asks whether to exit.
-TEST_F(Launcher, AMissingCalculatorIsReportedThenExitIsOffered)
-{
+TEST_F(Launcher, AMissingCalculatorIsReportedThenExitIsOffered) {
     ASSERT_NO_FATAL_FAILURE(LeaveOnlyTheLauncher());
     std::filesystem::remove(CalculatorPath());
     device().Tap(IconX, IconY);
@@ -501,8 +466,7 @@ TEST_F(Launcher, AMissingCalculatorIsReportedThenExitIsOffered)
 
 // Killing the launcher takes its windows and its icon with it, and the
 // calculator goes on.
-TEST_F(Launcher, KillingTheLauncherLeavesTheCalculatorWorking)
-{
+TEST_F(Launcher, KillingTheLauncherLeavesTheCalculatorWorking) {
     ASSERT_NO_FATAL_FAILURE(LeaveOnlyTheLauncher());
     ASSERT_TRUE(StartShown());
     auto launchers = ProcessesOf(LauncherPath());
@@ -517,8 +481,7 @@ TEST_F(Launcher, KillingTheLauncherLeavesTheCalculatorWorking)
 // F: About from the menu with no calculator running opens the settings window
 // with no calculator to be seen; its ok, the icon option on, leaves only the
 // launcher.
-TEST_F(Launcher, AboutWithNoCalculatorShowsOnlyTheSettingsAndOkLeavesTheLauncher)
-{
+TEST_F(Launcher, AboutWithNoCalculatorShowsOnlyTheSettingsAndOkLeavesTheLauncher) {
     ASSERT_NO_FATAL_FAILURE(LeaveOnlyTheLauncher());
     Choose(OpenMenu(), 2, true);
     std::optional<POINT> page = session.WaitSettingsPage();
@@ -535,8 +498,7 @@ TEST_F(Launcher, AboutWithNoCalculatorShowsOnlyTheSettingsAndOkLeavesTheLauncher
 
 // F with the icon option cleared: the launcher shows the calculator it
 // started and ends.
-TEST_F(Launcher, PropertiesWithNoCalculatorAndTheIconClearedLeavesTheCalculatorShown)
-{
+TEST_F(Launcher, PropertiesWithNoCalculatorAndTheIconClearedLeavesTheCalculatorShown) {
     ASSERT_NO_FATAL_FAILURE(LeaveOnlyTheLauncher());
     Choose(OpenMenu(), 1, true);
     std::optional<POINT> page = session.WaitSettingsPage();
@@ -550,8 +512,7 @@ TEST_F(Launcher, PropertiesWithNoCalculatorAndTheIconClearedLeavesTheCalculatorS
 
 // G, then H: Properties with the calculator running opens its settings
 // window; Open while it is open confirms it, and the calculator stays.
-TEST_F(Launcher, PropertiesBesideTheCalculatorOpensItsSettingsAndOpenConfirmsThem)
-{
+TEST_F(Launcher, PropertiesBesideTheCalculatorOpensItsSettingsAndOpenConfirmsThem) {
     ASSERT_NO_FATAL_FAILURE(LeaveOnlyTheLauncher());
     ASSERT_TRUE(StartShown());
     Choose(OpenMenu(), 0, false);
@@ -568,8 +529,7 @@ TEST_F(Launcher, PropertiesBesideTheCalculatorOpensItsSettingsAndOpenConfirmsThe
 // G while the settings window is open: the launcher's About brings that one
 // window to the front on its About tab, and the box ticked on Properties
 // before is what its ok stores.
-TEST_F(Launcher, ASecondRequestBringsTheOneSettingsWindowToTheAskedTab)
-{
+TEST_F(Launcher, ASecondRequestBringsTheOneSettingsWindowToTheAskedTab) {
     ASSERT_NO_FATAL_FAILURE(LeaveOnlyTheLauncher());
     ASSERT_TRUE(StartShown());
     Choose(OpenMenu(), 0, false); // Properties
@@ -591,8 +551,7 @@ TEST_F(Launcher, ASecondRequestBringsTheOneSettingsWindowToTheAskedTab)
 
 // K: the icon option ticked while the calculator runs alone starts the
 // launcher, and the calculator stays on the screen.
-TEST_F(Launcher, TickingTheIconStartsTheLauncherAndTheCalculatorStays)
-{
+TEST_F(Launcher, TickingTheIconStartsTheLauncherAndTheCalculatorStays) {
     WriteSettings(false);
     ASSERT_TRUE(StartShown());
     std::optional<POINT> page = OpenPropertiesOfTheCalculator();
@@ -606,8 +565,7 @@ TEST_F(Launcher, TickingTheIconStartsTheLauncherAndTheCalculatorStays)
 }
 
 // L: the icon option cleared ends the launcher; the calculator stays.
-TEST_F(Launcher, ClearingTheIconEndsTheLauncher)
-{
+TEST_F(Launcher, ClearingTheIconEndsTheLauncher) {
     ASSERT_NO_FATAL_FAILURE(LeaveOnlyTheLauncher());
     ASSERT_TRUE(StartShown());
     std::optional<POINT> page = OpenPropertiesOfTheCalculator();

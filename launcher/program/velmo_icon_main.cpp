@@ -17,8 +17,7 @@ constexpr std::string_view VelmoIconHelp =
     "  --help     this text\n"
     "  --version  the version\n";
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     AnswerHelpOrVersion(argc, argv, "VelmoIcon", VelmoIconHelp);
     return LauncherMain(GetModuleHandle(nullptr));
 }

@@ -34,8 +34,7 @@ struct ShownBox {
 
 class LauncherTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         static int counter = 0;
         dir = fs::temp_directory_path() /
               ("velmo-launcher-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
@@ -52,8 +51,7 @@ protected:
                 return answer;
             });
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (App.LauncherWindow != nullptr && IsWindow(App.LauncherWindow))
             DestroyWindow(App.LauncherWindow);
         EndLauncher();
@@ -62,8 +60,7 @@ protected:
         fs::remove_all(dir);
     }
 
-    void StartBesideCalculator()
-    {
+    void StartBesideCalculator() {
         sipButton = dev.AddForeignWindow(u"MS_SIPBUTTON", u"", RECT{204, 294, 240, 320});
         calculator = dev.AddForeignWindow(u"VELMO_CALCULATOR", u"Velmo", RECT{78, 72, 238, 292});
         ASSERT_NE(StartLauncher(nullptr), nullptr);
@@ -71,8 +68,7 @@ protected:
         dev.ClearForeignEvents();
     }
 
-    int PostedToCalculator(UINT message, std::optional<LPARAM> lParam = std::nullopt)
-    {
+    int PostedToCalculator(UINT message, std::optional<LPARAM> lParam = std::nullopt) {
         int n = 0;
         for (const ce::Event& e : dev.ForeignEvents())
             n += e.message == message && (!lParam || e.lParam == *lParam);
@@ -81,8 +77,7 @@ protected:
 
     // Chooses the menu row whose command is `command` once the menu waits
     // (0: a tap outside), and records which commands it offered.
-    void ChooseWhenOpen(UINT command, std::vector<UINT>* offered = nullptr)
-    {
+    void ChooseWhenOpen(UINT command, std::vector<UINT>* offered = nullptr) {
         dev.WhenIdle([this, command, offered] {
             ASSERT_NE(ce::OpenMenuWindow(), nullptr);
             std::vector<UINT> rows = {CommandProperties, CommandAbout, 0, CommandExit};
@@ -112,8 +107,7 @@ protected:
     ce::MessageBoxPresenter previousPresenter;
 };
 
-TEST_F(LauncherTest, AtItsStartItGreetsTheCalculatorAndAloneItCloses)
-{
+TEST_F(LauncherTest, AtItsStartItGreetsTheCalculatorAndAloneItCloses) {
     calculator = dev.AddForeignWindow(u"VELMO_CALCULATOR", u"Velmo", RECT{78, 72, 238, 292});
     ASSERT_NE(StartLauncher(nullptr), nullptr);
     dev.Pump();
@@ -132,8 +126,7 @@ TEST_F(LauncherTest, AtItsStartItGreetsTheCalculatorAndAloneItCloses)
     EXPECT_EQ(dev.QuitCode(), std::optional<int>(0));
 }
 
-TEST_F(LauncherTest, ItsWindowSitsBesideTheInputPanelButtonAndTakesNoActivation)
-{
+TEST_F(LauncherTest, ItsWindowSitsBesideTheInputPanelButtonAndTakesNoActivation) {
     StartBesideCalculator();
     RECT r;
     GetWindowRect(App.LauncherWindow, &r);
@@ -150,8 +143,7 @@ TEST_F(LauncherTest, ItsWindowSitsBesideTheInputPanelButtonAndTakesNoActivation)
     EXPECT_NE(dev.WindowPixel(App.LauncherWindow, 8, 8), dev.WindowPixel(App.LauncherWindow, 0, 0));
 }
 
-TEST_F(LauncherTest, AQuickTapOpensAndAQuarterSecondHoldShowsTheMenu)
-{
+TEST_F(LauncherTest, AQuickTapOpensAndAQuarterSecondHoldShowsTheMenu) {
     StartBesideCalculator();
     // A tap shorter than 250 ms: Open, which finds the calculator and asks
     // it to come forward.
@@ -175,8 +167,7 @@ TEST_F(LauncherTest, AQuickTapOpensAndAQuarterSecondHoldShowsTheMenu)
     EXPECT_FALSE(App.MenuOpen);
 }
 
-TEST_F(LauncherTest, PropertiesAndAboutAskTheCalculatorForTheirTabs)
-{
+TEST_F(LauncherTest, PropertiesAndAboutAskTheCalculatorForTheirTabs) {
     StartBesideCalculator();
     struct Case {
         UINT command;
@@ -194,8 +185,7 @@ TEST_F(LauncherTest, PropertiesAndAboutAskTheCalculatorForTheirTabs)
     }
 }
 
-TEST_F(LauncherTest, ExitAsksAndOnlyOkClosesBoth)
-{
+TEST_F(LauncherTest, ExitAsksAndOnlyOkClosesBoth) {
     StartBesideCalculator();
     answers = {IDCANCEL};
     PostMessage(App.LauncherWindow, WM_COMMAND, CommandExit, 0);
@@ -219,8 +209,7 @@ TEST_F(LauncherTest, ExitAsksAndOnlyOkClosesBoth)
     EXPECT_EQ(dev.QuitCode(), std::optional<int>(0));
 }
 
-TEST_F(LauncherTest, OpenWithNoCalculatorToStartNamesThePathThenOffersExit)
-{
+TEST_F(LauncherTest, OpenWithNoCalculatorToStartNamesThePathThenOffersExit) {
     StartBesideCalculator();
     dev.device().DestroyTopLevel(dev.ForeignConnection(), calculator);
     answers = {IDOK, IDCANCEL};
@@ -234,8 +223,7 @@ TEST_F(LauncherTest, OpenWithNoCalculatorToStartNamesThePathThenOffersExit)
     EXPECT_EQ(boxes[1].caption, u"Velmo ");
 }
 
-TEST_F(LauncherTest, TheHandshakeIsAnsweredByWhatTheLauncherStartedTheCalculatorFor)
-{
+TEST_F(LauncherTest, TheHandshakeIsAnsweredByWhatTheLauncherStartedTheCalculatorFor) {
     StartBesideCalculator();
     PostMessage(App.LauncherWindow, UM_HANDSHAKE, 0, 0);
     dev.Pump();
@@ -257,8 +245,7 @@ TEST_F(LauncherTest, TheHandshakeIsAnsweredByWhatTheLauncherStartedTheCalculator
     EXPECT_FALSE(App.StartedCalculatorForPage);
 }
 
-TEST_F(LauncherTest, ClosingWhileACalculatorWasStartedForAPageShowsIt)
-{
+TEST_F(LauncherTest, ClosingWhileACalculatorWasStartedForAPageShowsIt) {
     StartBesideCalculator();
     App.StartedCalculatorForPage = true;
     PostMessage(App.LauncherWindow, WM_CLOSE, 0, 0);
@@ -267,8 +254,7 @@ TEST_F(LauncherTest, ClosingWhileACalculatorWasStartedForAPageShowsIt)
     EXPECT_FALSE(IsWindow(App.LauncherWindow));
 }
 
-TEST_F(LauncherTest, AnExitQuestionThatCannotBeFoundGetsTheSecondBox)
-{
+TEST_F(LauncherTest, AnExitQuestionThatCannotBeFoundGetsTheSecondBox) {
     StartBesideCalculator();
     // The question is answered at once by the stand-in presenter, so it is
     // gone when the timer looks for it.
@@ -283,16 +269,17 @@ TEST_F(LauncherTest, AnExitQuestionThatCannotBeFoundGetsTheSecondBox)
     EXPECT_EQ(boxes.size(), 1u);
 }
 
-TEST_F(LauncherTest, TheIconWindowFollowsTheInputPanelButton)
-{
+TEST_F(LauncherTest, TheIconWindowFollowsTheInputPanelButton) {
     StartBesideCalculator();
     ASSERT_TRUE(IsWindowVisible(App.LauncherWindow));
     const RECT button{204, 294, 240, 320};
     constexpr UINT Keep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
-    dev.device().ConfigureTopLevel(dev.ForeignConnection(), sipButton, button, nullptr, Keep | SWP_HIDEWINDOW);
+    dev.device().ConfigureTopLevel(dev.ForeignConnection(), sipButton, button, nullptr,
+                                   Keep | SWP_HIDEWINDOW);
     dev.Pump();
     EXPECT_FALSE(IsWindowVisible(App.LauncherWindow));
-    dev.device().ConfigureTopLevel(dev.ForeignConnection(), sipButton, button, nullptr, Keep | SWP_SHOWWINDOW);
+    dev.device().ConfigureTopLevel(dev.ForeignConnection(), sipButton, button, nullptr,
+                                   Keep | SWP_SHOWWINDOW);
     dev.Pump();
     EXPECT_TRUE(IsWindowVisible(App.LauncherWindow));
 
@@ -302,8 +289,7 @@ TEST_F(LauncherTest, TheIconWindowFollowsTheInputPanelButton)
     EXPECT_EQ(App.SipButtonWindow, nullptr);
 }
 
-TEST_F(LauncherTest, TapsWhileTheMenuIsOpenAreIgnored)
-{
+TEST_F(LauncherTest, TapsWhileTheMenuIsOpenAreIgnored) {
     StartBesideCalculator();
     App.MenuOpen = true;
     SendMessage(App.LauncherWindow, UM_ICON_NOTIFY, LauncherIconId, IconPenDown);

@@ -14,8 +14,8 @@
 
 #include <algorithm>
 #include <string>
-#include <utility>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -37,15 +37,24 @@ std::unordered_map<HWND, ButtonState>& States() {
     return states;
 }
 
-ButtonState& StateOf(HWND hwnd) { return States()[hwnd]; }
+ButtonState& StateOf(HWND hwnd) {
+    return States()[hwnd];
+}
 
-DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
-DWORD KindOf(HWND hwnd) { return StyleOf(hwnd) & BS_TYPEMASK; }
+DWORD StyleOf(HWND hwnd) {
+    return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+}
+DWORD KindOf(HWND hwnd) {
+    return StyleOf(hwnd) & BS_TYPEMASK;
+}
 
 bool IsCheckBox(DWORD kind) {
-    return kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_3STATE || kind == BS_AUTO3STATE;
+    return kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_3STATE ||
+           kind == BS_AUTO3STATE;
 }
-bool IsRadio(DWORD kind) { return kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON; }
+bool IsRadio(DWORD kind) {
+    return kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON;
+}
 
 std::u16string TextOf(HWND hwnd) {
     int length = GetWindowTextLength(hwnd);
@@ -59,8 +68,9 @@ std::u16string TextOf(HWND hwnd) {
 HBRUSH Background(HWND hwnd, HDC dc, bool push) {
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
     SetBkColor(dc, GetSysColor(COLOR_WINDOW));
-    auto brush = reinterpret_cast<HBRUSH>(SendMessage(GetParent(hwnd), push ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC,
-                                                      reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
+    auto brush = reinterpret_cast<HBRUSH>(
+        SendMessage(GetParent(hwnd), push ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC,
+                    reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
     return brush != nullptr ? brush : GetSysColorBrush(COLOR_WINDOW);
 }
 
@@ -75,7 +85,8 @@ void PaintPush(HWND hwnd, HDC dc, const RECT& client, const ButtonState& s, bool
                                            : GetSysColor(COLOR_BTNTEXT);
     SetTextColor(dc, text);
     std::u16string label = TextOf(hwnd);
-    DrawText(dc, label.c_str(), static_cast<int>(label.size()), &face, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+    DrawText(dc, label.c_str(), static_cast<int>(label.size()), &face,
+             DT_SINGLELINE | DT_CENTER | DT_VCENTER);
     if (s.focused && !s.pressed) {
         RECT ring{face.left + 1, face.top + 1, face.right - 1, face.bottom - 1};
         DrawFocusRect(dc, &ring);
@@ -87,7 +98,9 @@ void PaintCheckMark(HDC dc, const RECT& box) {
     HGDIOBJ old = SelectObject(dc, pen);
     // Three rows thick: down from the left to the bottom, then up to the right.
     for (int dy = 0; dy < 3; ++dy) {
-        POINT mark[3] = {{box.left + 3, box.top + 5 + dy}, {box.left + 5, box.top + 7 + dy}, {box.left + 10, box.top + 2 + dy}};
+        POINT mark[3] = {{box.left + 3, box.top + 5 + dy},
+                         {box.left + 5, box.top + 7 + dy},
+                         {box.left + 10, box.top + 2 + dy}};
         Polyline(dc, mark, 3);
     }
     SelectObject(dc, old);
@@ -104,18 +117,23 @@ void PaintCheckBox(HWND hwnd, HDC dc, const RECT& client, const ButtonState& s) 
     FillRect(dc, &box, GetSysColorBrush(COLOR_WINDOWFRAME));
     RECT inside{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1};
     FillRect(dc, &inside, GetSysColorBrush(s.pressed ? COLOR_BTNFACE : COLOR_WINDOW));
-    if (s.check == BST_CHECKED) PaintCheckMark(dc, box);
+    if (s.check == BST_CHECKED)
+        PaintCheckMark(dc, box);
     if (s.check == BST_INDETERMINATE) {
         RECT mid{inside.left + 2, inside.top + 2, inside.right - 2, inside.bottom - 2};
         FillRect(dc, &mid, GetSysColorBrush(COLOR_GRAYTEXT));
     }
-    if (!IsWindowEnabled(hwnd)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
-    RECT text = textLeft ? RECT{0, 0, box.left - CheckTextGap, client.bottom} : RECT{box.right + CheckTextGap, 0, client.right, client.bottom};
+    if (!IsWindowEnabled(hwnd))
+        SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    RECT text = textLeft ? RECT{0, 0, box.left - CheckTextGap, client.bottom}
+                         : RECT{box.right + CheckTextGap, 0, client.right, client.bottom};
     std::u16string label = TextOf(hwnd);
-    DrawText(dc, label.c_str(), static_cast<int>(label.size()), &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    DrawText(dc, label.c_str(), static_cast<int>(label.size()), &text,
+             DT_SINGLELINE | DT_VCENTER | DT_LEFT);
     if (s.focused) {
         RECT ring = text;
-        DrawText(dc, label.c_str(), static_cast<int>(label.size()), &ring, DT_SINGLELINE | DT_LEFT | DT_CALCRECT);
+        DrawText(dc, label.c_str(), static_cast<int>(label.size()), &ring,
+                 DT_SINGLELINE | DT_LEFT | DT_CALCRECT);
         int h = ring.bottom - ring.top;
         ring.top = (client.bottom - h) / 2 - 1;
         ring.bottom = ring.top + h + 2;
@@ -135,12 +153,16 @@ void PaintGroupBox(HWND hwnd, HDC dc, const RECT& client) {
     RECT frame{client.left, client.top + half, client.right, client.bottom};
     FrameRect(dc, &frame, GetSysColorBrush(COLOR_WINDOWFRAME));
     std::u16string label = TextOf(hwnd);
-    if (label.empty()) return;
+    if (label.empty())
+        return;
     RECT text{GroupLabelLeft, 0, client.right - GroupLabelLeft, static_cast<LONG>(tm.tmHeight)};
-    DrawText(dc, label.c_str(), static_cast<int>(label.size()), &text, DT_SINGLELINE | DT_LEFT | DT_CALCRECT);
-    RECT behind{text.left - 2, text.top, std::min<LONG>(text.right + 2, client.right - 1), text.bottom};
+    DrawText(dc, label.c_str(), static_cast<int>(label.size()), &text,
+             DT_SINGLELINE | DT_LEFT | DT_CALCRECT);
+    RECT behind{text.left - 2, text.top, std::min<LONG>(text.right + 2, client.right - 1),
+                text.bottom};
     FillRect(dc, &behind, brush);
-    if (!IsWindowEnabled(hwnd)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    if (!IsWindowEnabled(hwnd))
+        SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
     DrawText(dc, label.c_str(), static_cast<int>(label.size()), &text, DT_SINGLELINE | DT_LEFT);
 }
 
@@ -150,7 +172,8 @@ void PaintOwnerDrawn(HWND hwnd, HDC dc, const RECT& client, const ButtonState& s
     item.CtlType = ODT_BUTTON;
     item.CtlID = static_cast<UINT>(GetDlgCtrlID(hwnd));
     item.itemAction = ODA_DRAWENTIRE;
-    item.itemState = (s.pressed ? ODS_SELECTED : 0) | (s.focused ? ODS_FOCUS : 0) | (IsWindowEnabled(hwnd) ? 0 : ODS_DISABLED);
+    item.itemState = (s.pressed ? ODS_SELECTED : 0) | (s.focused ? ODS_FOCUS : 0) |
+                     (IsWindowEnabled(hwnd) ? 0 : ODS_DISABLED);
     item.hwndItem = hwnd;
     item.hDC = dc;
     item.rcItem = client;
@@ -160,7 +183,8 @@ void PaintOwnerDrawn(HWND hwnd, HDC dc, const RECT& client, const ButtonState& s
 void Paint(HWND hwnd) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
-    if (dc == nullptr) return;
+    if (dc == nullptr)
+        return;
     const ButtonState& s = StateOf(hwnd);
     RECT client;
     GetClientRect(hwnd, &client);
@@ -184,7 +208,8 @@ void Paint(HWND hwnd) {
 
 void SetPressed(HWND hwnd, bool pressed) {
     ButtonState& s = StateOf(hwnd);
-    if (s.pressed == pressed) return;
+    if (s.pressed == pressed)
+        return;
     s.pressed = pressed;
     InvalidateRect(hwnd, nullptr, FALSE);
 }
@@ -200,26 +225,35 @@ bool Inside(HWND hwnd, LPARAM lParam) {
 void Click(HWND hwnd) {
     ButtonState& s = StateOf(hwnd);
     DWORD kind = KindOf(hwnd);
-    if (kind == BS_AUTOCHECKBOX) s.check = s.check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
-    if (kind == BS_AUTO3STATE) s.check = (s.check + 1) % 3;
-    if (kind == BS_AUTORADIOBUTTON) s.check = BST_CHECKED;
+    if (kind == BS_AUTOCHECKBOX)
+        s.check = s.check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
+    if (kind == BS_AUTO3STATE)
+        s.check = (s.check + 1) % 3;
+    if (kind == BS_AUTORADIOBUTTON)
+        s.check = BST_CHECKED;
     InvalidateRect(hwnd, nullptr, FALSE);
-    SendMessage(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(hwnd)), BN_CLICKED),
+    SendMessage(GetParent(hwnd), WM_COMMAND,
+                MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(hwnd)), BN_CLICKED),
                 reinterpret_cast<LPARAM>(hwnd));
 }
 
 void Notify(HWND hwnd, UINT code) {
     if (StyleOf(hwnd) & BS_NOTIFY)
-        SendMessage(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(hwnd)), static_cast<WORD>(code)),
+        SendMessage(GetParent(hwnd), WM_COMMAND,
+                    MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(hwnd)), static_cast<WORD>(code)),
                     reinterpret_cast<LPARAM>(hwnd));
 }
 
 LRESULT DialogCode(HWND hwnd) {
     DWORD kind = KindOf(hwnd);
-    if (kind == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
-    if (kind == BS_PUSHBUTTON) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
-    if (kind == BS_GROUPBOX) return DLGC_STATIC;
-    if (IsRadio(kind)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
+    if (kind == BS_DEFPUSHBUTTON)
+        return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+    if (kind == BS_PUSHBUTTON)
+        return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+    if (kind == BS_GROUPBOX)
+        return DLGC_STATIC;
+    if (IsRadio(kind))
+        return DLGC_BUTTON | DLGC_RADIOBUTTON;
     return DLGC_BUTTON;
 }
 
@@ -234,9 +268,11 @@ LRESULT ce::detail::ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         return 1; // the paint covers what it must, and a group box keeps its inside
     case WM_NCHITTEST:
         // A group box lies over the controls it holds: the pen goes to them.
-        return KindOf(hwnd) == BS_GROUPBOX ? HTTRANSPARENT : DefWindowProc(hwnd, msg, wParam, lParam);
+        return KindOf(hwnd) == BS_GROUPBOX ? HTTRANSPARENT
+                                           : DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_LBUTTONDOWN: {
-        if (KindOf(hwnd) == BS_GROUPBOX) return 0;
+        if (KindOf(hwnd) == BS_GROUPBOX)
+            return 0;
         ButtonState& s = StateOf(hwnd);
         s.tracking = true;
         SetCapture(hwnd);
@@ -245,16 +281,20 @@ LRESULT ce::detail::ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         return 0;
     }
     case WM_MOUSEMOVE:
-        if (StateOf(hwnd).tracking) SetPressed(hwnd, Inside(hwnd, lParam));
+        if (StateOf(hwnd).tracking)
+            SetPressed(hwnd, Inside(hwnd, lParam));
         return 0;
     case WM_LBUTTONUP: {
         ButtonState& s = StateOf(hwnd);
-        if (!s.tracking) return 0;
+        if (!s.tracking)
+            return 0;
         s.tracking = false;
         bool inside = Inside(hwnd, lParam);
         SetPressed(hwnd, false);
-        if (GetCapture() == hwnd) ReleaseCapture();
-        if (inside) Click(hwnd);
+        if (GetCapture() == hwnd)
+            ReleaseCapture();
+        if (inside)
+            Click(hwnd);
         return 0;
     }
     case WM_CAPTURECHANGED:
@@ -264,7 +304,8 @@ LRESULT ce::detail::ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         }
         return 0;
     case WM_KEYDOWN:
-        if (wParam == VK_SPACE && KindOf(hwnd) != BS_GROUPBOX) SetPressed(hwnd, true);
+        if (wParam == VK_SPACE && KindOf(hwnd) != BS_GROUPBOX)
+            SetPressed(hwnd, true);
         return 0;
     case WM_KEYUP:
         if (wParam == VK_SPACE && StateOf(hwnd).pressed && !StateOf(hwnd).tracking) {
@@ -279,18 +320,23 @@ LRESULT ce::detail::ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         return 0;
     case WM_KILLFOCUS:
         StateOf(hwnd).focused = false;
-        if (!StateOf(hwnd).tracking) SetPressed(hwnd, false);
+        if (!StateOf(hwnd).tracking)
+            SetPressed(hwnd, false);
         InvalidateRect(hwnd, nullptr, FALSE);
         Notify(hwnd, BN_KILLFOCUS);
         return 0;
     case BM_GETCHECK:
-        return IsCheckBox(KindOf(hwnd)) || IsRadio(KindOf(hwnd)) ? StateOf(hwnd).check : BST_UNCHECKED;
+        return IsCheckBox(KindOf(hwnd)) || IsRadio(KindOf(hwnd)) ? StateOf(hwnd).check
+                                                                 : BST_UNCHECKED;
     case BM_SETCHECK: {
         DWORD kind = KindOf(hwnd);
-        if (!IsCheckBox(kind) && !IsRadio(kind)) return 0;
+        if (!IsCheckBox(kind) && !IsRadio(kind))
+            return 0;
         UINT check = static_cast<UINT>(wParam);
-        if (check == BST_INDETERMINATE && kind != BS_3STATE && kind != BS_AUTO3STATE) check = BST_CHECKED;
-        if (check > BST_INDETERMINATE) check = BST_CHECKED;
+        if (check == BST_INDETERMINATE && kind != BS_3STATE && kind != BS_AUTO3STATE)
+            check = BST_CHECKED;
+        if (check > BST_INDETERMINATE)
+            check = BST_CHECKED;
         if (StateOf(hwnd).check != check) {
             StateOf(hwnd).check = check;
             InvalidateRect(hwnd, nullptr, FALSE);
@@ -305,11 +351,14 @@ LRESULT ce::detail::ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         SetPressed(hwnd, wParam != 0);
         return 0;
     case BM_SETSTYLE:
-        SetWindowLong(hwnd, GWL_STYLE, static_cast<LONG>((StyleOf(hwnd) & ~BS_TYPEMASK) | (wParam & BS_TYPEMASK)));
-        if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
+        SetWindowLong(hwnd, GWL_STYLE,
+                      static_cast<LONG>((StyleOf(hwnd) & ~BS_TYPEMASK) | (wParam & BS_TYPEMASK)));
+        if (lParam)
+            InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
     case BM_CLICK:
-        if (IsWindowEnabled(hwnd)) Click(hwnd);
+        if (IsWindowEnabled(hwnd))
+            Click(hwnd);
         return 0;
     case BM_SETIMAGE: {
         HANDLE old = std::exchange(StateOf(hwnd).image, reinterpret_cast<HANDLE>(lParam));
@@ -324,7 +373,8 @@ LRESULT ce::detail::ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     }
     case WM_SETFONT:
         StateOf(hwnd).font = reinterpret_cast<HFONT>(wParam);
-        if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
+        if (lParam)
+            InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(StateOf(hwnd).font);

@@ -46,10 +46,10 @@ struct Combo {
 
     // The open list.
     HWND list = nullptr;
-    int rows = 0;    // rows the list shows
+    int rows = 0; // rows the list shows
     int rowHeight = 1;
-    int top = 0;     // the first row shown
-    int hot = -1;    // the highlighted item
+    int top = 0;  // the first row shown
+    int hot = -1; // the highlighted item
     bool penInList = false;
     bool draggingThumb = false;
     int thumbGrab = 0; // where on the thumb the pen holds it
@@ -67,16 +67,20 @@ ce::detail::TextControlStates<Combo>& Combos() {
 
 void Notify(HWND hwnd, WORD code) {
     HWND parent = GetParent(hwnd);
-    if (parent == nullptr) return;
+    if (parent == nullptr)
+        return;
     SendMessage(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(hwnd)), code),
                 reinterpret_cast<LPARAM>(hwnd));
 }
 
-char16_t Folded(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
+char16_t Folded(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+}
 
 int CompareFolded(std::u16string_view a, std::u16string_view b) {
     for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
-        if (Folded(a[i]) != Folded(b[i])) return Folded(a[i]) < Folded(b[i]) ? -1 : 1;
+        if (Folded(a[i]) != Folded(b[i]))
+            return Folded(a[i]) < Folded(b[i]) ? -1 : 1;
     return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
@@ -90,22 +94,29 @@ int LineHeight(HFONT font) {
     return tm.tmHeight;
 }
 
-int ItemHeight(Combo& c) { return LineHeight(FontOf(c)) + 2; }
-int FieldHeight(Combo& c) { return ItemHeight(c) + 4; }
+int ItemHeight(Combo& c) {
+    return LineHeight(FontOf(c)) + 2;
+}
+int FieldHeight(Combo& c) {
+    return ItemHeight(c) + 4;
+}
 
 // The field keeps its own height; the height its creator gave is the room
 // of the dropped list. A height the box gave itself (for the font it had
 // then) is no new room: a font given later would otherwise shrink the list
 // to the old field.
 void FitField(HWND hwnd, Combo& c) {
-    if (c.fitting) return;
+    if (c.fitting)
+        return;
     RECT r{};
     GetWindowRect(hwnd, &r);
     int height = r.bottom - r.top;
     int field = FieldHeight(c);
-    if (height != c.fittedHeight && height > field) c.dropHeight = height;
+    if (height != c.fittedHeight && height > field)
+        c.dropHeight = height;
     c.fittedHeight = field;
-    if (height == field) return;
+    if (height == field)
+        return;
     c.fitting = true;
     SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, field,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -114,7 +125,9 @@ void FitField(HWND hwnd, Combo& c) {
 
 // --- the dropped list ---
 
-bool Scrolls(const Combo& c) { return c.Count() > c.rows; }
+bool Scrolls(const Combo& c) {
+    return c.Count() > c.rows;
+}
 
 RECT ListClient(HWND list) {
     RECT r{};
@@ -127,24 +140,32 @@ int ItemsRight(const Combo& c, HWND list) {
     return Scrolls(c) ? std::max<int>(0, r.right - ScrollWidth) : r.right;
 }
 
-int MaxTop(const Combo& c) { return std::max(0, c.Count() - c.rows); }
+int MaxTop(const Combo& c) {
+    return std::max(0, c.Count() - c.rows);
+}
 
 void ScrollTo(Combo& c, int top) {
     top = std::clamp(top, 0, MaxTop(c));
-    if (top == c.top) return;
+    if (top == c.top)
+        return;
     c.top = top;
     InvalidateRect(c.list, nullptr, FALSE);
 }
 
 void ShowRow(Combo& c, int item) {
-    if (item < 0) return;
-    if (item < c.top) ScrollTo(c, item);
-    else if (item >= c.top + c.rows) ScrollTo(c, item - c.rows + 1);
+    if (item < 0)
+        return;
+    if (item < c.top)
+        ScrollTo(c, item);
+    else if (item >= c.top + c.rows)
+        ScrollTo(c, item - c.rows + 1);
 }
 
 void SetHot(Combo& c, int item) {
-    if (item >= c.Count()) item = c.Count() - 1;
-    if (item == c.hot) return;
+    if (item >= c.Count())
+        item = c.Count() - 1;
+    if (item == c.hot)
+        return;
     c.hot = item;
     InvalidateRect(c.list, nullptr, FALSE);
 }
@@ -165,14 +186,17 @@ ScrollParts PartsOf(const Combo& c, HWND list) {
     p.track = {left, button, r.right, r.bottom - button};
     int trackHeight = p.track.bottom - p.track.top;
     int count = std::max(1, c.Count());
-    int thumbHeight = std::clamp(trackHeight * c.rows / count, std::min(6, trackHeight), trackHeight);
+    int thumbHeight =
+        std::clamp(trackHeight * c.rows / count, std::min(6, trackHeight), trackHeight);
     int range = MaxTop(c);
     int thumbTop = p.track.top + (range == 0 ? 0 : (trackHeight - thumbHeight) * c.top / range);
     p.thumb = {left, thumbTop, r.right, thumbTop + thumbHeight};
     return p;
 }
 
-bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+bool Inside(const RECT& r, int x, int y) {
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
 
 void DrawArrow(HDC dc, const RECT& box, bool down) {
     // A solid triangle seven pixels wide, four high, centred in the box.
@@ -202,7 +226,8 @@ void DrawScrollBar(HDC dc, const Combo& c, HWND list) {
 void PaintList(HWND list, Combo& c) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(list, &ps);
-    if (dc == nullptr) return;
+    if (dc == nullptr)
+        return;
     RECT client = ListClient(list);
     client.right = ItemsRight(c, list);
     FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
@@ -213,29 +238,38 @@ void PaintList(HWND list, Combo& c) {
         int item = c.top + row;
         RECT r{0, row * height, client.right, (row + 1) * height};
         bool hot = item == c.hot;
-        if (hot) FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
+        if (hot)
+            FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
         SetTextColor(dc, GetSysColor(hot ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
         RECT text{r.left + TextMargin, r.top, r.right - TextMargin, r.bottom};
         const std::u16string& s = c.items[static_cast<std::size_t>(item)].text;
-        DrawText(dc, s.c_str(), static_cast<int>(s.size()), &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        DrawText(dc, s.c_str(), static_cast<int>(s.size()), &text,
+                 DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     }
     SelectObject(dc, oldFont);
-    if (Scrolls(c)) DrawScrollBar(dc, c, list);
+    if (Scrolls(c))
+        DrawScrollBar(dc, c, list);
     EndPaint(list, &ps);
 }
 
 void CloseList(HWND combo, const std::shared_ptr<Combo>& c, int chosen);
 
-int ItemAt(const Combo& c, int y) { return c.top + std::max(0, y) / std::max(1, c.rowHeight); }
+int ItemAt(const Combo& c, int y) {
+    return c.top + std::max(0, y) / std::max(1, c.rowHeight);
+}
 
 // A pen going down on the scroll bar: a step with an arrow, a page on the
 // track, or a hold on the thumb.
 void ScrollBarDown(HWND list, Combo& c, int y) {
     ScrollParts p = PartsOf(c, list);
-    if (y < p.up.bottom) ScrollTo(c, c.top - 1);
-    else if (y >= p.down.top) ScrollTo(c, c.top + 1);
-    else if (y < p.thumb.top) ScrollTo(c, c.top - c.rows);
-    else if (y >= p.thumb.bottom) ScrollTo(c, c.top + c.rows);
+    if (y < p.up.bottom)
+        ScrollTo(c, c.top - 1);
+    else if (y >= p.down.top)
+        ScrollTo(c, c.top + 1);
+    else if (y < p.thumb.top)
+        ScrollTo(c, c.top - c.rows);
+    else if (y >= p.thumb.bottom)
+        ScrollTo(c, c.top + c.rows);
     else {
         c.draggingThumb = true;
         c.thumbGrab = y - p.thumb.top;
@@ -245,7 +279,8 @@ void ScrollBarDown(HWND list, Combo& c, int y) {
 void DragThumb(HWND list, Combo& c, int y) {
     ScrollParts p = PartsOf(c, list);
     int travel = (p.track.bottom - p.track.top) - (p.thumb.bottom - p.thumb.top);
-    if (travel <= 0) return;
+    if (travel <= 0)
+        return;
     int at = std::clamp(y - c.thumbGrab - static_cast<int>(p.track.top), 0, travel);
     ScrollTo(c, (at * MaxTop(c) + travel / 2) / travel);
 }
@@ -268,7 +303,8 @@ void TrackPen(HWND list, Combo& c, int x, int y) {
 LRESULT CALLBACK ListProc(HWND list, UINT msg, WPARAM wParam, LPARAM lParam) {
     HWND combo = reinterpret_cast<HWND>(GetWindowLongPtr(list, GWL_USERDATA));
     std::shared_ptr<Combo> c = Combos().Find(combo);
-    if (c == nullptr || c->list != list) return DefWindowProc(list, msg, wParam, lParam);
+    if (c == nullptr || c->list != list)
+        return DefWindowProc(list, msg, wParam, lParam);
     int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
     RECT client = ListClient(list);
     switch (msg) {
@@ -291,21 +327,26 @@ LRESULT CALLBACK ListProc(HWND list, UINT msg, WPARAM wParam, LPARAM lParam) {
         TrackPen(list, *c, x, y);
         return 0;
     case WM_MOUSEMOVE:
-        if (c->draggingThumb) DragThumb(list, *c, y);
-        else if (c->penInList) TrackPen(list, *c, x, y);
+        if (c->draggingThumb)
+            DragThumb(list, *c, y);
+        else if (c->penInList)
+            TrackPen(list, *c, x, y);
         return 0;
     case WM_LBUTTONUP: {
         c->draggingThumb = false;
         // The pen that opened the list comes up here too: that is no choice.
-        if (!c->penInList) return 0;
+        if (!c->penInList)
+            return 0;
         c->penInList = false;
         bool onItem = Inside(client, x, y) && x < ItemsRight(*c, list) && c->Valid(ItemAt(*c, y));
-        if (onItem) CloseList(combo, c, ItemAt(*c, y));
+        if (onItem)
+            CloseList(combo, c, ItemAt(*c, y));
         return 0;
     }
     case WM_CAPTURECHANGED:
         // Someone else took the stylus: the list cannot go on.
-        if (reinterpret_cast<HWND>(lParam) != list) CloseList(combo, c, -1);
+        if (reinterpret_cast<HWND>(lParam) != list)
+            CloseList(combo, c, -1);
         return 0;
     default:
         return DefWindowProc(list, msg, wParam, lParam);
@@ -314,21 +355,25 @@ LRESULT CALLBACK ListProc(HWND list, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void EnsureListClass() {
     WNDCLASS wc{};
-    if (GetClassInfo(nullptr, ListClass, &wc)) return;
+    if (GetClassInfo(nullptr, ListClass, &wc))
+        return;
     wc.lpfnWndProc = ListProc;
     wc.lpszClassName = ListClass;
     RegisterClass(&wc);
 }
 
 HWND TopLevelOf(HWND hwnd) {
-    while (hwnd != nullptr && (GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD)) hwnd = GetParent(hwnd);
+    while (hwnd != nullptr && (GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD))
+        hwnd = GetParent(hwnd);
     return hwnd;
 }
 
 void OpenList(HWND combo, const std::shared_ptr<Combo>& c) {
-    if (c->list != nullptr || !IsWindowVisible(combo) || !IsWindowEnabled(combo)) return;
+    if (c->list != nullptr || !IsWindowVisible(combo) || !IsWindowEnabled(combo))
+        return;
     Notify(combo, CBN_DROPDOWN);
-    if (!IsWindow(combo) || c->list != nullptr) return;
+    if (!IsWindow(combo) || c->list != nullptr)
+        return;
     EnsureListClass();
 
     RECT field{};
@@ -341,15 +386,18 @@ void OpenList(HWND combo, const std::shared_ptr<Combo>& c) {
     int width = field.right - field.left;
     SIZE screen = ce::Link().ScreenSize();
     int top = field.bottom;
-    if (top + outerHeight > screen.cy && field.top - outerHeight >= 0) top = field.top - outerHeight;
+    if (top + outerHeight > screen.cy && field.top - outerHeight >= 0)
+        top = field.top - outerHeight;
     int left = std::clamp<int>(field.left, 0, std::max<int>(0, screen.cx - width));
 
     c->hot = c->selected;
     c->top = 0;
     c->penInList = c->draggingThumb = false;
-    HWND list = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, ListClass, u"", WS_POPUP | WS_BORDER,
-                               left, top, width, outerHeight, TopLevelOf(combo), nullptr, nullptr, nullptr);
-    if (list == nullptr) return;
+    HWND list = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, ListClass, u"",
+                               WS_POPUP | WS_BORDER, left, top, width, outerHeight,
+                               TopLevelOf(combo), nullptr, nullptr, nullptr);
+    if (list == nullptr)
+        return;
     SetWindowLongPtr(list, GWL_USERDATA, reinterpret_cast<LONG_PTR>(combo));
     c->list = list;
     ShowRow(*c, c->selected);
@@ -365,18 +413,23 @@ void OpenList(HWND combo, const std::shared_ptr<Combo>& c) {
 // and the parent hears of it.
 void CloseList(HWND combo, const std::shared_ptr<Combo>& c, int chosen) {
     HWND list = c->list;
-    if (list == nullptr) return;
+    if (list == nullptr)
+        return;
     c->list = nullptr;
     c->penInList = c->draggingThumb = false;
-    if (GetCapture() == list) ReleaseCapture();
+    if (GetCapture() == list)
+        ReleaseCapture();
     DestroyWindow(list);
     InvalidateRect(combo, nullptr, FALSE);
     bool changed = c->Valid(chosen) && chosen != c->selected;
-    if (c->Valid(chosen)) c->selected = chosen;
+    if (c->Valid(chosen))
+        c->selected = chosen;
     Notify(combo, CBN_CLOSEUP);
-    if (!IsWindow(combo)) return;
+    if (!IsWindow(combo))
+        return;
     Notify(combo, c->Valid(chosen) ? CBN_SELENDOK : CBN_SELENDCANCEL);
-    if (changed && IsWindow(combo)) Notify(combo, CBN_SELCHANGE);
+    if (changed && IsWindow(combo))
+        Notify(combo, CBN_SELCHANGE);
 }
 
 // --- the field ---
@@ -384,7 +437,8 @@ void CloseList(HWND combo, const std::shared_ptr<Combo>& c, int chosen) {
 void PaintField(HWND hwnd, Combo& c) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
-    if (dc == nullptr) return;
+    if (dc == nullptr)
+        return;
     RECT client{};
     GetClientRect(hwnd, &client);
     bool enabled = IsWindowEnabled(hwnd) != FALSE;
@@ -399,26 +453,33 @@ void PaintField(HWND hwnd, Combo& c) {
 
     RECT field{1, 1, arrow.left, client.bottom - 1};
     bool marked = c.focused && c.list == nullptr && enabled;
-    if (marked) FillRect(dc, &field, GetSysColorBrush(COLOR_HIGHLIGHT));
+    if (marked)
+        FillRect(dc, &field, GetSysColorBrush(COLOR_HIGHLIGHT));
     if (c.Valid(c.selected)) {
         HGDIOBJ oldFont = SelectObject(dc, FontOf(c));
         SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, GetSysColor(!enabled ? COLOR_GRAYTEXT : marked ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+        SetTextColor(dc, GetSysColor(!enabled ? COLOR_GRAYTEXT
+                                     : marked ? COLOR_HIGHLIGHTTEXT
+                                              : COLOR_WINDOWTEXT));
         RECT text{field.left + TextMargin - 1, field.top, field.right - 1, field.bottom};
         const std::u16string& s = c.items[static_cast<std::size_t>(c.selected)].text;
-        DrawText(dc, s.c_str(), static_cast<int>(s.size()), &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        DrawText(dc, s.c_str(), static_cast<int>(s.size()), &text,
+                 DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
         SelectObject(dc, oldFont);
     }
     EndPaint(hwnd, &ps);
 }
 
 void Select(HWND hwnd, const std::shared_ptr<Combo>& c, int item, bool tell) {
-    if (c->items.empty()) return;
+    if (c->items.empty())
+        return;
     item = std::clamp(item, 0, c->Count() - 1);
-    if (item == c->selected) return;
+    if (item == c->selected)
+        return;
     c->selected = item;
     InvalidateRect(hwnd, nullptr, FALSE);
-    if (tell) Notify(hwnd, CBN_SELCHANGE);
+    if (tell)
+        Notify(hwnd, CBN_SELCHANGE);
 }
 
 void KeyDown(HWND hwnd, const std::shared_ptr<Combo>& c, UINT key) {
@@ -426,38 +487,67 @@ void KeyDown(HWND hwnd, const std::shared_ptr<Combo>& c, UINT key) {
         int page = std::max(1, c->rows - 1);
         int hot = c->hot;
         switch (key) {
-        case VK_UP: hot = hot < 0 ? 0 : hot - 1; break;
-        case VK_DOWN: hot = hot < 0 ? 0 : hot + 1; break;
-        case VK_PRIOR: hot -= page; break;
-        case VK_NEXT: hot += page; break;
-        case VK_HOME: hot = 0; break;
-        case VK_END: hot = c->Count() - 1; break;
-        case VK_RETURN: CloseList(hwnd, c, c->hot); return;
-        case VK_ESCAPE: CloseList(hwnd, c, -1); return;
-        default: return;
+        case VK_UP:
+            hot = hot < 0 ? 0 : hot - 1;
+            break;
+        case VK_DOWN:
+            hot = hot < 0 ? 0 : hot + 1;
+            break;
+        case VK_PRIOR:
+            hot -= page;
+            break;
+        case VK_NEXT:
+            hot += page;
+            break;
+        case VK_HOME:
+            hot = 0;
+            break;
+        case VK_END:
+            hot = c->Count() - 1;
+            break;
+        case VK_RETURN:
+            CloseList(hwnd, c, c->hot);
+            return;
+        case VK_ESCAPE:
+            CloseList(hwnd, c, -1);
+            return;
+        default:
+            return;
         }
         hot = std::clamp(hot, 0, std::max(0, c->Count() - 1));
-        if (!c->Valid(hot)) return;
+        if (!c->Valid(hot))
+            return;
         SetHot(*c, hot);
         ShowRow(*c, hot);
         return;
     }
     switch (key) {
-    case VK_UP: Select(hwnd, c, c->selected < 0 ? 0 : c->selected - 1, true); return;
-    case VK_DOWN: Select(hwnd, c, c->selected + 1, true); return;
-    case VK_HOME: Select(hwnd, c, 0, true); return;
-    case VK_END: Select(hwnd, c, c->Count() - 1, true); return;
-    default: return;
+    case VK_UP:
+        Select(hwnd, c, c->selected < 0 ? 0 : c->selected - 1, true);
+        return;
+    case VK_DOWN:
+        Select(hwnd, c, c->selected + 1, true);
+        return;
+    case VK_HOME:
+        Select(hwnd, c, 0, true);
+        return;
+    case VK_END:
+        Select(hwnd, c, c->Count() - 1, true);
+        return;
+    default:
+        return;
     }
 }
 
 // A typed letter picks the next item that begins with it.
 void TypeChar(HWND hwnd, const std::shared_ptr<Combo>& c, char16_t ch) {
-    if (ch < 0x20 || c->items.empty()) return;
+    if (ch < 0x20 || c->items.empty())
+        return;
     for (int step = 1; step <= c->Count(); ++step) {
         int i = (std::max(c->selected, -1) + step) % c->Count();
         const std::u16string& s = c->items[static_cast<std::size_t>(i)].text;
-        if (s.empty() || Folded(s[0]) != Folded(ch)) continue;
+        if (s.empty() || Folded(s[0]) != Folded(ch))
+            continue;
         if (c->list != nullptr) {
             SetHot(*c, i);
             ShowRow(*c, i);
@@ -469,34 +559,47 @@ void TypeChar(HWND hwnd, const std::shared_ptr<Combo>& c, char16_t ch) {
 }
 
 void PenDown(HWND hwnd, const std::shared_ptr<Combo>& c) {
-    if (GetFocus() != hwnd) SetFocus(hwnd);
-    if (IsWindow(hwnd) && GetFocus() == hwnd) OpenList(hwnd, c);
+    if (GetFocus() != hwnd)
+        SetFocus(hwnd);
+    if (IsWindow(hwnd) && GetFocus() == hwnd)
+        OpenList(hwnd, c);
 }
 
 LRESULT Insert(HWND hwnd, Combo& c, std::intptr_t at, LPCWSTR text, bool sorted) {
-    if (c.items.size() >= MaxItems) return CB_ERRSPACE;
+    if (c.items.size() >= MaxItems)
+        return CB_ERRSPACE;
     Item item;
-    if (text != nullptr) item.text = text;
-    if (at < 0) at = c.Count();
-    if (at > c.Count()) return CB_ERR;
+    if (text != nullptr)
+        item.text = text;
+    if (at < 0)
+        at = c.Count();
+    if (at > c.Count())
+        return CB_ERR;
     if (sorted) {
-        auto place = std::upper_bound(c.items.begin(), c.items.end(), item,
-                                      [](const Item& a, const Item& b) { return CompareFolded(a.text, b.text) < 0; });
+        auto place = std::upper_bound(
+            c.items.begin(), c.items.end(), item,
+            [](const Item& a, const Item& b) { return CompareFolded(a.text, b.text) < 0; });
         at = place - c.items.begin();
     }
     c.items.insert(c.items.begin() + at, std::move(item));
-    if (c.selected >= at) ++c.selected;
-    if (c.list != nullptr) InvalidateRect(c.list, nullptr, FALSE);
+    if (c.selected >= at)
+        ++c.selected;
+    if (c.list != nullptr)
+        InvalidateRect(c.list, nullptr, FALSE);
     InvalidateRect(hwnd, nullptr, FALSE);
     return at;
 }
 
 LRESULT Delete(HWND hwnd, Combo& c, std::intptr_t at) {
-    if (!c.Valid(at)) return CB_ERR;
+    if (!c.Valid(at))
+        return CB_ERR;
     c.items.erase(c.items.begin() + at);
-    if (c.selected == at) c.selected = -1;
-    else if (c.selected > at) --c.selected;
-    if (c.hot >= c.Count()) c.hot = c.Count() - 1;
+    if (c.selected == at)
+        c.selected = -1;
+    else if (c.selected > at)
+        --c.selected;
+    if (c.hot >= c.Count())
+        c.hot = c.Count() - 1;
     if (c.list != nullptr) {
         c.top = std::clamp(c.top, 0, MaxTop(c));
         InvalidateRect(c.list, nullptr, FALSE);
@@ -506,17 +609,20 @@ LRESULT Delete(HWND hwnd, Combo& c, std::intptr_t at) {
 }
 
 LRESULT FindExact(const Combo& c, std::intptr_t after, LPCWSTR text) {
-    if (text == nullptr || c.items.empty()) return CB_ERR;
+    if (text == nullptr || c.items.empty())
+        return CB_ERR;
     int start = c.Valid(after) ? static_cast<int>(after) : -1;
     for (int step = 1; step <= c.Count(); ++step) {
         int i = (start + step) % c.Count();
-        if (CompareFolded(c.items[static_cast<std::size_t>(i)].text, text) == 0) return i;
+        if (CompareFolded(c.items[static_cast<std::size_t>(i)].text, text) == 0)
+            return i;
     }
     return CB_ERR;
 }
 
 LRESULT CopyItemText(const Combo& c, std::intptr_t index, LPWSTR buffer) {
-    if (!c.Valid(index) || buffer == nullptr) return CB_ERR;
+    if (!c.Valid(index) || buffer == nullptr)
+        return CB_ERR;
     const std::u16string& s = c.items[static_cast<std::size_t>(index)].text;
     std::copy(s.begin(), s.end(), buffer);
     buffer[s.size()] = 0;
@@ -524,9 +630,12 @@ LRESULT CopyItemText(const Combo& c, std::intptr_t index, LPWSTR buffer) {
 }
 
 LRESULT GetText(const Combo& c, WPARAM size, LPWSTR buffer) {
-    if (buffer == nullptr || size == 0) return 0;
-    std::u16string_view s = c.Valid(c.selected) ? std::u16string_view(c.items[static_cast<std::size_t>(c.selected)].text)
-                                                : std::u16string_view();
+    if (buffer == nullptr || size == 0)
+        return 0;
+    std::u16string_view s =
+        c.Valid(c.selected)
+            ? std::u16string_view(c.items[static_cast<std::size_t>(c.selected)].text)
+            : std::u16string_view();
     std::size_t n = std::min<std::size_t>(s.size(), size - 1);
     std::copy_n(s.data(), n, buffer);
     buffer[n] = 0;
@@ -545,14 +654,16 @@ LRESULT SetCurSel(HWND hwnd, Combo& c, std::intptr_t index) {
 }
 
 void DroppedRect(HWND hwnd, const Combo& c, RECT* r) {
-    if (r == nullptr) return;
+    if (r == nullptr)
+        return;
     GetWindowRect(hwnd, r);
     r->bottom = r->top + std::max<LONG>(c.dropHeight, r->bottom - r->top);
 }
 
 void Create(HWND hwnd, const CREATESTRUCT* cs) {
     auto c = std::make_shared<Combo>();
-    if (cs != nullptr) c->dropHeight = cs->cy;
+    if (cs != nullptr)
+        c->dropHeight = cs->cy;
     Combos().Add(hwnd, std::move(c));
 }
 
@@ -596,12 +707,14 @@ LRESULT ce::detail::ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
     case WM_KILLFOCUS:
         c->focused = false;
         CloseList(hwnd, c, -1);
-        if (!IsWindow(hwnd)) return 0;
+        if (!IsWindow(hwnd))
+            return 0;
         InvalidateRect(hwnd, nullptr, FALSE);
         Notify(hwnd, CBN_KILLFOCUS);
         return 0;
     case WM_ENABLE:
-        if (!wParam) CloseList(hwnd, c, -1);
+        if (!wParam)
+            CloseList(hwnd, c, -1);
         InvalidateRect(hwnd, nullptr, FALSE);
         return 0;
     case WM_GETDLGCODE:
@@ -620,22 +733,28 @@ LRESULT ce::detail::ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
     case WM_SETFONT:
         c->font = reinterpret_cast<HFONT>(wParam);
         FitField(hwnd, *c);
-        if (lParam) InvalidateRect(hwnd, nullptr, FALSE);
+        if (lParam)
+            InvalidateRect(hwnd, nullptr, FALSE);
         return 0;
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(c->font);
     case WM_GETTEXT:
         return GetText(*c, wParam, reinterpret_cast<LPWSTR>(lParam));
     case WM_GETTEXTLENGTH:
-        return c->Valid(c->selected) ? static_cast<LRESULT>(c->items[static_cast<std::size_t>(c->selected)].text.size()) : 0;
+        return c->Valid(c->selected)
+                   ? static_cast<LRESULT>(
+                         c->items[static_cast<std::size_t>(c->selected)].text.size())
+                   : 0;
     case WM_SETTEXT: {
         LRESULT found = FindExact(*c, -1, reinterpret_cast<LPCWSTR>(lParam));
-        if (found == CB_ERR) return CB_ERR;
+        if (found == CB_ERR)
+            return CB_ERR;
         SetCurSel(hwnd, *c, found);
         return TRUE;
     }
     case CB_ADDSTRING:
-        return Insert(hwnd, *c, -1, reinterpret_cast<LPCWSTR>(lParam), (GetWindowLong(hwnd, GWL_STYLE) & CBS_SORT) != 0);
+        return Insert(hwnd, *c, -1, reinterpret_cast<LPCWSTR>(lParam),
+                      (GetWindowLong(hwnd, GWL_STYLE) & CBS_SORT) != 0);
     case CB_INSERTSTRING:
         return Insert(hwnd, *c, index, reinterpret_cast<LPCWSTR>(lParam), false);
     case CB_DELETESTRING:
@@ -655,19 +774,24 @@ LRESULT ce::detail::ComboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
     case CB_GETLBTEXT:
         return CopyItemText(*c, index, reinterpret_cast<LPWSTR>(lParam));
     case CB_GETLBTEXTLEN:
-        return c->Valid(index) ? static_cast<LRESULT>(c->items[static_cast<std::size_t>(index)].text.size()) : CB_ERR;
+        return c->Valid(index)
+                   ? static_cast<LRESULT>(c->items[static_cast<std::size_t>(index)].text.size())
+                   : CB_ERR;
     case CB_FINDSTRINGEXACT:
         return FindExact(*c, index, reinterpret_cast<LPCWSTR>(lParam));
     case CB_GETITEMDATA:
         return c->Valid(index) ? c->items[static_cast<std::size_t>(index)].data : CB_ERR;
     case CB_SETITEMDATA:
-        if (!c->Valid(index)) return CB_ERR;
+        if (!c->Valid(index))
+            return CB_ERR;
         c->items[static_cast<std::size_t>(index)].data = lParam;
         return TRUE;
     case CB_SHOWDROPDOWN:
         if (wParam) {
-            if (GetFocus() != hwnd) SetFocus(hwnd);
-            if (IsWindow(hwnd)) OpenList(hwnd, c);
+            if (GetFocus() != hwnd)
+                SetFocus(hwnd);
+            if (IsWindow(hwnd))
+                OpenList(hwnd, c);
         } else {
             CloseList(hwnd, c, -1);
         }

@@ -19,7 +19,8 @@ StepFont::StepFont(HFONT chosen)
     : font_(chosen != nullptr ? chosen : ce::ui::CreateUiFont()), owned_(chosen == nullptr) {}
 
 StepFont::~StepFont() {
-    if (owned_) DeleteObject(font_);
+    if (owned_)
+        DeleteObject(font_);
 }
 
 int FontCellHeight(HFONT font) {

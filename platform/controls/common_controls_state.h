@@ -23,7 +23,8 @@ public:
     // The window's record, made on first use.
     Record& Of(HWND hwnd) {
         auto& slot = table_[Key(hwnd)];
-        if (!slot) slot = std::make_unique<Record>();
+        if (!slot)
+            slot = std::make_unique<Record>();
         return *slot;
     }
     void Drop(HWND hwnd) { table_.erase(Key(hwnd)); }

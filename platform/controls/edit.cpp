@@ -36,7 +36,7 @@ struct Edit {
     std::size_t anchor = 0; // the fixed end of the selection
     std::size_t caret = 0;  // the moving end, where the caret stands
     std::size_t limit = MaxLength;
-    int scroll = 0; // pixels of text hidden at the left
+    int scroll = 0;          // pixels of text hidden at the left
     HFONT font = nullptr;    // given by WM_SETFONT, owned by the caller
     HFONT ownFont = nullptr; // the handheld's face, while none was given
     bool gone = false;       // the window is destroyed; a message to it may still be running
@@ -57,29 +57,38 @@ ce::detail::TextControlStates<Edit>& Edits() {
     return edits;
 }
 
-DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
+DWORD StyleOf(HWND hwnd) {
+    return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+}
 
 void Notify(HWND hwnd, WORD code) {
     HWND parent = GetParent(hwnd);
-    if (parent == nullptr) return;
+    if (parent == nullptr)
+        return;
     SendMessage(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(hwnd)), code),
                 reinterpret_cast<LPARAM>(hwnd));
 }
 
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool IsHighSurrogate(char16_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool IsLowSurrogate(char16_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
 
 // A caret never stands between the two halves of one character.
 bool InsidePair(std::u16string_view s, std::size_t i) {
     return i > 0 && i < s.size() && IsHighSurrogate(s[i - 1]) && IsLowSurrogate(s[i]);
 }
 std::size_t Previous(std::u16string_view s, std::size_t i) {
-    if (i == 0) return 0;
+    if (i == 0)
+        return 0;
     --i;
     return InsidePair(s, i) ? i - 1 : i;
 }
 std::size_t Next(std::u16string_view s, std::size_t i) {
-    if (i >= s.size()) return s.size();
+    if (i >= s.size())
+        return s.size();
     ++i;
     return InsidePair(s, i) ? i + 1 : i;
 }
@@ -89,14 +98,16 @@ std::size_t Snap(std::u16string_view s, std::size_t i) {
 }
 // The longest head of s of at most n units that does not cut a character.
 std::u16string_view Head(std::u16string_view s, std::size_t n) {
-    if (n >= s.size()) return s;
+    if (n >= s.size())
+        return s;
     return s.substr(0, Snap(s, n));
 }
 
 // A memory context with the field's font, for measuring.
 class Measure {
 public:
-    explicit Measure(HFONT font) : dc_(CreateCompatibleDC(nullptr)), old_(SelectObject(dc_, font)) {}
+    explicit Measure(HFONT font)
+        : dc_(CreateCompatibleDC(nullptr)), old_(SelectObject(dc_, font)) {}
     ~Measure() {
         SelectObject(dc_, old_);
         DeleteDC(dc_);
@@ -114,10 +125,13 @@ private:
 // x[i] is the left of character i, x[size] the right end.
 std::vector<int> Offsets(HDC dc, std::u16string_view text) {
     std::vector<int> x(text.size() + 1, 0);
-    if (text.empty()) return x;
+    if (text.empty())
+        return x;
     std::vector<int> ends(text.size(), 0);
-    GetTextExtentExPoint(dc, text.data(), static_cast<int>(text.size()), 0, nullptr, ends.data(), nullptr);
-    for (std::size_t i = 1; i <= text.size(); ++i) x[i] = InsidePair(text, i) ? x[i - 1] : ends[i - 1];
+    GetTextExtentExPoint(dc, text.data(), static_cast<int>(text.size()), 0, nullptr, ends.data(),
+                         nullptr);
+    for (std::size_t i = 1; i <= text.size(); ++i)
+        x[i] = InsidePair(text, i) ? x[i - 1] : ends[i - 1];
     return x;
 }
 
@@ -133,10 +147,12 @@ struct Layout {
     int origin = 0;     // client x of the text's left edge
     int top = 0;
     int lineHeight = 0;
-    RECT format{};      // where text may be drawn
+    RECT format{}; // where text may be drawn
 };
 
-int RoomOf(const RECT& client) { return std::max<int>(0, client.right - 2 * Margin); }
+int RoomOf(const RECT& client) {
+    return std::max<int>(0, client.right - 2 * Margin);
+}
 
 // Keeps the caret inside the field, scrolling as little as it can.
 void KeepCaretInView(const Edit& e, const std::vector<int>& x, int room, int& scroll) {
@@ -146,8 +162,10 @@ void KeepCaretInView(const Edit& e, const std::vector<int>& x, int room, int& sc
         return;
     }
     int at = x[e.caret];
-    if (at - scroll > room) scroll = at - room;
-    if (at < scroll) scroll = at;
+    if (at - scroll > room)
+        scroll = at - room;
+    if (at < scroll)
+        scroll = at;
     scroll = std::clamp(scroll, 0, total - room);
 }
 
@@ -179,7 +197,8 @@ std::size_t PositionAt(HWND hwnd, Edit& e, int x) {
     std::size_t best = 0;
     int bestDistance = 0x7FFFFFFF;
     for (std::size_t i = 0; i < l.x.size(); ++i) {
-        if (InsidePair(e.text, i)) continue;
+        if (InsidePair(e.text, i))
+            continue;
         int d = std::abs(l.origin + l.x[i] - x);
         if (d < bestDistance) {
             bestDistance = d;
@@ -196,26 +215,33 @@ void Refresh(HWND hwnd, Edit& e) {
 
 void MoveCaret(HWND hwnd, Edit& e, std::size_t to, bool extend) {
     e.caret = Snap(e.text, to);
-    if (!extend) e.anchor = e.caret;
+    if (!extend)
+        e.anchor = e.caret;
     Refresh(hwnd, e);
 }
 
 char16_t Cased(DWORD style, char16_t c) {
-    if ((style & ES_UPPERCASE) && c >= u'a' && c <= u'z') return static_cast<char16_t>(c - 32);
-    if ((style & ES_LOWERCASE) && c >= u'A' && c <= u'Z') return static_cast<char16_t>(c + 32);
+    if ((style & ES_UPPERCASE) && c >= u'a' && c <= u'z')
+        return static_cast<char16_t>(c - 32);
+    if ((style & ES_LOWERCASE) && c >= u'A' && c <= u'Z')
+        return static_cast<char16_t>(c + 32);
     return c;
 }
 
-bool Printable(char16_t c) { return c >= 0x20 && c != 0x7F; }
+bool Printable(char16_t c) {
+    return c >= 0x20 && c != 0x7F;
+}
 
 // Text from outside (the clipboard, EM_REPLACESEL) as one line may hold it:
 // line ends and other control characters are dropped, and no more is taken
 // than `most` characters.
 std::u16string OneLine(const char16_t* text, std::size_t most, DWORD style) {
     std::u16string out;
-    if (text == nullptr) return out;
+    if (text == nullptr)
+        return out;
     for (const char16_t* p = text; *p != 0 && out.size() <= most; ++p)
-        if (Printable(*p)) out.push_back(Cased(style, *p));
+        if (Printable(*p))
+            out.push_back(Cased(style, *p));
     return out;
 }
 
@@ -230,7 +256,8 @@ std::size_t FittingWidth(HWND hwnd, Edit& e, std::u16string_view insert) {
     std::vector<int> x = Offsets(m.dc(), insert);
     std::size_t n = 0;
     for (std::size_t i = 1; i <= insert.size(); ++i)
-        if (!InsidePair(insert, i) && x[i] <= room) n = i;
+        if (!InsidePair(insert, i) && x[i] <= room)
+            n = i;
     return n;
 }
 
@@ -242,10 +269,12 @@ bool ReplaceSelection(HWND hwnd, const std::shared_ptr<Edit>& edit, std::u16stri
     std::size_t kept = e.text.size() - (e.SelEnd() - e.SelStart());
     std::size_t room = e.limit > kept ? e.limit - kept : 0;
     std::u16string_view fits = Head(insert, room);
-    if (!(StyleOf(hwnd) & ES_AUTOHSCROLL)) fits = Head(fits, FittingWidth(hwnd, e, fits));
+    if (!(StyleOf(hwnd) & ES_AUTOHSCROLL))
+        fits = Head(fits, FittingWidth(hwnd, e, fits));
     bool cut = fits.size() < insert.size();
     if (fits.empty() && !e.HasSelection()) {
-        if (cut) Notify(hwnd, EN_MAXTEXT);
+        if (cut)
+            Notify(hwnd, EN_MAXTEXT);
         return false;
     }
     std::size_t at = e.SelStart();
@@ -254,46 +283,59 @@ bool ReplaceSelection(HWND hwnd, const std::shared_ptr<Edit>& edit, std::u16stri
     e.modified = true;
     Refresh(hwnd, e);
     Notify(hwnd, EN_UPDATE);
-    if (IsWindow(hwnd)) Notify(hwnd, EN_CHANGE);
-    if (cut && IsWindow(hwnd)) Notify(hwnd, EN_MAXTEXT);
+    if (IsWindow(hwnd))
+        Notify(hwnd, EN_CHANGE);
+    if (cut && IsWindow(hwnd))
+        Notify(hwnd, EN_MAXTEXT);
     return true;
 }
 
-bool ReadOnly(HWND hwnd) { return (StyleOf(hwnd) & ES_READONLY) != 0; }
+bool ReadOnly(HWND hwnd) {
+    return (StyleOf(hwnd) & ES_READONLY) != 0;
+}
 
 void Copy(HWND hwnd, const Edit& e) {
-    if (!e.HasSelection() || !OpenClipboard(hwnd)) return;
+    if (!e.HasSelection() || !OpenClipboard(hwnd))
+        return;
     EmptyClipboard();
-    std::u16string_view chosen = std::u16string_view(e.text).substr(e.SelStart(), e.SelEnd() - e.SelStart());
+    std::u16string_view chosen =
+        std::u16string_view(e.text).substr(e.SelStart(), e.SelEnd() - e.SelStart());
     HLOCAL memory = LocalAlloc(LPTR, (chosen.size() + 1) * sizeof(char16_t));
     if (memory != nullptr) {
         std::memcpy(memory, chosen.data(), chosen.size() * sizeof(char16_t));
-        if (SetClipboardData(CF_UNICODETEXT, memory) == nullptr) LocalFree(memory);
+        if (SetClipboardData(CF_UNICODETEXT, memory) == nullptr)
+            LocalFree(memory);
     }
     CloseClipboard();
 }
 
 void Paste(HWND hwnd, const std::shared_ptr<Edit>& e) {
-    if (ReadOnly(hwnd) || !OpenClipboard(hwnd)) return;
-    std::u16string text = OneLine(static_cast<const char16_t*>(GetClipboardData(CF_UNICODETEXT)), e->limit, StyleOf(hwnd));
+    if (ReadOnly(hwnd) || !OpenClipboard(hwnd))
+        return;
+    std::u16string text = OneLine(static_cast<const char16_t*>(GetClipboardData(CF_UNICODETEXT)),
+                                  e->limit, StyleOf(hwnd));
     CloseClipboard();
-    if (!text.empty()) ReplaceSelection(hwnd, e, text);
+    if (!text.empty())
+        ReplaceSelection(hwnd, e, text);
 }
 
 void Clear(HWND hwnd, const std::shared_ptr<Edit>& e) {
-    if (!ReadOnly(hwnd) && e->HasSelection()) ReplaceSelection(hwnd, e, u"");
+    if (!ReadOnly(hwnd) && e->HasSelection())
+        ReplaceSelection(hwnd, e, u"");
 }
 
 // Deletes the selection, or else the character before (backspace) or after
 // the caret.
 void Erase(HWND hwnd, const std::shared_ptr<Edit>& e, bool before) {
-    if (ReadOnly(hwnd)) return;
+    if (ReadOnly(hwnd))
+        return;
     if (!e->HasSelection()) {
         if (before)
             e->anchor = Previous(e->text, e->caret);
         else
             e->anchor = Next(e->text, e->caret);
-        if (e->anchor == e->caret) return;
+        if (e->anchor == e->caret)
+            return;
     }
     ReplaceSelection(hwnd, e, u"");
 }
@@ -319,8 +361,10 @@ void TypeChar(HWND hwnd, const std::shared_ptr<Edit>& e, char16_t c) {
     default:
         break;
     }
-    if (!Printable(c) || (style & ES_READONLY)) return;
-    if ((style & ES_NUMBER) && (c < u'0' || c > u'9')) return;
+    if (!Printable(c) || (style & ES_READONLY))
+        return;
+    if ((style & ES_NUMBER) && (c < u'0' || c > u'9'))
+        return;
     char16_t typed = Cased(style, c);
     ReplaceSelection(hwnd, e, std::u16string_view(&typed, 1));
 }
@@ -333,12 +377,16 @@ void KeyDown(HWND hwnd, const std::shared_ptr<Edit>& edit, UINT key) {
         e.shift = true;
         return;
     case VK_LEFT:
-        if (e.HasSelection() && !extend) MoveCaret(hwnd, e, e.SelStart(), false);
-        else MoveCaret(hwnd, e, Previous(e.text, e.caret), extend);
+        if (e.HasSelection() && !extend)
+            MoveCaret(hwnd, e, e.SelStart(), false);
+        else
+            MoveCaret(hwnd, e, Previous(e.text, e.caret), extend);
         return;
     case VK_RIGHT:
-        if (e.HasSelection() && !extend) MoveCaret(hwnd, e, e.SelEnd(), false);
-        else MoveCaret(hwnd, e, Next(e.text, e.caret), extend);
+        if (e.HasSelection() && !extend)
+            MoveCaret(hwnd, e, e.SelEnd(), false);
+        else
+            MoveCaret(hwnd, e, Next(e.text, e.caret), extend);
         return;
     case VK_HOME:
         MoveCaret(hwnd, e, 0, extend);
@@ -362,16 +410,20 @@ void KeyDown(HWND hwnd, const std::shared_ptr<Edit>& edit, UINT key) {
 void SelectWordAt(HWND hwnd, Edit& e, std::size_t at) {
     auto space = [&](std::size_t i) { return e.text[i] == u' '; };
     std::size_t start = at, end = at;
-    while (start > 0 && !space(start - 1)) --start;
-    while (end < e.text.size() && !space(end)) ++end;
+    while (start > 0 && !space(start - 1))
+        --start;
+    while (end < e.text.size() && !space(end))
+        ++end;
     e.anchor = start;
     e.caret = end;
     Refresh(hwnd, e);
 }
 
 void PenDown(HWND hwnd, Edit& e, int x) {
-    if (GetFocus() != hwnd) SetFocus(hwnd);
-    if (!IsWindow(hwnd)) return;
+    if (GetFocus() != hwnd)
+        SetFocus(hwnd);
+    if (!IsWindow(hwnd))
+        return;
     e.anchor = e.caret = PositionAt(hwnd, e, x);
     e.dragging = true;
     SetCapture(hwnd);
@@ -379,15 +431,19 @@ void PenDown(HWND hwnd, Edit& e, int x) {
 }
 
 void PenMove(HWND hwnd, Edit& e, int x) {
-    if (!e.dragging) return;
+    if (!e.dragging)
+        return;
     std::size_t at = PositionAt(hwnd, e, x);
-    if (at != e.caret) MoveCaret(hwnd, e, at, true);
+    if (at != e.caret)
+        MoveCaret(hwnd, e, at, true);
 }
 
 void PenUp(HWND hwnd, Edit& e) {
-    if (!e.dragging) return;
+    if (!e.dragging)
+        return;
     e.dragging = false;
-    if (GetCapture() == hwnd) ReleaseCapture();
+    if (GetCapture() == hwnd)
+        ReleaseCapture();
 }
 
 LRESULT SetText(HWND hwnd, const std::shared_ptr<Edit>& e, LPCWSTR text) {
@@ -397,12 +453,14 @@ LRESULT SetText(HWND hwnd, const std::shared_ptr<Edit>& e, LPCWSTR text) {
     e->modified = false;
     Refresh(hwnd, *e);
     Notify(hwnd, EN_UPDATE);
-    if (IsWindow(hwnd)) Notify(hwnd, EN_CHANGE);
+    if (IsWindow(hwnd))
+        Notify(hwnd, EN_CHANGE);
     return TRUE;
 }
 
 LRESULT GetText(const Edit& e, WPARAM size, LPWSTR buffer) {
-    if (buffer == nullptr || size == 0) return 0;
+    if (buffer == nullptr || size == 0)
+        return 0;
     std::size_t n = std::min<std::size_t>(e.text.size(), size - 1);
     std::copy_n(e.text.data(), n, buffer);
     buffer[n] = 0;
@@ -411,9 +469,12 @@ LRESULT GetText(const Edit& e, WPARAM size, LPWSTR buffer) {
 
 LRESULT GetSel(const Edit& e, WPARAM wParam, LPARAM lParam) {
     auto start = static_cast<DWORD>(e.SelStart()), end = static_cast<DWORD>(e.SelEnd());
-    if (auto* p = reinterpret_cast<DWORD*>(wParam)) *p = start;
-    if (auto* p = reinterpret_cast<DWORD*>(lParam)) *p = end;
-    return static_cast<LRESULT>(static_cast<DWORD>(MAKELONG(static_cast<WORD>(start), static_cast<WORD>(end))));
+    if (auto* p = reinterpret_cast<DWORD*>(wParam))
+        *p = start;
+    if (auto* p = reinterpret_cast<DWORD*>(lParam))
+        *p = end;
+    return static_cast<LRESULT>(
+        static_cast<DWORD>(MAKELONG(static_cast<WORD>(start), static_cast<WORD>(end))));
 }
 
 // EM_SETSEL: a start of -1 only drops the selection; an end of -1 (or past
@@ -433,7 +494,8 @@ void SetSel(HWND hwnd, Edit& e, WPARAM wParam, LPARAM lParam) {
 
 LRESULT GetLine(const Edit& e, LPARAM lParam) {
     auto* buffer = reinterpret_cast<LPWSTR>(lParam);
-    if (buffer == nullptr) return 0;
+    if (buffer == nullptr)
+        return 0;
     WORD size = 0;
     std::memcpy(&size, buffer, sizeof size); // the caller writes the room into the first character
     std::size_t n = std::min<std::size_t>(e.text.size(), size);
@@ -442,15 +504,18 @@ LRESULT GetLine(const Edit& e, LPARAM lParam) {
 }
 
 LRESULT PosFromChar(HWND hwnd, Edit& e, WPARAM index) {
-    if (index > e.text.size()) return -1;
+    if (index > e.text.size())
+        return -1;
     Layout l = LayoutOf(hwnd, e);
-    return MAKELONG(static_cast<WORD>(static_cast<SHORT>(l.origin + l.x[index])), static_cast<WORD>(l.top));
+    return MAKELONG(static_cast<WORD>(static_cast<SHORT>(l.origin + l.x[index])),
+                    static_cast<WORD>(l.top));
 }
 
 void Paint(HWND hwnd, Edit& e) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
-    if (dc == nullptr) return;
+    if (dc == nullptr)
+        return;
     DWORD style = StyleOf(hwnd);
     bool enabled = !(style & WS_DISABLED);
     bool plain = (style & ES_READONLY) || !enabled; // drawn like a static
@@ -459,13 +524,17 @@ void Paint(HWND hwnd, Edit& e) {
 
     // A field that takes no typing shows the grey face unless its parent
     // gives it other colours.
-    SetTextColor(dc, GetSysColor(!enabled ? COLOR_GRAYTEXT : plain ? COLOR_STATICTEXT : COLOR_WINDOWTEXT));
+    SetTextColor(dc, GetSysColor(!enabled ? COLOR_GRAYTEXT
+                                 : plain  ? COLOR_STATICTEXT
+                                          : COLOR_WINDOWTEXT));
     SetBkColor(dc, GetSysColor(plain ? COLOR_BTNFACE : COLOR_WINDOW));
     HBRUSH brush = nullptr;
     if (HWND parent = GetParent(hwnd))
-        brush = reinterpret_cast<HBRUSH>(SendMessage(parent, plain ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT,
-                                                     reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
-    if (brush == nullptr) brush = GetSysColorBrush(plain ? COLOR_BTNFACE : COLOR_WINDOW);
+        brush = reinterpret_cast<HBRUSH>(
+            SendMessage(parent, plain ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT,
+                        reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
+    if (brush == nullptr)
+        brush = GetSysColorBrush(plain ? COLOR_BTNFACE : COLOR_WINDOW);
     FillRect(dc, &client, brush);
 
     HGDIOBJ oldFont = SelectObject(dc, FontOf(e));
@@ -474,8 +543,8 @@ void Paint(HWND hwnd, Edit& e) {
     COLORREF textColor = GetTextColor(dc);
     auto draw = [&](std::size_t from, std::size_t to) {
         if (to > from)
-            ExtTextOut(dc, l.origin + l.x[from], l.top, ETO_CLIPPED, &l.format, e.text.data() + from,
-                       static_cast<UINT>(to - from), nullptr);
+            ExtTextOut(dc, l.origin + l.x[from], l.top, ETO_CLIPPED, &l.format,
+                       e.text.data() + from, static_cast<UINT>(to - from), nullptr);
     };
     bool showSelection = e.HasSelection() && (e.focused || (style & ES_NOHIDESEL));
     if (showSelection) {
@@ -504,7 +573,8 @@ void Paint(HWND hwnd, Edit& e) {
 void Create(HWND hwnd, const CREATESTRUCT* cs) {
     auto e = std::make_shared<Edit>();
     // A template may name its text by number; a field starts empty then.
-    if (cs != nullptr && !IS_INTRESOURCE(cs->lpszName)) e->text = cs->lpszName;
+    if (cs != nullptr && !IS_INTRESOURCE(cs->lpszName))
+        e->text = cs->lpszName;
     Edits().Add(hwnd, std::move(e));
 }
 
@@ -556,7 +626,8 @@ LRESULT ce::detail::EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         KeyDown(hwnd, e, static_cast<UINT>(wParam));
         return 0;
     case WM_KEYUP:
-        if (wParam == VK_SHIFT) e->shift = false;
+        if (wParam == VK_SHIFT)
+            e->shift = false;
         return 0;
     case WM_LBUTTONDOWN:
         PenDown(hwnd, *e, GET_X_LPARAM(lParam));
@@ -604,7 +675,8 @@ LRESULT ce::detail::EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         SetSel(hwnd, *e, wParam, lParam);
         return 0;
     case EM_REPLACESEL:
-        ReplaceSelection(hwnd, e, OneLine(reinterpret_cast<LPCWSTR>(lParam), e->limit, StyleOf(hwnd)));
+        ReplaceSelection(hwnd, e,
+                         OneLine(reinterpret_cast<LPCWSTR>(lParam), e->limit, StyleOf(hwnd)));
         return 0;
     case EM_LIMITTEXT:
         e->limit = wParam == 0 ? MaxLength : std::min<std::size_t>(wParam, MaxLength);
@@ -613,7 +685,8 @@ LRESULT ce::detail::EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         return static_cast<LRESULT>(e->limit);
     case EM_SETREADONLY: {
         DWORD style = StyleOf(hwnd);
-        SetWindowLong(hwnd, GWL_STYLE, static_cast<LONG>(wParam ? style | ES_READONLY : style & ~ES_READONLY));
+        SetWindowLong(hwnd, GWL_STYLE,
+                      static_cast<LONG>(wParam ? style | ES_READONLY : style & ~ES_READONLY));
         InvalidateRect(hwnd, nullptr, FALSE);
         return TRUE;
     }
@@ -629,7 +702,8 @@ LRESULT ce::detail::EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     case EM_GETLINE:
         return GetLine(*e, lParam);
     case EM_GETRECT:
-        if (auto* r = reinterpret_cast<RECT*>(lParam)) *r = LayoutOf(hwnd, *e).format;
+        if (auto* r = reinterpret_cast<RECT*>(lParam))
+            *r = LayoutOf(hwnd, *e).format;
         return 0;
     case EM_SCROLLCARET:
         Refresh(hwnd, *e);

@@ -4,8 +4,8 @@
 // its wide form.
 
 #include "platform/controls/common_controls.h"
-#include "platform/windowing/window.h"
 #include "platform/types.h"
+#include "platform/windowing/window.h"
 
 // Window styles.
 constexpr DWORD LVS_ICON = 0x0000;
@@ -294,10 +294,12 @@ inline int ListView_GetSelectionMark(HWND list) {
     return static_cast<int>(SendMessage(list, LVM_GETSELECTIONMARK, 0, 0));
 }
 inline BOOL ListView_GetItemRect(HWND list, int item, RECT* rect, int portion) {
-    if (rect != nullptr) rect->left = portion;
+    if (rect != nullptr)
+        rect->left = portion;
     return static_cast<BOOL>(SendMessage(list, LVM_GETITEMRECT, static_cast<WPARAM>(item),
                                          reinterpret_cast<LPARAM>(rect)));
 }
 inline BOOL ListView_EnsureVisible(HWND list, int item, BOOL partialOk) {
-    return static_cast<BOOL>(SendMessage(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(item), partialOk));
+    return static_cast<BOOL>(
+        SendMessage(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(item), partialOk));
 }

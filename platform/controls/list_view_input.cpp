@@ -12,11 +12,14 @@
 namespace ce::detail::list_view {
 namespace {
 
-DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
+DWORD StyleOf(HWND hwnd) {
+    return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+}
 
 int Focused(const ListView& lv) {
     for (int i = 0; i < lv.Count(); ++i)
-        if (lv.items[static_cast<std::size_t>(i)].state & LVIS_FOCUSED) return i;
+        if (lv.items[static_cast<std::size_t>(i)].state & LVIS_FOCUSED)
+            return i;
     return -1;
 }
 
@@ -32,10 +35,14 @@ void Activate(HWND hwnd, int item, int subItem, POINT at) {
 void OnScrollBar(HWND hwnd, ListView& lv, const Layout& layout, POINT p) {
     RECT up = UpArrow(layout), down = DownArrow(layout), thumb = Thumb(layout, lv);
     int page = std::max(1, layout.visibleRows);
-    if (PtInRect(&up, p)) ScrollTo(hwnd, lv, lv.top - 1);
-    else if (PtInRect(&down, p)) ScrollTo(hwnd, lv, lv.top + 1);
-    else if (p.y < thumb.top) ScrollTo(hwnd, lv, lv.top - page);
-    else if (p.y >= thumb.bottom) ScrollTo(hwnd, lv, lv.top + page);
+    if (PtInRect(&up, p))
+        ScrollTo(hwnd, lv, lv.top - 1);
+    else if (PtInRect(&down, p))
+        ScrollTo(hwnd, lv, lv.top + 1);
+    else if (p.y < thumb.top)
+        ScrollTo(hwnd, lv, lv.top - page);
+    else if (p.y >= thumb.bottom)
+        ScrollTo(hwnd, lv, lv.top + page);
     else {
         lv.gesture = Gesture::Thumb;
         lv.thumbGrab = p.y - thumb.top;
@@ -46,10 +53,14 @@ void OnScrollBar(HWND hwnd, ListView& lv, const Layout& layout, POINT p) {
 void OnSideBar(HWND hwnd, ListView& lv, const Layout& layout, POINT p) {
     RECT left = LeftArrow(layout), right = RightArrow(layout), thumb = SideThumb(layout, lv);
     int page = std::max(1, static_cast<int>(layout.rows.right - layout.rows.left));
-    if (PtInRect(&left, p)) ScrollSideways(hwnd, lv, layout.left - SideStep);
-    else if (PtInRect(&right, p)) ScrollSideways(hwnd, lv, layout.left + SideStep);
-    else if (p.x < thumb.left) ScrollSideways(hwnd, lv, layout.left - page);
-    else if (p.x >= thumb.right) ScrollSideways(hwnd, lv, layout.left + page);
+    if (PtInRect(&left, p))
+        ScrollSideways(hwnd, lv, layout.left - SideStep);
+    else if (PtInRect(&right, p))
+        ScrollSideways(hwnd, lv, layout.left + SideStep);
+    else if (p.x < thumb.left)
+        ScrollSideways(hwnd, lv, layout.left - page);
+    else if (p.x >= thumb.right)
+        ScrollSideways(hwnd, lv, layout.left + page);
     else {
         lv.gesture = Gesture::SideThumb;
         lv.thumbGrab = p.x - thumb.left;
@@ -63,7 +74,8 @@ void DragSideThumb(HWND hwnd, ListView& lv, POINT p) {
     int trackLeft = layout.sideBarRect.left + ScrollBarWidth;
     int travel = static_cast<int>(layout.sideBarRect.right - layout.sideBarRect.left) -
                  2 * ScrollBarWidth - static_cast<int>(thumb.right - thumb.left);
-    if (travel <= 0) return;
+    if (travel <= 0)
+        return;
     int offset = std::clamp(p.x - lv.thumbGrab - trackLeft, 0, travel);
     ScrollSideways(hwnd, lv, (offset * MaxLeft(layout, lv) + travel / 2) / travel);
 }
@@ -82,7 +94,8 @@ void OnHeader(HWND hwnd, ListView& lv, const Layout& layout, POINT p) {
         lv.gesture = Gesture::Divider;
     } else {
         lv.headerColumn = ColumnAt(layout, lv, p.x);
-        if (lv.headerColumn < 0) return;
+        if (lv.headerColumn < 0)
+            return;
         lv.gesture = Gesture::Header;
     }
     SetCapture(hwnd);
@@ -90,13 +103,16 @@ void OnHeader(HWND hwnd, ListView& lv, const Layout& layout, POINT p) {
 
 // The divider follows the pen: the column before it takes the width.
 void DragDivider(HWND hwnd, ListView& lv, POINT p) {
-    if (lv.headerColumn < 0 || lv.headerColumn >= static_cast<int>(lv.columns.size())) return;
+    if (lv.headerColumn < 0 || lv.headerColumn >= static_cast<int>(lv.columns.size()))
+        return;
     Layout layout = LayoutOf(hwnd, lv);
     int left = layout.rows.left - layout.left;
-    for (int c = 0; c < lv.headerColumn; ++c) left += lv.columns[static_cast<std::size_t>(c)].width;
+    for (int c = 0; c < lv.headerColumn; ++c)
+        left += lv.columns[static_cast<std::size_t>(c)].width;
     int width = std::max(0, p.x - lv.dividerGrab - left);
     Column& column = lv.columns[static_cast<std::size_t>(lv.headerColumn)];
-    if (width == column.width) return;
+    if (width == column.width)
+        return;
     column.width = width;
     lv.dividerMoved = true;
     InvalidateRect(hwnd, nullptr, FALSE);
@@ -107,14 +123,17 @@ void HeaderUp(HWND hwnd, ListView& lv, POINT p) {
     bool moved = lv.dividerMoved;
     lv.headerColumn = -1;
     lv.dividerMoved = false;
-    if (moved || column < 0 || (StyleOf(hwnd) & LVS_NOSORTHEADER)) return;
+    if (moved || column < 0 || (StyleOf(hwnd) & LVS_NOSORTHEADER))
+        return;
     Layout layout = LayoutOf(hwnd, lv);
     bool onHeader =
         p.y >= layout.client.top && p.y < layout.rows.top && p.x >= 0 && p.x < layout.rows.right;
-    if (!onHeader) return;
+    if (!onHeader)
+        return;
     // A tapped divider is its item's press: the item under the pen.
     int under = ColumnAt(layout, lv, p.x);
-    if (under >= 0) Notify(hwnd, LVN_COLUMNCLICK, -1, under, p);
+    if (under >= 0)
+        Notify(hwnd, LVN_COLUMNCLICK, -1, under, p);
 }
 
 void DragThumb(HWND hwnd, ListView& lv, POINT p) {
@@ -123,7 +142,8 @@ void DragThumb(HWND hwnd, ListView& lv, POINT p) {
     int trackTop = layout.bar.top + ScrollBarWidth;
     int travel = static_cast<int>(layout.bar.bottom - layout.bar.top) - 2 * ScrollBarWidth -
                  static_cast<int>(thumb.bottom - thumb.top);
-    if (travel <= 0) return;
+    if (travel <= 0)
+        return;
     int offset = std::clamp(p.y - lv.thumbGrab - trackTop, 0, travel);
     int maxTop = MaxTop(layout, lv);
     ScrollTo(hwnd, lv, (offset * maxTop + travel / 2) / travel);
@@ -156,7 +176,8 @@ void OnPenDown(HWND hwnd, ListView& lv, POINT p) {
     if (GetFocus() != hwnd) {
         lv.penFocusing = true;
         SetFocus(hwnd);
-        if (!IsWindow(hwnd)) return;
+        if (!IsWindow(hwnd))
+            return;
         lv.penFocusing = false;
     }
     Layout layout = LayoutOf(hwnd, lv);
@@ -182,14 +203,16 @@ void OnPenDown(HWND hwnd, ListView& lv, POINT p) {
     lv.lastTapItem = second ? -1 : row;
     lv.lastTapTime = now;
     SelectOnly(hwnd, lv, row);
-    if (!IsWindow(hwnd)) return;
+    if (!IsWindow(hwnd))
+        return;
     EnsureVisible(hwnd, lv, row);
     lv.gesture = Gesture::Rows;
     lv.stylusSelected = true;
     SetCapture(hwnd);
     if (second) {
         Activate(hwnd, row, std::max(0, ColumnAt(layout, lv, p.x)), p);
-        if (!IsWindow(hwnd)) return;
+        if (!IsWindow(hwnd))
+            return;
         NMHDR dbl{};
         dbl.code = NM_DBLCLK;
         NotifyParent(hwnd, dbl);
@@ -221,10 +244,14 @@ void OnPenUp(HWND hwnd, ListView& lv, POINT p) {
     bool header = lv.gesture == Gesture::Header || lv.gesture == Gesture::Divider;
     lv.gesture = Gesture::None;
     lv.stylusSelected = false;
-    if (GetCapture() == hwnd) ReleaseCapture();
-    if (header) HeaderUp(hwnd, lv, p);
-    if (!chose) return;
-    if (lv.exStyle & LVS_EX_TRACKSELECT) SetTimer(hwnd, TrackTimerId, TrackDelayMs, nullptr);
+    if (GetCapture() == hwnd)
+        ReleaseCapture();
+    if (header)
+        HeaderUp(hwnd, lv, p);
+    if (!chose)
+        return;
+    if (lv.exStyle & LVS_EX_TRACKSELECT)
+        SetTimer(hwnd, TrackTimerId, TrackDelayMs, nullptr);
     NMHDR click{};
     click.code = NM_CLICK;
     NotifyParent(hwnd, click);
@@ -235,7 +262,8 @@ void OnKeyDown(HWND hwnd, ListView& lv, UINT key) {
     note.hdr.code = LVN_KEYDOWN;
     note.wVKey = static_cast<WORD>(key);
     NotifyParent(hwnd, note.hdr);
-    if (!IsWindow(hwnd) || lv.Count() == 0) return;
+    if (!IsWindow(hwnd) || lv.Count() == 0)
+        return;
     int focused = Focused(lv);
     int last = lv.Count() - 1;
     int page = std::max(1, LayoutOf(hwnd, lv).visibleRows - 1);
@@ -260,7 +288,8 @@ void OnKeyDown(HWND hwnd, ListView& lv, UINT key) {
         target = last;
         break;
     case VK_RETURN:
-        if (focused >= 0) Activate(hwnd, focused, 0, {0, 0});
+        if (focused >= 0)
+            Activate(hwnd, focused, 0, {0, 0});
         return;
     case VK_LEFT:
     case VK_RIGHT:
@@ -270,23 +299,28 @@ void OnKeyDown(HWND hwnd, ListView& lv, UINT key) {
         return;
     }
     SelectOnly(hwnd, lv, target);
-    if (IsWindow(hwnd)) EnsureVisible(hwnd, lv, target);
+    if (IsWindow(hwnd))
+        EnsureVisible(hwnd, lv, target);
 }
 
 void OnFocus(HWND hwnd, ListView& lv) {
-    if (lv.penFocusing || lv.Count() == 0) return;
+    if (lv.penFocusing || lv.Count() == 0)
+        return;
     for (const Item& item : lv.items)
-        if (item.state & LVIS_SELECTED) return;
+        if (item.state & LVIS_SELECTED)
+            return;
     int focused = Focused(lv);
     int row = focused >= 0 ? focused : lv.top;
     SelectOnly(hwnd, lv, row);
-    if (IsWindow(hwnd)) EnsureVisible(hwnd, lv, row);
+    if (IsWindow(hwnd))
+        EnsureVisible(hwnd, lv, row);
 }
 
 void OnTimer(HWND hwnd, UINT_PTR id) {
     // Nothing more to do with a committed row unless a procedure in front of
     // the list took the timer for itself.
-    if (id == TrackTimerId) KillTimer(hwnd, id);
+    if (id == TrackTimerId)
+        KillTimer(hwnd, id);
 }
 
 } // namespace ce::detail::list_view

@@ -45,13 +45,13 @@ struct ListView {
     COLORREF textBackground = CLR_INVALID;
 
     Gesture gesture = Gesture::None;
-    int thumbGrab = 0;       // pixels from the thumb's top (or left) edge to the pen
-    int headerColumn = -1;   // the header item pressed, or the column whose divider is dragged
-    int dividerGrab = 0;     // pixels from the divider to the pen
+    int thumbGrab = 0;     // pixels from the thumb's top (or left) edge to the pen
+    int headerColumn = -1; // the header item pressed, or the column whose divider is dragged
+    int dividerGrab = 0;   // pixels from the divider to the pen
     bool dividerMoved = false;
     bool stylusSelected = false;
     bool penFocusing = false; // the focus comes with a pen down, which chooses the row itself
-    int lastTapItem = -1;    // for telling a double tap
+    int lastTapItem = -1;     // for telling a double tap
     DWORD lastTapTime = 0;
 
     int Count() const { return static_cast<int>(items.size()); }
@@ -78,12 +78,12 @@ struct Layout {
     int headerHeight = 0;
     int rowHeight = 1;
     bool scrollBar = false;
-    bool sideBar = false;    // the horizontal scroll bar, when the columns are wider than the rows
-    RECT rows{0, 0, 0, 0};   // where rows are shown (below the header, left of and above the bars)
-    RECT bar{0, 0, 0, 0};    // the vertical scroll bar, empty when the rows fit
+    bool sideBar = false;  // the horizontal scroll bar, when the columns are wider than the rows
+    RECT rows{0, 0, 0, 0}; // where rows are shown (below the header, left of and above the bars)
+    RECT bar{0, 0, 0, 0};  // the vertical scroll bar, empty when the rows fit
     RECT sideBarRect{0, 0, 0, 0}; // the horizontal one, empty when the columns fit
-    int visibleRows = 0;     // whole rows that fit
-    int left = 0;            // the list's horizontal scroll, kept in range
+    int visibleRows = 0;          // whole rows that fit
+    int left = 0;                 // the list's horizontal scroll, kept in range
 };
 Layout LayoutOf(HWND hwnd, const ListView& lv);
 int ColumnsWidth(const ListView& lv);

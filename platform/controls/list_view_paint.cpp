@@ -17,7 +17,9 @@ constexpr int HeaderPadding = 6; // and for the header
 constexpr int TextInset = 2;     // pixels between a cell's edge and its text
 constexpr int MinThumb = 8;
 
-DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
+DWORD StyleOf(HWND hwnd) {
+    return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+}
 
 void Fill(HDC dc, const RECT& r, COLORREF colour) {
     HBRUSH brush = CreateSolidBrush(colour);
@@ -25,7 +27,9 @@ void Fill(HDC dc, const RECT& r, COLORREF colour) {
     DeleteObject(brush);
 }
 
-COLORREF Shown(COLORREF c, int fallback) { return c == CLR_INVALID ? GetSysColor(fallback) : c; }
+COLORREF Shown(COLORREF c, int fallback) {
+    return c == CLR_INVALID ? GetSysColor(fallback) : c;
+}
 
 UINT AlignmentOf(int format) {
     switch (format & LVCFMT_JUSTIFYMASK) {
@@ -39,7 +43,8 @@ UINT AlignmentOf(int format) {
 }
 
 void DrawCellText(HDC dc, const std::u16string& text, RECT cell, int format) {
-    if (cell.right - cell.left <= 2 * TextInset || text.empty()) return;
+    if (cell.right - cell.left <= 2 * TextInset || text.empty())
+        return;
     InflateRect(&cell, -TextInset, 0);
     DrawText(dc, text.c_str(), static_cast<int>(text.size()), &cell,
              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | AlignmentOf(format));
@@ -49,31 +54,40 @@ void DrawRow(HWND hwnd, HDC dc, const Layout& layout, const ListView& lv, int in
     const Item& item = lv.items[static_cast<std::size_t>(index)];
     RECT row = RowBounds(layout, lv, index);
     bool focused = GetFocus() == hwnd;
-    bool highlighted = (item.state & LVIS_SELECTED) && (focused || (StyleOf(hwnd) & LVS_SHOWSELALWAYS));
-    if (lv.textBackground != CLR_INVALID) Fill(dc, row, lv.textBackground);
+    bool highlighted =
+        (item.state & LVIS_SELECTED) && (focused || (StyleOf(hwnd) & LVS_SHOWSELALWAYS));
+    if (lv.textBackground != CLR_INVALID)
+        Fill(dc, row, lv.textBackground);
     if (highlighted) {
         RECT mark = (lv.exStyle & LVS_EX_FULLROWSELECT) ? row : CellBounds(layout, lv, index, 0);
         FillRect(dc, &mark, GetSysColorBrush(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
     }
     for (std::size_t c = 0; c < lv.columns.size(); ++c) {
         bool onMark = highlighted && (c == 0 || (lv.exStyle & LVS_EX_FULLROWSELECT));
-        SetTextColor(dc, onMark && focused ? GetSysColor(COLOR_HIGHLIGHTTEXT) : Shown(lv.text, COLOR_WINDOWTEXT));
+        SetTextColor(dc, onMark && focused ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                                           : Shown(lv.text, COLOR_WINDOWTEXT));
         const Column& column = lv.columns[c];
-        DrawCellText(dc, item.Text(column.subItem), CellBounds(layout, lv, index, static_cast<int>(c)), column.format);
+        DrawCellText(dc, item.Text(column.subItem),
+                     CellBounds(layout, lv, index, static_cast<int>(c)), column.format);
     }
-    if ((item.state & LVIS_FOCUSED) && focused) DrawFocusRect(dc, &row);
+    if ((item.state & LVIS_FOCUSED) && focused)
+        DrawFocusRect(dc, &row);
 }
 
-void DrawOwnerRow(HWND hwnd, HDC dc, HFONT font, const Layout& layout, const ListView& lv, int index) {
+void DrawOwnerRow(HWND hwnd, HDC dc, HFONT font, const Layout& layout, const ListView& lv,
+                  int index) {
     const Item& item = lv.items[static_cast<std::size_t>(index)];
     DRAWITEMSTRUCT dis{};
     dis.CtlType = ODT_LISTVIEW;
     dis.CtlID = static_cast<UINT>(GetDlgCtrlID(hwnd));
     dis.itemID = static_cast<UINT>(index);
     dis.itemAction = ODA_DRAWENTIRE;
-    if (item.state & LVIS_SELECTED) dis.itemState |= ODS_SELECTED;
-    if ((item.state & LVIS_FOCUSED) && GetFocus() == hwnd) dis.itemState |= ODS_FOCUS;
-    if (!IsWindowEnabled(hwnd)) dis.itemState |= ODS_DISABLED;
+    if (item.state & LVIS_SELECTED)
+        dis.itemState |= ODS_SELECTED;
+    if ((item.state & LVIS_FOCUSED) && GetFocus() == hwnd)
+        dis.itemState |= ODS_FOCUS;
+    if (!IsWindowEnabled(hwnd))
+        dis.itemState |= ODS_DISABLED;
     dis.hwndItem = hwnd;
     dis.hDC = dc;
     dis.rcItem = RowBounds(layout, lv, index);
@@ -114,10 +128,18 @@ void DrawArrow(HDC dc, const RECT& box, Pointing way) {
     for (int i = 0; i < 3; ++i) {
         RECT line{};
         switch (way) {
-        case Pointing::Up: line = {cx - i, cy - 1 + i, cx + i + 1, cy + i}; break;
-        case Pointing::Down: line = {cx - i, cy + 1 - i, cx + i + 1, cy + 2 - i}; break;
-        case Pointing::Left: line = {cx - 1 + i, cy - i, cx + i, cy + i + 1}; break;
-        case Pointing::Right: line = {cx + 1 - i, cy - i, cx + 2 - i, cy + i + 1}; break;
+        case Pointing::Up:
+            line = {cx - i, cy - 1 + i, cx + i + 1, cy + i};
+            break;
+        case Pointing::Down:
+            line = {cx - i, cy + 1 - i, cx + i + 1, cy + 2 - i};
+            break;
+        case Pointing::Left:
+            line = {cx - 1 + i, cy - i, cx + i, cy + i + 1};
+            break;
+        case Pointing::Right:
+            line = {cx + 1 - i, cy - i, cx + 2 - i, cy + i + 1};
+            break;
         }
         FillRect(dc, &line, GetSysColorBrush(COLOR_BTNTEXT));
     }
@@ -149,7 +171,8 @@ void DrawSideBar(HDC dc, const Layout& layout, const ListView& lv) {
 }
 
 int CellHeight(const ListView& lv) {
-    if (lv.cellHeight <= 0) lv.cellHeight = FontCellHeight(lv.font);
+    if (lv.cellHeight <= 0)
+        lv.cellHeight = FontCellHeight(lv.font);
     return lv.cellHeight;
 }
 
@@ -187,7 +210,8 @@ Layout LayoutOf(HWND hwnd, const ListView& lv) {
 
 int ColumnsWidth(const ListView& lv) {
     int width = 0;
-    for (const Column& c : lv.columns) width += c.width;
+    for (const Column& c : lv.columns)
+        width += c.width;
     return width;
 }
 
@@ -210,7 +234,8 @@ RECT CellBounds(const Layout& layout, const ListView& lv, int index, int column)
 }
 
 int RowAt(const Layout& layout, const ListView& lv, POINT p) {
-    if (!PtInRect(&layout.rows, p)) return -1;
+    if (!PtInRect(&layout.rows, p))
+        return -1;
     int index = lv.top + (p.y - layout.rows.top) / layout.rowHeight;
     return lv.Valid(index) ? index : -1;
 }
@@ -220,7 +245,8 @@ int ColumnAt(const Layout& layout, const ListView& lv, int x) {
     int left = 0;
     for (std::size_t c = 0; c < lv.columns.size(); ++c) {
         int right = left + lv.columns[c].width;
-        if (x >= left && x < right) return static_cast<int>(c);
+        if (x >= left && x < right)
+            return static_cast<int>(c);
         left = right;
     }
     return -1;
@@ -247,16 +273,21 @@ RECT UpArrow(const Layout& layout) {
 }
 
 RECT DownArrow(const Layout& layout) {
-    return {layout.bar.left, layout.bar.bottom - ScrollBarWidth, layout.bar.right, layout.bar.bottom};
+    return {layout.bar.left, layout.bar.bottom - ScrollBarWidth, layout.bar.right,
+            layout.bar.bottom};
 }
 
-int MaxTop(const Layout& layout, const ListView& lv) { return std::max(0, lv.Count() - layout.visibleRows); }
+int MaxTop(const Layout& layout, const ListView& lv) {
+    return std::max(0, lv.Count() - layout.visibleRows);
+}
 
 RECT Thumb(const Layout& layout, const ListView& lv) {
     int trackTop = layout.bar.top + ScrollBarWidth;
-    int trackHeight = std::max(0, static_cast<int>(layout.bar.bottom - layout.bar.top) - 2 * ScrollBarWidth);
+    int trackHeight =
+        std::max(0, static_cast<int>(layout.bar.bottom - layout.bar.top) - 2 * ScrollBarWidth);
     int count = std::max(1, lv.Count());
-    int height = std::clamp(trackHeight * layout.visibleRows / count, std::min(MinThumb, trackHeight), trackHeight);
+    int height = std::clamp(trackHeight * layout.visibleRows / count,
+                            std::min(MinThumb, trackHeight), trackHeight);
     int maxTop = MaxTop(layout, lv);
     int y = trackTop + (maxTop > 0 ? (trackHeight - height) * lv.top / maxTop : 0);
     return {layout.bar.left, y, layout.bar.right, y + height};
@@ -300,9 +331,11 @@ void Paint(HWND hwnd, ListView& lv) {
     bool ownerDrawn = (StyleOf(hwnd) & LVS_OWNERDRAWFIXED) != 0;
     for (int i = lv.top; i < lv.Count(); ++i) {
         RECT row = RowBounds(layout, lv, i);
-        if (row.top >= layout.rows.bottom) break;
+        if (row.top >= layout.rows.bottom)
+            break;
         RECT shown{};
-        if (!IntersectRect(&shown, &row, &ps.rcPaint)) continue;
+        if (!IntersectRect(&shown, &row, &ps.rcPaint))
+            continue;
         if (ownerDrawn) {
             DrawOwnerRow(hwnd, dc, font.get(), layout, lv, i);
             if (!IsWindow(hwnd)) { // the parent ended the list while drawing
@@ -314,26 +347,32 @@ void Paint(HWND hwnd, ListView& lv) {
             DrawRow(hwnd, dc, layout, lv, i);
         }
     }
-    if (layout.headerHeight > 0) DrawHeader(dc, layout, lv);
-    if (layout.scrollBar) DrawScrollBar(dc, layout, lv);
-    if (layout.sideBar) DrawSideBar(dc, layout, lv);
+    if (layout.headerHeight > 0)
+        DrawHeader(dc, layout, lv);
+    if (layout.scrollBar)
+        DrawScrollBar(dc, layout, lv);
+    if (layout.sideBar)
+        DrawSideBar(dc, layout, lv);
     SelectObject(dc, oldFont);
     EndPaint(hwnd, &ps);
 }
 
 void InvalidateRow(HWND hwnd, const ListView& lv, int index) {
-    if (!lv.Valid(index)) return;
+    if (!lv.Valid(index))
+        return;
     Layout layout = LayoutOf(hwnd, lv);
     RECT row = RowBounds(layout, lv, index);
     row.right = std::max(row.right, layout.rows.right);
     RECT shown{};
-    if (IntersectRect(&shown, &row, &layout.rows)) InvalidateRect(hwnd, &shown, FALSE);
+    if (IntersectRect(&shown, &row, &layout.rows))
+        InvalidateRect(hwnd, &shown, FALSE);
 }
 
 bool ScrollTo(HWND hwnd, ListView& lv, int top) {
     Layout layout = LayoutOf(hwnd, lv);
     top = std::clamp(top, 0, MaxTop(layout, lv));
-    if (top == lv.top) return false;
+    if (top == lv.top)
+        return false;
     lv.top = top;
     InvalidateRect(hwnd, nullptr, FALSE);
     return true;
@@ -342,7 +381,8 @@ bool ScrollTo(HWND hwnd, ListView& lv, int top) {
 bool ScrollSideways(HWND hwnd, ListView& lv, int left) {
     Layout layout = LayoutOf(hwnd, lv);
     left = std::clamp(left, 0, MaxLeft(layout, lv));
-    if (left == layout.left && left == lv.left) return false;
+    if (left == layout.left && left == lv.left)
+        return false;
     lv.left = left;
     InvalidateRect(hwnd, nullptr, FALSE);
     return true;
@@ -350,7 +390,8 @@ bool ScrollSideways(HWND hwnd, ListView& lv, int left) {
 
 void EnsureVisible(HWND hwnd, ListView& lv, int index) {
     Layout layout = LayoutOf(hwnd, lv);
-    if (index < lv.top) ScrollTo(hwnd, lv, index);
+    if (index < lv.top)
+        ScrollTo(hwnd, lv, index);
     else if (index >= lv.top + std::max(1, layout.visibleRows))
         ScrollTo(hwnd, lv, index - std::max(1, layout.visibleRows) + 1);
 }

@@ -28,23 +28,30 @@ std::unordered_map<HWND, StaticState>& States() {
     return states;
 }
 
-StaticState& StateOf(HWND hwnd) { return States()[hwnd]; }
+StaticState& StateOf(HWND hwnd) {
+    return States()[hwnd];
+}
 
-DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
+DWORD StyleOf(HWND hwnd) {
+    return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+}
 
 SIZE PictureSize(const StaticState& s) {
     if (s.icon != nullptr) {
-        if (auto icon = ce::gdi::LookupAs<ce::gdi::Icon>(s.icon)) return {icon->picture.width, icon->picture.height};
+        if (auto icon = ce::gdi::LookupAs<ce::gdi::Icon>(s.icon))
+            return {icon->picture.width, icon->picture.height};
     } else if (s.bitmap != nullptr) {
         BITMAP info{};
-        if (GetObject(s.bitmap, sizeof info, &info)) return {info.bmWidth, info.bmHeight};
+        if (GetObject(s.bitmap, sizeof info, &info))
+            return {info.bmWidth, info.bmHeight};
     }
     return {0, 0};
 }
 
 // At the top-left corner, or in the middle with SS_CENTERIMAGE.
 POINT PicturePlace(DWORD style, const RECT& client, SIZE picture) {
-    if (!(style & SS_CENTERIMAGE)) return {0, 0};
+    if (!(style & SS_CENTERIMAGE))
+        return {0, 0};
     return {(client.right - picture.cx) / 2, (client.bottom - picture.cy) / 2};
 }
 
@@ -68,17 +75,28 @@ void PaintText(HWND hwnd, HDC dc, DWORD style, const RECT& client, const StaticS
     GetWindowText(hwnd, text.data(), length + 1);
     UINT format = DT_EXPANDTABS;
     switch (style & SS_TYPEMASK) {
-    case SS_CENTER: format |= DT_CENTER | DT_WORDBREAK; break;
-    case SS_RIGHT: format |= DT_RIGHT | DT_WORDBREAK; break;
+    case SS_CENTER:
+        format |= DT_CENTER | DT_WORDBREAK;
+        break;
+    case SS_RIGHT:
+        format |= DT_RIGHT | DT_WORDBREAK;
+        break;
     case SS_SIMPLE:
-    case SS_LEFTNOWORDWRAP: format |= DT_LEFT | DT_SINGLELINE; break;
-    default: format |= DT_LEFT | DT_WORDBREAK; break;
+    case SS_LEFTNOWORDWRAP:
+        format |= DT_LEFT | DT_SINGLELINE;
+        break;
+    default:
+        format |= DT_LEFT | DT_WORDBREAK;
+        break;
     }
     // A centred image style on a text centres its one line up and down.
-    if (style & SS_CENTERIMAGE) format = (format & ~DT_WORDBREAK) | DT_SINGLELINE | DT_VCENTER;
-    if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
+    if (style & SS_CENTERIMAGE)
+        format = (format & ~DT_WORDBREAK) | DT_SINGLELINE | DT_VCENTER;
+    if (style & SS_NOPREFIX)
+        format |= DT_NOPREFIX;
     HGDIOBJ old = SelectObject(dc, s.font != nullptr ? s.font : ce::ui::ControlFont());
-    if (!IsWindowEnabled(hwnd)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    if (!IsWindowEnabled(hwnd))
+        SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
     SetBkMode(dc, TRANSPARENT);
     RECT r = client;
     DrawText(dc, text.c_str(), length, &r, format);
@@ -88,21 +106,31 @@ void PaintText(HWND hwnd, HDC dc, DWORD style, const RECT& client, const StaticS
 void Paint(HWND hwnd) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
-    if (dc == nullptr) return;
+    if (dc == nullptr)
+        return;
     const StaticState& s = StateOf(hwnd);
     DWORD style = StyleOf(hwnd);
     RECT client;
     GetClientRect(hwnd, &client);
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
     SetBkColor(dc, GetSysColor(COLOR_WINDOW));
-    auto brush = reinterpret_cast<HBRUSH>(
-        SendMessage(GetParent(hwnd), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
-    if (brush == nullptr) brush = GetSysColorBrush(COLOR_WINDOW);
+    auto brush = reinterpret_cast<HBRUSH>(SendMessage(GetParent(hwnd), WM_CTLCOLORSTATIC,
+                                                      reinterpret_cast<WPARAM>(dc),
+                                                      reinterpret_cast<LPARAM>(hwnd)));
+    if (brush == nullptr)
+        brush = GetSysColorBrush(COLOR_WINDOW);
     switch (style & SS_TYPEMASK) {
-    case SS_BLACKRECT: brush = GetSysColorBrush(COLOR_WINDOWFRAME); break;
-    case SS_GRAYRECT: brush = GetSysColorBrush(COLOR_BTNSHADOW); break;
-    case SS_WHITERECT: brush = GetSysColorBrush(COLOR_BTNHIGHLIGHT); break;
-    default: break;
+    case SS_BLACKRECT:
+        brush = GetSysColorBrush(COLOR_WINDOWFRAME);
+        break;
+    case SS_GRAYRECT:
+        brush = GetSysColorBrush(COLOR_BTNSHADOW);
+        break;
+    case SS_WHITERECT:
+        brush = GetSysColorBrush(COLOR_BTNHIGHLIGHT);
+        break;
+    default:
+        break;
     }
     FillRect(dc, &client, brush);
     switch (style & SS_TYPEMASK) {
@@ -119,7 +147,7 @@ void Paint(HWND hwnd) {
     case SS_WHITEFRAME: {
         int colour = (style & SS_TYPEMASK) == SS_BLACKFRAME  ? COLOR_WINDOWFRAME
                      : (style & SS_TYPEMASK) == SS_GRAYFRAME ? COLOR_BTNSHADOW
-                                                              : COLOR_BTNHIGHLIGHT;
+                                                             : COLOR_BTNHIGHLIGHT;
         FrameRect(dc, &client, GetSysColorBrush(colour));
         break;
     }
@@ -156,7 +184,8 @@ LRESULT ce::detail::StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     }
     case WM_SETFONT:
         StateOf(hwnd).font = reinterpret_cast<HFONT>(wParam);
-        if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
+        if (lParam)
+            InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(StateOf(hwnd).font);
@@ -171,7 +200,8 @@ LRESULT ce::detail::StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
                                     : reinterpret_cast<LRESULT>(StateOf(hwnd).bitmap);
     case WM_LBUTTONDOWN:
         if (StyleOf(hwnd) & SS_NOTIFY)
-            SendMessage(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(hwnd)), STN_CLICKED),
+            SendMessage(GetParent(hwnd), WM_COMMAND,
+                        MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(hwnd)), STN_CLICKED),
                         reinterpret_cast<LPARAM>(hwnd));
         return 0;
     case WM_ENABLE:

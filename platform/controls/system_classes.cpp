@@ -17,9 +17,12 @@ WNDCLASS Class(const char16_t* name, WNDPROC proc) {
 
 const std::array<WNDCLASS, 6>& Table() {
     static const std::array<WNDCLASS, 6> table{
-        Class(u"STATIC", StaticProc),           Class(u"BUTTON", ButtonProc),
-        Class(u"EDIT", EditProc),               Class(u"COMBOBOX", ComboBoxProc),
-        Class(u"SysListView32", ListViewProc), Class(u"SysTabControl32", TabControlProc),
+        Class(u"STATIC", StaticProc),
+        Class(u"BUTTON", ButtonProc),
+        Class(u"EDIT", EditProc),
+        Class(u"COMBOBOX", ComboBoxProc),
+        Class(u"SysListView32", ListViewProc),
+        Class(u"SysTabControl32", TabControlProc),
     };
     return table;
 }
@@ -27,19 +30,24 @@ const std::array<WNDCLASS, 6>& Table() {
 } // namespace
 
 bool SameClassName(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         char16_t x = a[i], y = b[i];
-        if (x >= u'a' && x <= u'z') x = static_cast<char16_t>(x - 32);
-        if (y >= u'a' && y <= u'z') y = static_cast<char16_t>(y - 32);
-        if (x != y) return false;
+        if (x >= u'a' && x <= u'z')
+            x = static_cast<char16_t>(x - 32);
+        if (y >= u'a' && y <= u'z')
+            y = static_cast<char16_t>(y - 32);
+        if (x != y)
+            return false;
     }
     return true;
 }
 
 const WNDCLASS* FindSystemClass(std::u16string_view name) {
     for (const WNDCLASS& wc : Table())
-        if (SameClassName(wc.lpszClassName, name)) return &wc;
+        if (SameClassName(wc.lpszClassName, name))
+            return &wc;
     return nullptr;
 }
 

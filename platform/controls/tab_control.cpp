@@ -42,26 +42,36 @@ ControlRecords<TabControl>& Records() {
     return records;
 }
 
-bool AlongBottom(HWND hwnd) { return (GetWindowLong(hwnd, GWL_STYLE) & TCS_BOTTOM) != 0; }
+bool AlongBottom(HWND hwnd) {
+    return (GetWindowLong(hwnd, GWL_STYLE) & TCS_BOTTOM) != 0;
+}
 
-int StripHeight(const TabControl& tc) { return ce::detail::FontCellHeight(tc.font) + StripPadding; }
+int StripHeight(const TabControl& tc) {
+    return ce::detail::FontCellHeight(tc.font) + StripPadding;
+}
 
 // Display area of a rectangle the size of the control (either coordinates).
 RECT DisplayArea(HWND hwnd, const TabControl& tc, RECT r) {
     int strip = StripHeight(tc);
-    if (AlongBottom(hwnd)) r.bottom -= strip;
-    else r.top += strip;
+    if (AlongBottom(hwnd))
+        r.bottom -= strip;
+    else
+        r.top += strip;
     InflateRect(&r, -Frame, -Frame);
-    if (r.bottom < r.top) r.bottom = r.top;
-    if (r.right < r.left) r.right = r.left;
+    if (r.bottom < r.top)
+        r.bottom = r.top;
+    if (r.right < r.left)
+        r.right = r.left;
     return r;
 }
 
 RECT WindowAreaFor(HWND hwnd, const TabControl& tc, RECT r) {
     InflateRect(&r, Frame, Frame);
     int strip = StripHeight(tc);
-    if (AlongBottom(hwnd)) r.bottom += strip;
-    else r.top -= strip;
+    if (AlongBottom(hwnd))
+        r.bottom += strip;
+    else
+        r.top -= strip;
     return r;
 }
 
@@ -101,7 +111,8 @@ std::vector<RECT> TabRects(HWND hwnd, const TabControl& tc) {
 int TabAt(HWND hwnd, const TabControl& tc, POINT p) {
     auto rects = TabRects(hwnd, tc);
     for (std::size_t i = 0; i < rects.size(); ++i)
-        if (PtInRect(&rects[i], p)) return static_cast<int>(i);
+        if (PtInRect(&rects[i], p))
+            return static_cast<int>(i);
     return -1;
 }
 
@@ -112,12 +123,15 @@ void DrawTab(HDC dc, const Tab& t, RECT r, bool selected, bool bottom) {
     HBRUSH line = GetSysColorBrush(COLOR_WINDOWFRAME);
     RECT left{r.left, r.top, r.left + 1, r.bottom};
     RECT right{r.right - 1, r.top, r.right, r.bottom};
-    RECT outer = bottom ? RECT{r.left, r.bottom - 1, r.right, r.bottom} : RECT{r.left, r.top, r.right, r.top + 1};
-    RECT inner = bottom ? RECT{r.left, r.top, r.right, r.top + 1} : RECT{r.left, r.bottom - 1, r.right, r.bottom};
+    RECT outer = bottom ? RECT{r.left, r.bottom - 1, r.right, r.bottom}
+                        : RECT{r.left, r.top, r.right, r.top + 1};
+    RECT inner = bottom ? RECT{r.left, r.top, r.right, r.top + 1}
+                        : RECT{r.left, r.bottom - 1, r.right, r.bottom};
     FillRect(dc, &left, line);
     FillRect(dc, &right, line);
     FillRect(dc, &outer, line);
-    if (!selected) FillRect(dc, &inner, line);
+    if (!selected)
+        FillRect(dc, &inner, line);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     DrawText(dc, t.text.c_str(), static_cast<int>(t.text.size()), &r,
@@ -151,72 +165,97 @@ void Paint(HWND hwnd, TabControl& tc) {
     EndPaint(hwnd, &ps);
 }
 
-void Redraw(HWND hwnd) { InvalidateRect(hwnd, nullptr, FALSE); }
+void Redraw(HWND hwnd) {
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
 
 void CopyText(const std::u16string& text, LPWSTR buffer, int size) {
-    if (buffer == nullptr || size <= 0) return;
+    if (buffer == nullptr || size <= 0)
+        return;
     std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(size - 1));
     std::copy_n(text.data(), n, buffer);
     buffer[n] = 0;
 }
 
 void Assign(Tab& t, const TCITEM& item) {
-    if ((item.mask & TCIF_TEXT) && item.pszText != nullptr) t.text = item.pszText;
-    if (item.mask & TCIF_IMAGE) t.image = item.iImage;
-    if (item.mask & TCIF_PARAM) t.param = item.lParam;
-    if (item.mask & TCIF_STATE) t.state = (t.state & ~item.dwStateMask) | (item.dwState & item.dwStateMask);
+    if ((item.mask & TCIF_TEXT) && item.pszText != nullptr)
+        t.text = item.pszText;
+    if (item.mask & TCIF_IMAGE)
+        t.image = item.iImage;
+    if (item.mask & TCIF_PARAM)
+        t.param = item.lParam;
+    if (item.mask & TCIF_STATE)
+        t.state = (t.state & ~item.dwStateMask) | (item.dwState & item.dwStateMask);
 }
 
 LRESULT Insert(HWND hwnd, TabControl& tc, int index, const TCITEM* item) {
-    if (item == nullptr || index < 0) return -1;
+    if (item == nullptr || index < 0)
+        return -1;
     index = std::min(index, static_cast<int>(tc.tabs.size()));
     Tab t;
     Assign(t, *item);
     tc.tabs.insert(tc.tabs.begin() + index, std::move(t));
-    if (tc.selected >= index) ++tc.selected;
-    if (tc.focused >= index) ++tc.focused;
+    if (tc.selected >= index)
+        ++tc.selected;
+    if (tc.focused >= index)
+        ++tc.focused;
     Redraw(hwnd);
     return index;
 }
 
 LRESULT Delete(HWND hwnd, TabControl& tc, int index) {
-    if (index < 0 || index >= static_cast<int>(tc.tabs.size())) return FALSE;
+    if (index < 0 || index >= static_cast<int>(tc.tabs.size()))
+        return FALSE;
     tc.tabs.erase(tc.tabs.begin() + index);
-    if (tc.selected == index) tc.selected = -1;
-    else if (tc.selected > index) --tc.selected;
-    if (tc.focused == index) tc.focused = -1;
-    else if (tc.focused > index) --tc.focused;
+    if (tc.selected == index)
+        tc.selected = -1;
+    else if (tc.selected > index)
+        --tc.selected;
+    if (tc.focused == index)
+        tc.focused = -1;
+    else if (tc.focused > index)
+        --tc.focused;
     Redraw(hwnd);
     return TRUE;
 }
 
 LRESULT GetItem(const TabControl& tc, int index, TCITEM* item) {
-    if (item == nullptr || index < 0 || index >= static_cast<int>(tc.tabs.size())) return FALSE;
+    if (item == nullptr || index < 0 || index >= static_cast<int>(tc.tabs.size()))
+        return FALSE;
     const Tab& t = tc.tabs[static_cast<std::size_t>(index)];
-    if (item->mask & TCIF_TEXT) CopyText(t.text, item->pszText, item->cchTextMax);
-    if (item->mask & TCIF_IMAGE) item->iImage = t.image;
-    if (item->mask & TCIF_PARAM) item->lParam = t.param;
-    if (item->mask & TCIF_STATE) item->dwState = t.state & item->dwStateMask;
+    if (item->mask & TCIF_TEXT)
+        CopyText(t.text, item->pszText, item->cchTextMax);
+    if (item->mask & TCIF_IMAGE)
+        item->iImage = t.image;
+    if (item->mask & TCIF_PARAM)
+        item->lParam = t.param;
+    if (item->mask & TCIF_STATE)
+        item->dwState = t.state & item->dwStateMask;
     return TRUE;
 }
 
 LRESULT SetCurSel(HWND hwnd, TabControl& tc, int index) {
-    if (index < 0 || index >= static_cast<int>(tc.tabs.size())) return -1;
+    if (index < 0 || index >= static_cast<int>(tc.tabs.size()))
+        return -1;
     int previous = tc.selected;
     tc.selected = index;
     tc.focused = index;
-    if (previous != index) Redraw(hwnd);
+    if (previous != index)
+        Redraw(hwnd);
     return previous;
 }
 
 // The user's choice of a tab: the parent may refuse it while the old page is
 // still shown, and hears of it once the new tab is selected.
 void Choose(HWND hwnd, TabControl& tc, int index) {
-    if (index < 0 || index == tc.selected) return;
+    if (index < 0 || index == tc.selected)
+        return;
     NMHDR changing{};
     changing.code = TCN_SELCHANGING;
-    if (ce::detail::NotifyParent(hwnd, changing) != 0) return;
-    if (!IsWindow(hwnd) || index >= static_cast<int>(tc.tabs.size())) return;
+    if (ce::detail::NotifyParent(hwnd, changing) != 0)
+        return;
+    if (!IsWindow(hwnd) || index >= static_cast<int>(tc.tabs.size()))
+        return;
     tc.selected = index;
     tc.focused = index;
     Redraw(hwnd);
@@ -228,28 +267,35 @@ void Choose(HWND hwnd, TabControl& tc, int index) {
 void OnPenDown(HWND hwnd, TabControl& tc, LPARAM lParam) {
     POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     int index = TabAt(hwnd, tc, p);
-    if (index < 0) return;
-    if (!(GetWindowLong(hwnd, GWL_STYLE) & TCS_FOCUSNEVER)) SetFocus(hwnd);
+    if (index < 0)
+        return;
+    if (!(GetWindowLong(hwnd, GWL_STYLE) & TCS_FOCUSNEVER))
+        SetFocus(hwnd);
     Choose(hwnd, tc, index);
 }
 
 void OnKey(HWND hwnd, TabControl& tc, WPARAM key) {
     int count = static_cast<int>(tc.tabs.size());
-    if (count == 0) return;
+    if (count == 0)
+        return;
     int from = tc.selected < 0 ? 0 : tc.selected;
-    if (key == VK_LEFT && from > 0) Choose(hwnd, tc, from - 1);
-    if (key == VK_RIGHT && from + 1 < count) Choose(hwnd, tc, tc.selected < 0 ? 0 : from + 1);
+    if (key == VK_LEFT && from > 0)
+        Choose(hwnd, tc, from - 1);
+    if (key == VK_RIGHT && from + 1 < count)
+        Choose(hwnd, tc, tc.selected < 0 ? 0 : from + 1);
 }
 
 LRESULT HitTest(HWND hwnd, const TabControl& tc, TCHITTESTINFO* info) {
-    if (info == nullptr) return -1;
+    if (info == nullptr)
+        return -1;
     int index = TabAt(hwnd, tc, info->pt);
     info->flags = index < 0 ? TCHT_NOWHERE : TCHT_ONITEMLABEL;
     return index;
 }
 
 LRESULT ItemRect(HWND hwnd, const TabControl& tc, int index, RECT* out) {
-    if (out == nullptr || index < 0 || index >= static_cast<int>(tc.tabs.size())) return FALSE;
+    if (out == nullptr || index < 0 || index >= static_cast<int>(tc.tabs.size()))
+        return FALSE;
     *out = TabRects(hwnd, tc)[static_cast<std::size_t>(index)];
     return TRUE;
 }
@@ -271,7 +317,8 @@ LRESULT ce::detail::TabControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
         return 1; // the paint covers the whole control
     case WM_SETFONT:
         Records().Of(hwnd).font = reinterpret_cast<HFONT>(wParam);
-        if (LOWORD(static_cast<DWORD_PTR>(lParam)) != 0) Redraw(hwnd);
+        if (LOWORD(static_cast<DWORD_PTR>(lParam)) != 0)
+            Redraw(hwnd);
         return 0;
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(Records().Of(hwnd).font);
@@ -290,18 +337,21 @@ LRESULT ce::detail::TabControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
     case TCM_GETITEMCOUNT:
         return static_cast<LRESULT>(Records().Of(hwnd).tabs.size());
     case TCM_INSERTITEMW:
-        return Insert(hwnd, Records().Of(hwnd), static_cast<int>(wParam), reinterpret_cast<const TCITEM*>(lParam));
+        return Insert(hwnd, Records().Of(hwnd), static_cast<int>(wParam),
+                      reinterpret_cast<const TCITEM*>(lParam));
     case TCM_SETITEMW: {
         auto& tc = Records().Of(hwnd);
         auto* item = reinterpret_cast<const TCITEM*>(lParam);
         int index = static_cast<int>(wParam);
-        if (item == nullptr || index < 0 || index >= static_cast<int>(tc.tabs.size())) return FALSE;
+        if (item == nullptr || index < 0 || index >= static_cast<int>(tc.tabs.size()))
+            return FALSE;
         Assign(tc.tabs[static_cast<std::size_t>(index)], *item);
         Redraw(hwnd);
         return TRUE;
     }
     case TCM_GETITEMW:
-        return GetItem(Records().Of(hwnd), static_cast<int>(wParam), reinterpret_cast<TCITEM*>(lParam));
+        return GetItem(Records().Of(hwnd), static_cast<int>(wParam),
+                       reinterpret_cast<TCITEM*>(lParam));
     case TCM_DELETEITEM:
         return Delete(hwnd, Records().Of(hwnd), static_cast<int>(wParam));
     case TCM_DELETEALLITEMS: {
@@ -325,10 +375,12 @@ LRESULT ce::detail::TabControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
     case TCM_HITTEST:
         return HitTest(hwnd, Records().Of(hwnd), reinterpret_cast<TCHITTESTINFO*>(lParam));
     case TCM_GETITEMRECT:
-        return ItemRect(hwnd, Records().Of(hwnd), static_cast<int>(wParam), reinterpret_cast<RECT*>(lParam));
+        return ItemRect(hwnd, Records().Of(hwnd), static_cast<int>(wParam),
+                        reinterpret_cast<RECT*>(lParam));
     case TCM_ADJUSTRECT: {
         auto* r = reinterpret_cast<RECT*>(lParam);
-        if (r == nullptr) return 0;
+        if (r == nullptr)
+            return 0;
         const auto& tc = Records().Of(hwnd);
         *r = wParam != 0 ? WindowAreaFor(hwnd, tc, *r) : DisplayArea(hwnd, tc, *r);
         return 0;

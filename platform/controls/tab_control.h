@@ -4,9 +4,9 @@
 // wide form.
 
 #include "platform/controls/common_controls.h"
-#include "platform/windowing/window.h"
 #include "platform/dialogs/dialog_controls.h"
 #include "platform/types.h"
+#include "platform/windowing/window.h"
 
 // Window styles.
 constexpr DWORD TCS_SCROLLOPPOSITE = 0x0001;
@@ -101,7 +101,9 @@ struct NMTCKEYDOWN {
 inline int TabCtrl_GetItemCount(HWND tab) {
     return static_cast<int>(SendMessage(tab, TCM_GETITEMCOUNT, 0, 0));
 }
-inline int TabCtrl_GetCurSel(HWND tab) { return static_cast<int>(SendMessage(tab, TCM_GETCURSEL, 0, 0)); }
+inline int TabCtrl_GetCurSel(HWND tab) {
+    return static_cast<int>(SendMessage(tab, TCM_GETCURSEL, 0, 0));
+}
 inline int TabCtrl_SetCurSel(HWND tab, int index) {
     return static_cast<int>(SendMessage(tab, TCM_SETCURSEL, static_cast<WPARAM>(index), 0));
 }

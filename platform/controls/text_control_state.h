@@ -18,7 +18,8 @@ public:
     // The window's state, made on first use.
     std::shared_ptr<State> Of(HWND hwnd) {
         auto it = states_.find(hwnd);
-        if (it != states_.end()) return it->second;
+        if (it != states_.end())
+            return it->second;
         return states_.emplace(hwnd, std::make_shared<State>()).first->second;
     }
     // The window's state if it has one; nullptr otherwise.
@@ -31,8 +32,10 @@ public:
     // the state sees it gone.
     void Remove(HWND hwnd) {
         auto it = states_.find(hwnd);
-        if (it == states_.end()) return;
-        if (it->second->ownFont != nullptr) DeleteObject(it->second->ownFont);
+        if (it == states_.end())
+            return;
+        if (it->second->ownFont != nullptr)
+            DeleteObject(it->second->ownFont);
         it->second->ownFont = nullptr;
         it->second->gone = true;
         states_.erase(it);
@@ -44,8 +47,10 @@ private:
 
 // The font the control draws with: its parent's, or the handheld's face.
 template <typename State> HFONT FontOf(State& s) {
-    if (s.font != nullptr || s.gone) return s.font;
-    if (s.ownFont == nullptr) s.ownFont = ce::ui::CreateUiFont();
+    if (s.font != nullptr || s.gone)
+        return s.font;
+    if (s.ownFont == nullptr)
+        s.ownFont = ce::ui::CreateUiFont();
     return s.ownFont;
 }
 

@@ -39,8 +39,10 @@ constexpr DWORD DS_CENTERMOUSE = 0x1000;
 constexpr DWORD DS_CONTEXTHELP = 0x2000;
 
 // Dialog messages.
-constexpr UINT WM_NEXTDLGCTL = 0x0028; // wParam a control (lParam TRUE) or FALSE next / TRUE previous
-constexpr UINT DM_GETDEFID = 0x0400;   // WM_USER: the default push button, DC_HASDEFID in the high word
+constexpr UINT WM_NEXTDLGCTL =
+    0x0028; // wParam a control (lParam TRUE) or FALSE next / TRUE previous
+constexpr UINT DM_GETDEFID =
+    0x0400; // WM_USER: the default push button, DC_HASDEFID in the high word
 constexpr UINT DM_SETDEFID = 0x0401;
 constexpr WORD DC_HASDEFID = 0x534B;
 
@@ -61,7 +63,8 @@ constexpr LRESULT DLGC_BUTTON = 0x2000;
 // nested loop until EndDialog, and returns EndDialog's value; -1 when the
 // template is missing or bad or the dialog cannot be made.
 INT_PTR DialogBoxParam(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC proc, LPARAM param);
-inline INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC proc, LPARAM param) {
+inline INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC proc,
+                               LPARAM param) {
     return DialogBoxParam(instance, name, owner, proc, param);
 }
 inline INT_PTR DialogBox(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC proc) {
@@ -75,7 +78,8 @@ inline INT_PTR DialogBoxW(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC 
 // template with WS_CHILD makes a child of `parent` (a page inside another
 // window). NULL when the template is missing or bad or the dialog cannot be made.
 HWND CreateDialogParam(HINSTANCE instance, LPCWSTR name, HWND parent, DLGPROC proc, LPARAM param);
-inline HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR name, HWND parent, DLGPROC proc, LPARAM param) {
+inline HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR name, HWND parent, DLGPROC proc,
+                               LPARAM param) {
     return CreateDialogParam(instance, name, parent, proc, param);
 }
 inline HWND CreateDialog(HINSTANCE instance, LPCWSTR name, HWND parent, DLGPROC proc) {
@@ -99,7 +103,9 @@ inline LRESULT DefDlgProcW(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) 
 
 // Controls by identifier (GetDlgItem and GetDlgCtrlID are in window.h).
 BOOL SetDlgItemText(HWND dialog, int id, LPCWSTR text);
-inline BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text) { return SetDlgItemText(dialog, id, text); }
+inline BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text) {
+    return SetDlgItemText(dialog, id, text);
+}
 UINT GetDlgItemText(HWND dialog, int id, LPWSTR buffer, int size);
 inline UINT GetDlgItemTextW(HWND dialog, int id, LPWSTR buffer, int size) {
     return GetDlgItemText(dialog, id, buffer, size);
@@ -110,7 +116,7 @@ LRESULT SendDlgItemMessage(HWND dialog, int id, UINT msg, WPARAM wParam, LPARAM 
 inline LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT msg, WPARAM wParam, LPARAM lParam) {
     return SendDlgItemMessage(dialog, id, msg, wParam, lParam);
 }
-BOOL CheckDlgButton(HWND dialog, int id, UINT check);  // BST_CHECKED, BST_UNCHECKED
+BOOL CheckDlgButton(HWND dialog, int id, UINT check); // BST_CHECKED, BST_UNCHECKED
 UINT IsDlgButtonChecked(HWND dialog, int id);
 BOOL CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId);
 
@@ -119,7 +125,9 @@ BOOL CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId);
 // default push button (IDOK when there is none), Esc gives IDCANCEL. TRUE when
 // the message was the dialog's (it has then been handled in full).
 BOOL IsDialogMessage(HWND dialog, LPMSG msg);
-inline BOOL IsDialogMessageW(HWND dialog, LPMSG msg) { return IsDialogMessage(dialog, msg); }
+inline BOOL IsDialogMessageW(HWND dialog, LPMSG msg) {
+    return IsDialogMessage(dialog, msg);
+}
 
 // The next (or previous) WS_TABSTOP control after `control`, going round.
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);

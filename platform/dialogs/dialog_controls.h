@@ -63,7 +63,8 @@ namespace ce::detail {
 inline LRESULT NotifyParent(HWND control, NMHDR& header) {
     header.hwndFrom = control;
     header.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(control));
-    return SendMessage(GetParent(control), WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+    return SendMessage(GetParent(control), WM_NOTIFY, header.idFrom,
+                       reinterpret_cast<LPARAM>(&header));
 }
 
 } // namespace ce::detail

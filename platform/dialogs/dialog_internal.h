@@ -13,13 +13,13 @@ struct DialogRecord {
     HWND hwnd = nullptr;
     DLGPROC proc = nullptr;
     DialogBaseUnits base;
-    HFONT font = nullptr;        // the template's font, given to every control
+    HFONT font = nullptr; // the template's font, given to every control
     bool modal = false;
-    bool ended = false;          // EndDialog was called
+    bool ended = false; // EndDialog was called
     INT_PTR result = 0;
-    int defaultId = -1;          // DM_SETDEFID's control; -1: the template's default push button or IDOK
-    HWND lastFocus = nullptr;    // the control to give the focus back to
-    std::vector<HICON> icons;    // pictures of the template's statics, freed with the dialog
+    int defaultId = -1; // DM_SETDEFID's control; -1: the template's default push button or IDOK
+    HWND lastFocus = nullptr; // the control to give the focus back to
+    std::vector<HICON> icons; // pictures of the template's statics, freed with the dialog
     std::vector<HBITMAP> bitmaps;
 };
 

@@ -27,17 +27,21 @@ bool HoldsControls(WindowRecord& w) {
 // control's own pages come before it: the page's fields first, then the row
 // of tabs that changes pages, so that a dialog opens on its page's first field.
 void Collect(WindowRecord& w, std::vector<HWND>& out, int depth) {
-    if (depth > 16) return;
+    if (depth > 16)
+        return;
     for (HWND h : std::vector<HWND>(w.children)) {
         WindowRecord* c = Find(h);
-        if (c == nullptr) continue;
+        if (c == nullptr)
+            continue;
         if (HoldsControls(*c)) {
-            if (c->style & WS_VISIBLE) Collect(*c, out, depth + 1);
+            if (c->style & WS_VISIBLE)
+                Collect(*c, out, depth + 1);
             continue;
         }
         HWND control = c->hwnd;
         for (HWND inner : std::vector<HWND>(c->children))
-            if (WindowRecord* page = Find(inner); page && HoldsControls(*page) && (page->style & WS_VISIBLE))
+            if (WindowRecord* page = Find(inner);
+                page && HoldsControls(*page) && (page->style & WS_VISIBLE))
                 Collect(*page, out, depth + 1);
         out.push_back(control);
     }
@@ -56,42 +60,55 @@ std::vector<HWND> TabStops(HWND dialog) {
 // The control that has the focus, or the one inside which it lies.
 HWND ControlWithFocus(HWND dialog, HWND focus) {
     std::vector<HWND> controls = DialogControls(dialog);
-    for (HWND h = focus; h != nullptr; h = (GetWindowLong(h, GWL_STYLE) & WS_CHILD) ? GetParent(h) : nullptr)
-        if (std::find(controls.begin(), controls.end(), h) != controls.end()) return h;
+    for (HWND h = focus; h != nullptr;
+         h = (GetWindowLong(h, GWL_STYLE) & WS_CHILD) ? GetParent(h) : nullptr)
+        if (std::find(controls.begin(), controls.end(), h) != controls.end())
+            return h;
     return nullptr;
 }
 
 void MoveFocus(HWND dialog, HWND target) {
-    if (target == nullptr) return;
+    if (target == nullptr)
+        return;
     SetFocus(target);
-    if (SendMessage(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessage(target, EM_SETSEL, 0, -1);
-    if (DialogRecord* d = FindDialog(dialog)) d->lastFocus = target;
+    if (SendMessage(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
+        SendMessage(target, EM_SETSEL, 0, -1);
+    if (DialogRecord* d = FindDialog(dialog))
+        d->lastFocus = target;
 }
 
 void Command(HWND dialog, int id) {
     HWND control = GetDlgItem(dialog, id);
-    if (control != nullptr && !IsWindowEnabled(control)) return;
-    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), reinterpret_cast<LPARAM>(control));
+    if (control != nullptr && !IsWindowEnabled(control))
+        return;
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED),
+                reinterpret_cast<LPARAM>(control));
 }
 
 // Enter: the push button that has the focus, else the default push button,
 // else IDOK. The focused button is clicked itself, so that the page it sits
 // on hears of it rather than the dialog around the page.
 void PressDefault(HWND dialog, HWND focused) {
-    if (focused != nullptr && (SendMessage(focused, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) {
+    if (focused != nullptr &&
+        (SendMessage(focused, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) {
         SendMessage(focused, BM_CLICK, 0, 0);
         return;
     }
     LRESULT def = SendMessage(dialog, DM_GETDEFID, 0, 0);
-    Command(dialog, HIWORD(static_cast<DWORD_PTR>(def)) == DC_HASDEFID ? LOWORD(static_cast<DWORD_PTR>(def)) : IDOK);
+    Command(dialog, HIWORD(static_cast<DWORD_PTR>(def)) == DC_HASDEFID
+                        ? LOWORD(static_cast<DWORD_PTR>(def))
+                        : IDOK);
 }
 
-bool IsDialogKey(WPARAM key) { return key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE; }
+bool IsDialogKey(WPARAM key) {
+    return key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE;
+}
 
 HWND TabControlOf(HWND dialog) {
     for (HWND h : DialogControls(dialog)) {
         WCHAR name[32] = {0};
-        if (GetClassName(h, name, 32) > 0 && std::u16string_view(name) == WC_TABCONTROL) return h;
+        if (GetClassName(h, name, 32) > 0 && std::u16string_view(name) == WC_TABCONTROL)
+            return h;
     }
     return nullptr;
 }
@@ -101,14 +118,17 @@ HWND TabControlOf(HWND dialog) {
 // dialog has no tab control.
 bool StepTabs(HWND dialog, bool back) {
     HWND tabs = TabControlOf(dialog);
-    if (tabs == nullptr) return false;
+    if (tabs == nullptr)
+        return false;
     int count = static_cast<int>(SendMessage(tabs, TCM_GETITEMCOUNT, 0, 0));
-    if (count <= 0) return true;
+    if (count <= 0)
+        return true;
     int from = static_cast<int>(SendMessage(tabs, TCM_GETCURSEL, 0, 0));
     int to = from < 0 ? 0 : (from + (back ? count - 1 : 1)) % count;
     NMHDR changing{};
     changing.code = TCN_SELCHANGING;
-    if (NotifyParent(tabs, changing) != 0 || !IsWindow(tabs)) return true;
+    if (NotifyParent(tabs, changing) != 0 || !IsWindow(tabs))
+        return true;
     SendMessage(tabs, TCM_SETCURSEL, static_cast<WPARAM>(to), 0);
     NMHDR change{};
     change.code = TCN_SELCHANGE;
@@ -120,17 +140,21 @@ bool StepTabs(HWND dialog, bool back) {
 
 std::vector<HWND> DialogControls(HWND dialog) {
     std::vector<HWND> out;
-    if (WindowRecord* w = Find(dialog)) Collect(*w, out, 0);
+    if (WindowRecord* w = Find(dialog))
+        Collect(*w, out, 0);
     return out;
 }
 
 HWND FirstTabStop(HWND dialog) {
     std::vector<HWND> stops = TabStops(dialog);
-    if (!stops.empty()) return stops.front();
+    if (!stops.empty())
+        return stops.front();
     // A dialog being made is not shown yet: its first tab stop is the first
     // one that will show with it.
     for (HWND h : DialogControls(dialog))
-        if ((GetWindowLong(h, GWL_STYLE) & (WS_TABSTOP | WS_VISIBLE | WS_DISABLED)) == (WS_TABSTOP | WS_VISIBLE)) return h;
+        if ((GetWindowLong(h, GWL_STYLE) & (WS_TABSTOP | WS_VISIBLE | WS_DISABLED)) ==
+            (WS_TABSTOP | WS_VISIBLE))
+            return h;
     return nullptr;
 }
 
@@ -140,29 +164,37 @@ using namespace ce::detail;
 
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
     std::vector<HWND> stops = TabStops(dialog);
-    if (stops.empty()) return nullptr;
+    if (stops.empty())
+        return nullptr;
     auto it = std::find(stops.begin(), stops.end(), ControlWithFocus(dialog, control));
-    if (it == stops.end()) return previous ? stops.back() : stops.front();
+    if (it == stops.end())
+        return previous ? stops.back() : stops.front();
     std::size_t i = static_cast<std::size_t>(it - stops.begin());
     return previous ? stops[(i + stops.size() - 1) % stops.size()] : stops[(i + 1) % stops.size()];
 }
 
 BOOL IsDialogMessage(HWND dialog, LPMSG msg) {
-    if (msg == nullptr || FindDialog(dialog) == nullptr) return FALSE;
-    if (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)) return FALSE;
+    if (msg == nullptr || FindDialog(dialog) == nullptr)
+        return FALSE;
+    if (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd))
+        return FALSE;
     if ((msg->message == WM_KEYDOWN || msg->message == WM_KEYUP) && msg->wParam == VK_SHIFT)
         shiftDown = msg->message == WM_KEYDOWN;
     if ((msg->message == WM_KEYDOWN || msg->message == WM_KEYUP) && msg->wParam == VK_CONTROL)
         controlDown = msg->message == WM_KEYDOWN;
     bool tabMessage = msg->message == WM_KEYDOWN || msg->message == WM_CHAR;
     if (controlDown && msg->wParam == VK_TAB && tabMessage) {
-        if (msg->message == WM_CHAR && TabControlOf(dialog) != nullptr) return TRUE;
-        if (msg->message == WM_KEYDOWN && StepTabs(dialog, shiftDown)) return TRUE;
+        if (msg->message == WM_CHAR && TabControlOf(dialog) != nullptr)
+            return TRUE;
+        if (msg->message == WM_KEYDOWN && StepTabs(dialog, shiftDown))
+            return TRUE;
     }
     bool key = msg->message == WM_KEYDOWN && IsDialogKey(msg->wParam);
-    bool character = msg->message == WM_CHAR && (msg->wParam == u'\t' || msg->wParam == u'\r' || msg->wParam == 0x1B);
+    bool character = msg->message == WM_CHAR &&
+                     (msg->wParam == u'\t' || msg->wParam == u'\r' || msg->wParam == 0x1B);
     if (key || character) {
-        LRESULT code = SendMessage(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg));
+        LRESULT code =
+            SendMessage(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg));
         bool wanted = (code & DLGC_WANTALLKEYS) || (msg->wParam == VK_TAB && (code & DLGC_WANTTAB));
         if (!wanted) {
             if (key) {

@@ -8,7 +8,9 @@
 
 namespace ce {
 
-int FontHeightForPoints(int points) { return -MulDivRound(points, 96, 72); }
+int FontHeightForPoints(int points) {
+    return -MulDivRound(points, 96, 72);
+}
 
 DialogBaseUnits BaseUnitsOfFont(std::u16string_view face, int points) {
     if (face.empty()) {
@@ -16,9 +18,9 @@ DialogBaseUnits BaseUnitsOfFont(std::u16string_view face, int points) {
         points = 8;
     }
     std::u16string name(face.substr(0, 31));
-    HFONT font = CreateFont(FontHeightForPoints(points), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET,
-                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS,
-                            name.c_str());
+    HFONT font = CreateFont(FontHeightForPoints(points), 0, 0, 0, FW_NORMAL, 0, 0, 0,
+                            DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                            NONANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, name.c_str());
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(dc, font);
     static constexpr char16_t letters[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";

@@ -26,7 +26,8 @@ DialogBaseUnits BaseUnitsOfFont(std::u16string_view face, int points);
 // Rounds a * b / c to the nearest whole number, halves away from zero; -1
 // when c is 0.
 constexpr int MulDivRound(int a, int b, int c) {
-    if (c == 0) return -1;
+    if (c == 0)
+        return -1;
     long long n = static_cast<long long>(a) * b;
     long long d = c;
     if (d < 0) {
@@ -36,8 +37,12 @@ constexpr int MulDivRound(int a, int b, int c) {
     return static_cast<int>(n >= 0 ? (n + d / 2) / d : -((-n + d / 2) / d));
 }
 
-constexpr int DialogUnitsToPixelsX(int du, DialogBaseUnits base) { return MulDivRound(du, base.x, 4); }
-constexpr int DialogUnitsToPixelsY(int du, DialogBaseUnits base) { return MulDivRound(du, base.y, 8); }
+constexpr int DialogUnitsToPixelsX(int du, DialogBaseUnits base) {
+    return MulDivRound(du, base.x, 4);
+}
+constexpr int DialogUnitsToPixelsY(int du, DialogBaseUnits base) {
+    return MulDivRound(du, base.y, 8);
+}
 
 // A place and size in dialog units as a pixel rectangle. Position and size are
 // each rounded on their own, as a template's fields are, so the right edge is

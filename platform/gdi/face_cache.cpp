@@ -1,7 +1,7 @@
 #include "platform/gdi/face_cache.h"
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -41,29 +41,32 @@ LineFields Fields(std::string_view line) {
             fields.count = kMostFields + 1; // more than any line has
             return fields;
         }
-        fields.field[fields.count++] = line.substr(start, tab == std::string_view::npos ? line.npos : tab - start);
-        if (tab == std::string_view::npos) return fields;
+        fields.field[fields.count++] =
+            line.substr(start, tab == std::string_view::npos ? line.npos : tab - start);
+        if (tab == std::string_view::npos)
+            return fields;
         start = tab + 1;
     }
 }
 
-template <typename Int>
-bool Number(std::string_view field, Int& out) {
-    if (field.empty()) return false;
+template <typename Int> bool Number(std::string_view field, Int& out) {
+    if (field.empty())
+        return false;
     const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), out);
     return error == std::errc() && end == field.data() + field.size();
 }
 
 bool Flag(std::string_view field, bool& out) {
-    if (field != "0" && field != "1") return false;
+    if (field != "0" && field != "1")
+        return false;
     out = field == "1";
     return true;
 }
 
-bool Numbers(const LineFields& fields, std::size_t from,
-             std::initializer_list<int*> out) {
+bool Numbers(const LineFields& fields, std::size_t from, std::initializer_list<int*> out) {
     for (int* value : out)
-        if (!Number(fields[from++], *value)) return false;
+        if (!Number(fields[from++], *value))
+            return false;
     return true;
 }
 
@@ -72,7 +75,8 @@ constexpr char kHex[] = "0123456789abcdef";
 std::string PackBits(const Glyph& g) {
     std::vector<std::uint8_t> bytes((g.bits.size() + 7) / 8, 0);
     for (std::size_t i = 0; i < g.bits.size(); ++i)
-        if (g.bits[i]) bytes[i / 8] |= std::uint8_t(0x80 >> (i % 8));
+        if (g.bits[i])
+            bytes[i / 8] |= std::uint8_t(0x80 >> (i % 8));
     std::string hex;
     hex.reserve(bytes.size() * 2);
     for (std::uint8_t b : bytes) {
@@ -83,22 +87,27 @@ std::string PackBits(const Glyph& g) {
 }
 
 int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
     return -1;
 }
 
 bool UnpackBits(std::string_view hex, Glyph& g) {
     const std::size_t count = std::size_t(g.width) * std::size_t(g.rows);
-    if (hex.size() != (count + 7) / 8 * 2) return false;
+    if (hex.size() != (count + 7) / 8 * 2)
+        return false;
     g.bits.resize(count);
     std::uint8_t* out = g.bits.data();
     for (std::size_t i = 0; i < hex.size() / 2; ++i) {
         const int high = HexDigit(hex[2 * i]), low = HexDigit(hex[2 * i + 1]);
-        if (high < 0 || low < 0) return false;
+        if (high < 0 || low < 0)
+            return false;
         const unsigned byte = unsigned(high << 4 | low);
         const std::size_t bits = std::min<std::size_t>(8, count - i * 8);
-        for (std::size_t bit = 0; bit < bits; ++bit) *out++ = std::uint8_t((byte >> (7 - bit)) & 1);
+        for (std::size_t bit = 0; bit < bits; ++bit)
+            *out++ = std::uint8_t((byte >> (7 - bit)) & 1);
     }
     return true;
 }
@@ -106,29 +115,36 @@ bool UnpackBits(std::string_view hex, Glyph& g) {
 void Append(std::string& out, std::initializer_list<std::string_view> fields) {
     bool first = true;
     for (std::string_view f : fields) {
-        if (!first) out += '\t';
+        if (!first)
+            out += '\t';
         out += f;
         first = false;
     }
     out += '\n';
 }
 
-std::string N(long long v) { return std::to_string(v); }
-std::string_view B(bool v) { return v ? "1" : "0"; }
+std::string N(long long v) {
+    return std::to_string(v);
+}
+std::string_view B(bool v) {
+    return v ? "1" : "0";
+}
 
 bool ParseLine(const LineFields& f, Contents& c) {
     const std::string_view kind = f[0];
     if (kind == "env" && f.size() == 4) {
         bool set = false;
-        if (!Flag(f[2], set) || (!set && !f[3].empty())) return false;
-        c.environment.emplace_back(std::string(f[1]),
-                                   set ? std::optional<std::string>(std::string(f[3])) : std::nullopt);
+        if (!Flag(f[2], set) || (!set && !f[3].empty()))
+            return false;
+        c.environment.emplace_back(
+            std::string(f[1]), set ? std::optional<std::string>(std::string(f[3])) : std::nullopt);
         return true;
     }
     if (kind == "stamp" && f.size() == 5) {
         Stamp s;
         s.path = std::string(f[4]);
-        if (!Flag(f[1], s.present) || !Number(f[2], s.mtimeNs) || !Number(f[3], s.size) || s.path.empty())
+        if (!Flag(f[1], s.present) || !Number(f[2], s.mtimeNs) || !Number(f[3], s.size) ||
+            s.path.empty())
             return false;
         c.stamps.push_back(std::move(s));
         return true;
@@ -138,7 +154,8 @@ bool ParseLine(const LineFields& f, Contents& c) {
         m.family = std::string(f[1]);
         m.faceFamily = std::string(f[5]);
         m.file = std::string(f[6]);
-        if (!Flag(f[2], m.bold) || !Flag(f[3], m.italic) || !Number(f[4], m.index)) return false;
+        if (!Flag(f[2], m.bold) || !Flag(f[3], m.italic) || !Number(f[4], m.index))
+            return false;
         c.matches.push_back(std::move(m));
         return true;
     }
@@ -162,7 +179,9 @@ bool ParseLine(const LineFields& f, Contents& c) {
         GlyphRecord g;
         std::uint32_t code = 0;
         if (!Number(f[1], code) || code > 0x10FFFF ||
-            !Numbers(f, 2, {&g.glyph.left, &g.glyph.top, &g.glyph.width, &g.glyph.rows, &g.glyph.advance}))
+            !Numbers(
+                f, 2,
+                {&g.glyph.left, &g.glyph.top, &g.glyph.width, &g.glyph.rows, &g.glyph.advance}))
             return false;
         if (g.glyph.width < 0 || g.glyph.rows < 0 || g.glyph.width > kMaxGlyphSide ||
             g.glyph.rows > kMaxGlyphSide || !UnpackBits(f[7], g.glyph))
@@ -178,19 +197,23 @@ bool ParseLine(const LineFields& f, Contents& c) {
 // following a link; -1 when it is not ours alone.
 int OpenOwnFolder(const std::string& path, bool create) {
     const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos || slash == 0) return -1;
+    if (slash == std::string::npos || slash == 0)
+        return -1;
     const std::string folder = path.substr(0, slash);
     if (create) {
         // The folders above ours are the user's (~/.cache): made as mkdir -p would.
         for (std::size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
             const std::string part = at == std::string::npos ? folder : folder.substr(0, at);
-            if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return -1;
-            if (at == std::string::npos) break;
+            if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+                return -1;
+            if (at == std::string::npos)
+                break;
         }
     }
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return -1;
-    struct stat st{};
+    if (fd < 0)
+        return -1;
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 022) != 0) {
         ::close(fd);
         return -1;
@@ -198,14 +221,16 @@ int OpenOwnFolder(const std::string& path, bool create) {
     return fd;
 }
 
-std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+std::string BaseName(const std::string& path) {
+    return path.substr(path.rfind('/') + 1);
+}
 
 } // namespace
 
 Stamp StampOf(const std::string& path) {
     Stamp s;
     s.path = path;
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
         s.present = true;
         s.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
@@ -228,24 +253,45 @@ std::string Serialize(const Contents& c) {
     std::string out(kHeader);
     out += '\n';
     for (const auto& [name, value] : c.environment) {
-        if (!Writable(name) || (value && !Writable(*value))) return {};
+        if (!Writable(name) || (value && !Writable(*value)))
+            return {};
         Append(out, {"env", name, B(value.has_value()), value ? *value : ""});
     }
     for (const Stamp& s : c.stamps) {
-        if (!Writable(s.path) || s.path.empty()) return {};
+        if (!Writable(s.path) || s.path.empty())
+            return {};
         Append(out, {"stamp", B(s.present), N(s.mtimeNs), N(s.size), s.path});
     }
     for (const MatchRecord& m : c.matches) {
-        if (!Writable(m.family) || !Writable(m.faceFamily) || !Writable(m.file)) return {};
+        if (!Writable(m.family) || !Writable(m.faceFamily) || !Writable(m.file))
+            return {};
         Append(out, {"match", m.family, B(m.bold), B(m.italic), N(m.index), m.faceFamily, m.file});
     }
     for (const FaceRecord& r : c.faces) {
-        if (!Writable(r.family) || !Writable(r.faceFamily) || !Writable(r.file)) return {};
-        Append(out, {"face", r.family, B(r.bold), B(r.italic), N(r.height), B(r.underline),
-                     B(r.strikeOut), N(r.index), B(r.hasFace), N(r.pixelSize), N(r.ascent),
-                     N(r.descent), N(r.internalLeading), N(r.aveCharWidth), N(r.maxCharWidth),
-                     N(r.weight), N(r.underlineOffset), N(r.underlineThickness),
-                     B(r.syntheticBold), B(r.syntheticItalic), r.faceFamily, r.file});
+        if (!Writable(r.family) || !Writable(r.faceFamily) || !Writable(r.file))
+            return {};
+        Append(out, {"face",
+                     r.family,
+                     B(r.bold),
+                     B(r.italic),
+                     N(r.height),
+                     B(r.underline),
+                     B(r.strikeOut),
+                     N(r.index),
+                     B(r.hasFace),
+                     N(r.pixelSize),
+                     N(r.ascent),
+                     N(r.descent),
+                     N(r.internalLeading),
+                     N(r.aveCharWidth),
+                     N(r.maxCharWidth),
+                     N(r.weight),
+                     N(r.underlineOffset),
+                     N(r.underlineThickness),
+                     B(r.syntheticBold),
+                     B(r.syntheticItalic),
+                     r.faceFamily,
+                     r.file});
         for (const GlyphRecord& g : r.glyphs)
             Append(out, {"glyph", N(g.c), N(g.glyph.left), N(g.glyph.top), N(g.glyph.width),
                          N(g.glyph.rows), N(g.glyph.advance), PackBits(g.glyph)});
@@ -259,12 +305,15 @@ std::optional<Contents> Parse(std::string_view text) {
     bool header = false, ended = false;
     for (std::size_t start = 0; start < text.size();) {
         const std::size_t newline = text.find('\n', start);
-        if (newline == std::string_view::npos) return std::nullopt; // cut short
+        if (newline == std::string_view::npos)
+            return std::nullopt; // cut short
         const std::string_view line = text.substr(start, newline - start);
         start = newline + 1;
-        if (ended) return std::nullopt;
+        if (ended)
+            return std::nullopt;
         if (!header) {
-            if (line != kHeader) return std::nullopt;
+            if (line != kHeader)
+                return std::nullopt;
             header = true;
         } else if (line == "end") {
             ended = true;
@@ -272,14 +321,17 @@ std::optional<Contents> Parse(std::string_view text) {
             return std::nullopt;
         }
     }
-    if (!ended) return std::nullopt;
+    if (!ended)
+        return std::nullopt;
     return c;
 }
 
 bool StillValid(const Contents& c) {
-    if (c.environment != CurrentEnvironment()) return false;
+    if (c.environment != CurrentEnvironment())
+        return false;
     for (const Stamp& s : c.stamps)
-        if (StampOf(s.path) != s) return false;
+        if (StampOf(s.path) != s)
+            return false;
     return true;
 }
 
@@ -293,11 +345,13 @@ std::string DefaultPath() {
 
 std::optional<Contents> Read(const std::string& path) {
     const int folder = OpenOwnFolder(path, false);
-    if (folder < 0) return std::nullopt;
+    if (folder < 0)
+        return std::nullopt;
     const int fd = ::openat(folder, BaseName(path).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     ::close(folder);
-    if (fd < 0) return std::nullopt;
-    struct stat st{};
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st {};
     std::string text;
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
               st.st_size <= kMaxFileSize;
@@ -306,21 +360,26 @@ std::optional<Contents> Read(const std::string& path) {
         std::size_t done = 0;
         while (ok && done < text.size()) {
             const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
-            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && errno == EINTR)
+                continue;
             ok = n > 0;
-            if (ok) done += static_cast<std::size_t>(n);
+            if (ok)
+                done += static_cast<std::size_t>(n);
         }
     }
     ::close(fd);
-    if (!ok) return std::nullopt;
+    if (!ok)
+        return std::nullopt;
     return Parse(text);
 }
 
 bool Write(const std::string& path, const Contents& contents) {
     const std::string text = Serialize(contents);
-    if (text.empty()) return false;
+    if (text.empty())
+        return false;
     const int folder = OpenOwnFolder(path, true);
-    if (folder < 0) return false;
+    if (folder < 0)
+        return false;
     // A name nobody else uses, made here and nowhere else (O_EXCL): never an
     // existing file or a link planted in its place.
     std::random_device random;
@@ -335,13 +394,18 @@ bool Write(const std::string& path, const Contents& contents) {
     bool ok = fd >= 0;
     for (std::size_t done = 0; ok && done < text.size();) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         ok = n > 0;
-        if (ok) done += static_cast<std::size_t>(n);
+        if (ok)
+            done += static_cast<std::size_t>(n);
     }
-    if (fd >= 0 && ::close(fd) != 0) ok = false;
-    if (ok) ok = ::renameat(folder, scratch.c_str(), folder, BaseName(path).c_str()) == 0;
-    if (!ok && fd >= 0) ::unlinkat(folder, scratch.c_str(), 0);
+    if (fd >= 0 && ::close(fd) != 0)
+        ok = false;
+    if (ok)
+        ok = ::renameat(folder, scratch.c_str(), folder, BaseName(path).c_str()) == 0;
+    if (!ok && fd >= 0)
+        ::unlinkat(folder, scratch.c_str(), 0);
     ::close(folder);
     return ok;
 }

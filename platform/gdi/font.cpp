@@ -24,7 +24,9 @@ namespace {
 using text_libraries::FontconfigSession;
 
 // FreeType's functions, once a caller has made sure they loaded.
-const text_libraries::FreeType& T() { return *text_libraries::GetFreeType(); }
+const text_libraries::FreeType& T() {
+    return *text_libraries::GetFreeType();
+}
 
 // FreeType objects are not safe to share between threads; one lock covers the
 // library, every face and every glyph cache.
@@ -36,14 +38,16 @@ std::mutex& FreeTypeMutex() {
 FT_Library Library() {
     static FT_Library library = [] {
         FT_Library lib = nullptr;
-        if (text_libraries::GetFreeType() == nullptr || T().FT_Init_FreeType(&lib) != 0) lib = nullptr;
+        if (text_libraries::GetFreeType() == nullptr || T().FT_Init_FreeType(&lib) != 0)
+            lib = nullptr;
         return lib;
     }();
     return library;
 }
 
 std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     return s;
 }
 
@@ -53,7 +57,8 @@ bool FamilyListed(const FontconfigSession& fc, const char* family) {
     FcObjectSet* objects = fc->FcObjectSetBuild(FC_FILE, nullptr);
     FcFontSet* fonts = fc->FcFontList(nullptr, pattern, objects);
     const bool listed = fonts != nullptr && fonts->nfont > 0;
-    if (fonts) fc->FcFontSetDestroy(fonts);
+    if (fonts)
+        fc->FcFontSetDestroy(fonts);
     fc->FcObjectSetDestroy(objects);
     fc->FcPatternDestroy(pattern);
     return listed;
@@ -62,9 +67,11 @@ bool FamilyListed(const FontconfigSession& fc, const char* family) {
 // fonts-wine installs Tahoma outside fontconfig's folders: tell fontconfig of
 // it, so that "Tahoma" names it.
 void AddTahoma(const FontconfigSession& fc) {
-    if (FamilyListed(fc, "Tahoma")) return;
+    if (FamilyListed(fc, "Tahoma"))
+        return;
     std::vector<std::filesystem::path> dirs;
-    if (const char* dir = std::getenv("CE_FONT_DIR")) dirs.emplace_back(dir);
+    if (const char* dir = std::getenv("CE_FONT_DIR"))
+        dirs.emplace_back(dir);
     for (const char* dir : {"/usr/share/wine/fonts", "/usr/lib/wine/fonts", "/opt/wine/fonts"})
         dirs.emplace_back(dir);
     for (const auto& dir : dirs) {
@@ -77,7 +84,8 @@ void AddTahoma(const FontconfigSession& fc) {
                 added = true;
             }
         }
-        if (added) break;
+        if (added)
+            break;
     }
 }
 
@@ -87,7 +95,8 @@ struct Match {
     std::u16string family;
 };
 
-bool MatchFace(const FontconfigSession& fc, const std::string& family, bool bold, bool italic, Match& out) {
+bool MatchFace(const FontconfigSession& fc, const std::string& family, bool bold, bool italic,
+               Match& out) {
     FcPattern* pattern = fc->FcPatternCreate();
     fc->FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     fc->FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
@@ -98,7 +107,8 @@ bool MatchFace(const FontconfigSession& fc, const std::string& family, bool bold
     FcResult result = FcResultNoMatch;
     FcPattern* match = fc->FcFontMatch(nullptr, pattern, &result);
     fc->FcPatternDestroy(pattern);
-    if (match == nullptr) return false;
+    if (match == nullptr)
+        return false;
     FcChar8* file = nullptr;
     FcChar8* name = nullptr;
     bool ok = fc->FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch;
@@ -118,8 +128,10 @@ std::vector<std::string> ConfigurationPaths(const FontconfigSession& fc) {
     std::vector<std::string> paths;
     for (auto list : {fc->FcConfigGetConfigFiles(nullptr), fc->FcConfigGetConfigDirs(nullptr),
                       fc->FcConfigGetFontDirs(nullptr)}) {
-        if (list == nullptr) continue;
-        while (FcChar8* path = fc->FcStrListNext(list)) paths.emplace_back(reinterpret_cast<const char*>(path));
+        if (list == nullptr)
+            continue;
+        while (FcChar8* path = fc->FcStrListNext(list))
+            paths.emplace_back(reinterpret_cast<const char*>(path));
         fc->FcStrListDone(list);
     }
     std::string config, data;
@@ -138,7 +150,8 @@ std::vector<std::string> ConfigurationPaths(const FontconfigSession& fc) {
         paths.push_back(config + "/fontconfig/fonts.conf");
         paths.push_back(config + "/fontconfig/conf.d");
     }
-    if (!data.empty()) paths.push_back(data + "/fonts");
+    if (!data.empty())
+        paths.push_back(data + "/fonts");
     if (home) {
         paths.push_back(std::string(home) + "/.fonts");
         paths.push_back(std::string(home) + "/.fonts.conf");
@@ -164,8 +177,8 @@ public:
         return cache;
     }
 
-    std::optional<std::size_t> FindFace(const std::string& family, bool bold, bool italic, int height,
-                                        bool underline, bool strikeOut) {
+    std::optional<std::size_t> FindFace(const std::string& family, bool bold, bool italic,
+                                        int height, bool underline, bool strikeOut) {
         std::lock_guard lock(mutex_);
         Load();
         for (std::size_t i = 0; i < contents_.faces.size(); ++i) {
@@ -185,7 +198,8 @@ public:
     std::optional<Glyph> FindGlyph(std::size_t face, char32_t c) {
         std::lock_guard lock(mutex_);
         for (const auto& g : contents_.faces[face].glyphs)
-            if (g.c == c) return g.glyph;
+            if (g.c == c)
+                return g.glyph;
         return std::nullopt;
     }
     std::optional<Match> FindMatch(const std::string& family, bool bold, bool italic) {
@@ -201,16 +215,22 @@ public:
                   const Match& match) {
         std::vector<std::string> paths = ConfigurationPaths(fc);
         std::lock_guard lock(mutex_);
-        for (const std::string& path : paths) AddStamp(path);
-        if (!match.file.empty()) AddStamp(match.file);
-        contents_.matches.push_back({family, bold, italic, match.file, match.index, Utf16ToUtf8(match.family)});
+        for (const std::string& path : paths)
+            AddStamp(path);
+        if (!match.file.empty())
+            AddStamp(match.file);
+        contents_.matches.push_back(
+            {family, bold, italic, match.file, match.index, Utf16ToUtf8(match.family)});
         changed_ = true;
     }
     std::optional<std::size_t> AddFace(face_cache::FaceRecord record) {
         std::lock_guard lock(mutex_);
-        if (contents_.faces.size() >= kCachedFaces) return std::nullopt;
-        if (record.hasFace && T().file != nullptr) AddStamp(T().file);
-        if (!record.file.empty()) AddStamp(record.file);
+        if (contents_.faces.size() >= kCachedFaces)
+            return std::nullopt;
+        if (record.hasFace && T().file != nullptr)
+            AddStamp(T().file);
+        if (!record.file.empty())
+            AddStamp(record.file);
         contents_.faces.push_back(std::move(record));
         changed_ = true;
         return contents_.faces.size() - 1;
@@ -218,10 +238,13 @@ public:
     void AddGlyph(std::size_t face, char32_t c, const Glyph& glyph) {
         std::lock_guard lock(mutex_);
         face_cache::FaceRecord& r = contents_.faces[face];
-        if (r.pixelSize > kLargestCachedPixelSize || pixels_ + glyph.bits.size() > kCachedPixels) return;
+        if (r.pixelSize > kLargestCachedPixelSize || pixels_ + glyph.bits.size() > kCachedPixels)
+            return;
         if (c >= 128) {
-            const auto others = std::count_if(r.glyphs.begin(), r.glyphs.end(), [](const auto& g) { return g.c >= 128; });
-            if (std::size_t(others) >= kCachedOtherGlyphs) return;
+            const auto others = std::count_if(r.glyphs.begin(), r.glyphs.end(),
+                                              [](const auto& g) { return g.c >= 128; });
+            if (std::size_t(others) >= kCachedOtherGlyphs)
+                return;
         }
         pixels_ += glyph.bits.size();
         r.glyphs.push_back({c, glyph});
@@ -230,26 +253,31 @@ public:
 
     void Save() {
         std::lock_guard lock(mutex_);
-        if (!changed_ || path_.empty()) return;
+        if (!changed_ || path_.empty())
+            return;
         changed_ = false;
         face_cache::Write(path_, contents_);
     }
 
 private:
     void Load() {
-        if (loaded_) return;
+        if (loaded_)
+            return;
         loaded_ = true;
         path_ = face_cache::DefaultPath();
-        if (auto read = path_.empty() ? std::nullopt : face_cache::Read(path_); read && face_cache::StillValid(*read))
+        if (auto read = path_.empty() ? std::nullopt : face_cache::Read(path_);
+            read && face_cache::StillValid(*read))
             contents_ = std::move(*read);
         else
             contents_.environment = face_cache::CurrentEnvironment();
         for (const auto& face : contents_.faces)
-            for (const auto& g : face.glyphs) pixels_ += g.glyph.bits.size();
+            for (const auto& g : face.glyphs)
+                pixels_ += g.glyph.bits.size();
     }
     void AddStamp(const std::string& path) {
         for (const auto& s : contents_.stamps)
-            if (s.path == path) return;
+            if (s.path == path)
+                return;
         contents_.stamps.push_back(face_cache::StampOf(path));
     }
 
@@ -262,7 +290,8 @@ private:
 };
 
 int Scale(long units, int pixelSize, int unitsPerEm) {
-    if (unitsPerEm <= 0) return 0;
+    if (unitsPerEm <= 0)
+        return 0;
     return int(std::lround(double(units) * pixelSize / unitsPerEm));
 }
 
@@ -293,16 +322,19 @@ struct FontFace::Impl {
 
     // The cached glyph, now the most recently used; nullptr when not cached.
     const Glyph* Find(char32_t c) const {
-        if (c < 128) return ascii[c].get();
+        if (c < 128)
+            return ascii[c].get();
         auto it = others.find(c);
-        if (it == others.end()) return nullptr;
+        if (it == others.end())
+            return nullptr;
         recent.splice(recent.begin(), recent, it->second);
         return &it->second->glyph;
     }
     // Keeps a new glyph (unless one came meanwhile), forgetting the least
     // recently used beyond the limit; the one kept stays until others are used.
     const Glyph& Keep(char32_t c, Glyph glyph) const {
-        if (const Glyph* g = Find(c)) return *g;
+        if (const Glyph* g = Find(c))
+            return *g;
         if (c < 128) {
             ascii[c] = std::make_unique<Glyph>(std::move(glyph));
             return *ascii[c];
@@ -317,7 +349,8 @@ struct FontFace::Impl {
     }
     // Opens the face at its size (FreeType's lock held).
     FT_Face Open(int pixelSize) {
-        if (opened) return face;
+        if (opened)
+            return face;
         opened = true;
         if (!hasFace || !Library() || T().FT_New_Face(Library(), file.c_str(), index, &face) != 0) {
             face = nullptr;
@@ -338,7 +371,8 @@ FontFace::FontFace() : impl_(std::make_unique<Impl>()) {}
 
 FontFace::~FontFace() {
     std::lock_guard lock(FreeTypeMutex());
-    if (impl_->face) T().FT_Done_Face(impl_->face);
+    if (impl_->face)
+        T().FT_Done_Face(impl_->face);
 }
 
 namespace {
@@ -369,21 +403,25 @@ constexpr char32_t kFirstPrintable = 0x20, kLastPrintable = 0x7E;
 
 } // namespace
 
-void FontFace::SaveCache() { FileCache::Get().Save(); }
+void FontFace::SaveCache() {
+    FileCache::Get().Save();
+}
 
 bool FontFace::Known(const LOGFONT& lf) {
-    std::u16string_view name(lf.lfFaceName, std::find(lf.lfFaceName, lf.lfFaceName + LF_FACESIZE, u'\0'));
+    std::u16string_view name(lf.lfFaceName,
+                             std::find(lf.lfFaceName, lf.lfFaceName + LF_FACESIZE, u'\0'));
     const std::string family = Lower(name.empty() ? std::string("Tahoma") : Utf16ToUtf8(name));
     return FileCache::Get()
-        .FindFace(family, lf.lfWeight >= FW_SEMIBOLD, lf.lfItalic != 0, lf.lfHeight, lf.lfUnderline != 0,
-                  lf.lfStrikeOut != 0)
+        .FindFace(family, lf.lfWeight >= FW_SEMIBOLD, lf.lfItalic != 0, lf.lfHeight,
+                  lf.lfUnderline != 0, lf.lfStrikeOut != 0)
         .has_value();
 }
 
 std::shared_ptr<const FontFace> FontFace::For(const LOGFONT& lf) {
     // The lock must outlive the cache below, whose faces take it as they go.
     FreeTypeMutex();
-    std::u16string_view name(lf.lfFaceName, std::find(lf.lfFaceName, lf.lfFaceName + LF_FACESIZE, u'\0'));
+    std::u16string_view name(lf.lfFaceName,
+                             std::find(lf.lfFaceName, lf.lfFaceName + LF_FACESIZE, u'\0'));
     std::string family = name.empty() ? std::string("Tahoma") : Utf16ToUtf8(name);
     const bool bold = lf.lfWeight >= FW_SEMIBOLD;
     const bool italic = lf.lfItalic != 0;
@@ -398,7 +436,8 @@ std::shared_ptr<const FontFace> FontFace::For(const LOGFONT& lf) {
     std::shared_ptr<FontFace> result;
     {
         std::lock_guard cacheLock(cacheMutex);
-        if (auto it = cache.find(key); it != cache.end()) return it->second;
+        if (auto it = cache.find(key); it != cache.end())
+            return it->second;
         FileCache& files = FileCache::Get();
         result = std::shared_ptr<FontFace>(new FontFace());
         FontFace& f = *result;
@@ -406,7 +445,8 @@ std::shared_ptr<const FontFace> FontFace::For(const LOGFONT& lf) {
         f.italic = italic;
         f.underline = underline;
         f.strikeOut = strikeOut;
-        if (auto record = files.FindFace(lowerFamily, bold, italic, lf.lfHeight, underline, strikeOut)) {
+        if (auto record =
+                files.FindFace(lowerFamily, bold, italic, lf.lfHeight, underline, strikeOut)) {
             FromRecord(f, *f.impl_, files.Face(*record));
             f.impl_->record = record;
             cache[key] = result;
@@ -422,7 +462,8 @@ std::shared_ptr<const FontFace> FontFace::For(const LOGFONT& lf) {
             found = true;
         } else if (FontconfigSession fc; fc) {
             AddTahoma(fc);
-            if (!MatchFace(fc, family, bold, italic, match) && !MatchFace(fc, "sans-serif", bold, italic, match))
+            if (!MatchFace(fc, family, bold, italic, match) &&
+                !MatchFace(fc, "sans-serif", bold, italic, match))
                 match = {};
             files.AddMatch(fc, lowerFamily, bold, italic, match);
             found = true;
@@ -458,8 +499,10 @@ std::shared_ptr<const FontFace> FontFace::For(const LOGFONT& lf) {
     }
     // Outside the lock: a glyph may come from the fallback face, which is
     // asked for here.
-    if (result->impl_->record && result->impl_->face != nullptr && result->pixelSize <= kLargestCachedPixelSize)
-        for (char32_t c = kFirstPrintable; c <= kLastPrintable; ++c) result->GlyphFor(c);
+    if (result->impl_->record && result->impl_->face != nullptr &&
+        result->pixelSize <= kLargestCachedPixelSize)
+        for (char32_t c = kFirstPrintable; c <= kLastPrintable; ++c)
+            result->GlyphFor(c);
     FileCache::Get().Save();
     return result;
 }
@@ -482,10 +525,12 @@ void FontFace::Open(FontFace& f, const std::string& file, int index, const std::
     f.impl_->opened = true;
     if (Library() && !file.empty() && T().FT_New_Face(Library(), file.c_str(), index, &face) != 0)
         face = nullptr;
-    const auto* os2 = face ? static_cast<const TT_OS2*>(T().FT_Get_Sfnt_Table(face, FT_SFNT_OS2)) : nullptr;
+    const auto* os2 =
+        face ? static_cast<const TT_OS2*>(T().FT_Get_Sfnt_Table(face, FT_SFNT_OS2)) : nullptr;
     const int upem = face ? face->units_per_EM : 0;
     const long winAscent = os2 && os2->usWinAscent ? os2->usWinAscent : (face ? face->ascender : 0);
-    const long winDescent = os2 && os2->usWinAscent ? os2->usWinDescent : (face ? -face->descender : 0);
+    const long winDescent =
+        os2 && os2->usWinAscent ? os2->usWinDescent : (face ? -face->descender : 0);
     if (height > 0 && face && winAscent + winDescent > 0)
         pixelSize = int(std::lround(double(height) * upem / double(winAscent + winDescent)));
     pixelSize = std::clamp(pixelSize, 1, 512);
@@ -497,7 +542,8 @@ void FontFace::Open(FontFace& f, const std::string& file, int index, const std::
     f.impl_->face = face;
     // Whether the face itself is bold or slanted comes from the file: the
     // match fontconfig returns carries the weight that was asked for.
-    const bool faceBold = face && ((face->style_flags & FT_STYLE_FLAG_BOLD) || (os2 && os2->usWeightClass >= 600));
+    const bool faceBold =
+        face && ((face->style_flags & FT_STYLE_FLAG_BOLD) || (os2 && os2->usWeightClass >= 600));
     const bool faceItalic = face && (face->style_flags & FT_STYLE_FLAG_ITALIC);
     f.syntheticBold = bold && face && !faceBold;
     f.impl_->syntheticItalic = italic && face && !faceItalic;
@@ -523,14 +569,17 @@ void FontFace::Open(FontFace& f, const std::string& file, int index, const std::
 
 const Glyph& FontFace::GlyphFor(char32_t c) const {
     std::unique_lock lock(FreeTypeMutex());
-    if (const Glyph* cached = impl_->Find(c)) return *cached;
+    if (const Glyph* cached = impl_->Find(c))
+        return *cached;
     if (impl_->record) {
-        if (auto kept = FileCache::Get().FindGlyph(*impl_->record, c)) return impl_->Keep(c, std::move(*kept));
+        if (auto kept = FileCache::Get().FindGlyph(*impl_->record, c))
+            return impl_->Keep(c, std::move(*kept));
     }
 
     Glyph glyph;
     FT_Face face = c < 0x20 ? nullptr : impl_->Open(pixelSize);
-    if (face == nullptr) return Remember(c, std::move(glyph));
+    if (face == nullptr)
+        return Remember(c, std::move(glyph));
     FT_UInt index = T().FT_Get_Char_Index(face, FT_ULong(c));
     if (index == 0 && family != kFallbackFamily) {
         // A character the face lacks comes from the fallback face, if it has it.
@@ -550,12 +599,14 @@ const Glyph& FontFace::GlyphFor(char32_t c) const {
             const bool has = impl_->fallback->Has(c);
             Glyph borrowed = has ? impl_->fallback->GlyphFor(c) : Glyph{};
             lock.lock();
-            if (has) return Remember(c, std::move(borrowed));
+            if (has)
+                return Remember(c, std::move(borrowed));
         }
     }
     if (T().FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO) == 0) {
         FT_GlyphSlot g = face->glyph;
-        if (impl_->syntheticItalic) T().FT_GlyphSlot_Oblique(g);
+        if (impl_->syntheticItalic)
+            T().FT_GlyphSlot_Oblique(g);
         glyph.advance = int((g->advance.x + 32) >> 6);
         if (T().FT_Render_Glyph(g, FT_RENDER_MODE_MONO) == 0) {
             const FT_Bitmap& bm = g->bitmap;
@@ -568,7 +619,8 @@ const Glyph& FontFace::GlyphFor(char32_t c) const {
                 const unsigned char* row = bm.buffer + std::ptrdiff_t(y) * bm.pitch;
                 for (int x = 0; x < glyph.width; ++x) {
                     if (bm.pixel_mode == FT_PIXEL_MODE_MONO)
-                        glyph.bits[std::size_t(y) * glyph.width + x] = (row[x >> 3] >> (7 - (x & 7))) & 1;
+                        glyph.bits[std::size_t(y) * glyph.width + x] =
+                            (row[x >> 3] >> (7 - (x & 7))) & 1;
                     else
                         glyph.bits[std::size_t(y) * glyph.width + x] = row[x] >= 128 ? 1 : 0;
                 }
@@ -591,13 +643,15 @@ const Glyph& FontFace::GlyphFor(char32_t c) const {
         }
         glyph = std::move(bold);
     }
-    if (syntheticBold) ++glyph.advance;
+    if (syntheticBold)
+        ++glyph.advance;
     return Remember(c, std::move(glyph));
 }
 
 // A glyph just worked out: kept here and in the cache file (FreeType's lock held).
 const Glyph& FontFace::Remember(char32_t c, Glyph glyph) const {
-    if (impl_->record) FileCache::Get().AddGlyph(*impl_->record, c, glyph);
+    if (impl_->record)
+        FileCache::Get().AddGlyph(*impl_->record, c, glyph);
     return impl_->Keep(c, std::move(glyph));
 }
 
@@ -612,13 +666,15 @@ bool FontFace::Has(char32_t c) const {
 std::size_t FontFace::CachedGlyphs() const {
     std::lock_guard lock(FreeTypeMutex());
     std::size_t n = impl_->recent.size();
-    for (const auto& g : impl_->ascii) n += g != nullptr;
+    for (const auto& g : impl_->ascii)
+        n += g != nullptr;
     return n;
 }
 
 int FontFace::Width(std::u16string_view text) const {
     int width = 0;
-    for (std::size_t i = 0; i < text.size();) width += GlyphFor(NextChar(text, i)).advance;
+    for (std::size_t i = 0; i < text.size();)
+        width += GlyphFor(NextChar(text, i)).advance;
     return width;
 }
 
@@ -634,5 +690,7 @@ int FontFace::Width(std::u16string_view text) const {
 #ifdef CE_LEAK_CHECKED
 // Fontconfig loses a little memory of its own while it reads a font file we
 // add; it is not ours to free, and a sanitized build must not fail on it.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
 #endif

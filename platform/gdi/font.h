@@ -20,11 +20,11 @@ namespace ce {
 inline constexpr std::size_t kGlyphCacheLimit = 1024;
 
 struct Glyph {
-    int left = 0;    // from the pen position to the bitmap's first column
-    int top = 0;     // from the baseline up to the bitmap's first row
+    int left = 0; // from the pen position to the bitmap's first column
+    int top = 0;  // from the baseline up to the bitmap's first row
     int width = 0;
     int rows = 0;
-    int advance = 0; // pixels to the next character
+    int advance = 0;                // pixels to the next character
     std::vector<std::uint8_t> bits; // rows x width, 1 where the glyph is inked
 };
 
@@ -59,7 +59,7 @@ public:
     bool italic = false;
     bool underline = false;
     bool strikeOut = false;
-    int underlineOffset = 1;    // rows below the baseline
+    int underlineOffset = 1; // rows below the baseline
     int underlineThickness = 1;
     std::u16string family;      // the face's own family name
     std::string file;           // where it was loaded from

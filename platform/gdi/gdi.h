@@ -32,16 +32,16 @@ BOOL UnionRect(LPRECT dst, const RECT* a, const RECT* b);
 // --- Raster operations and modes --------------------------------------------
 
 constexpr DWORD SRCCOPY = 0x00CC0020;
-constexpr DWORD SRCPAINT = 0x00EE0086;   // dst | src
-constexpr DWORD SRCAND = 0x008800C6;     // dst & src
-constexpr DWORD SRCINVERT = 0x00660046;  // dst ^ src
-constexpr DWORD SRCERASE = 0x00440328;   // src & ~dst
-constexpr DWORD NOTSRCCOPY = 0x00330008; // ~src
+constexpr DWORD SRCPAINT = 0x00EE0086;    // dst | src
+constexpr DWORD SRCAND = 0x008800C6;      // dst & src
+constexpr DWORD SRCINVERT = 0x00660046;   // dst ^ src
+constexpr DWORD SRCERASE = 0x00440328;    // src & ~dst
+constexpr DWORD NOTSRCCOPY = 0x00330008;  // ~src
 constexpr DWORD NOTSRCERASE = 0x001100A6; // ~(dst | src)
-constexpr DWORD MERGEPAINT = 0x00BB0226; // dst | ~src
-constexpr DWORD PATCOPY = 0x00F00021;    // the brush
-constexpr DWORD PATINVERT = 0x005A0049;  // dst ^ brush
-constexpr DWORD DSTINVERT = 0x00550009;  // ~dst
+constexpr DWORD MERGEPAINT = 0x00BB0226;  // dst | ~src
+constexpr DWORD PATCOPY = 0x00F00021;     // the brush
+constexpr DWORD PATINVERT = 0x005A0049;   // dst ^ brush
+constexpr DWORD DSTINVERT = 0x00550009;   // ~dst
 constexpr DWORD BLACKNESS = 0x00000042;
 constexpr DWORD WHITENESS = 0x00FF0062;
 
@@ -172,7 +172,9 @@ BOOL DeleteObject(HGDIOBJ object);
 // Fills buffer with the object's LOGPEN, LOGBRUSH, LOGFONT or BITMAP; returns
 // the bytes written, or the size needed when buffer is NULL; 0 on failure.
 int GetObject(HGDIOBJ object, int size, LPVOID buffer);
-inline int GetObjectW(HGDIOBJ object, int size, LPVOID buffer) { return GetObject(object, size, buffer); }
+inline int GetObjectW(HGDIOBJ object, int size, LPVOID buffer) {
+    return GetObject(object, size, buffer);
+}
 DWORD GetObjectType(HGDIOBJ object);
 // OBJ_PEN, OBJ_BRUSH, OBJ_FONT or OBJ_BITMAP: the object selected now.
 HGDIOBJ GetCurrentObject(HDC hdc, UINT kind);

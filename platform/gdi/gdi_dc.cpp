@@ -23,7 +23,8 @@ OpenWindowDCs& TheOpenWindowDCs() {
 }
 
 void Deselect(auto& slot) {
-    if (slot) --slot->selections;
+    if (slot)
+        --slot->selections;
     slot.reset();
 }
 
@@ -51,13 +52,15 @@ DC::~DC() {
 
 Target DC::Resolve() const {
     Target t;
-    if (screen) return {};
+    if (screen)
+        return {};
     if (window == nullptr) {
         t.view = bitmap->View();
         t.clip = {0, 0, t.view.width, t.view.height};
     } else {
         WindowCanvas canvas = GetWindowCanvas(window);
-        if (canvas.surface.empty()) return {};
+        if (canvas.surface.empty())
+            return {};
         t.view = canvas.surface;
         t.ox = canvas.origin.x;
         t.oy = canvas.origin.y;
@@ -75,12 +78,14 @@ Target DC::Resolve() const {
 }
 
 void DC::Damage(const RECT& r) {
-    if (window == nullptr || r.left >= r.right || r.top >= r.bottom) return;
+    if (window == nullptr || r.left >= r.right || r.top >= r.bottom)
+        return;
     damage_.Add(r);
 }
 
 void DC::Flush() {
-    if (damage_.empty()) return;
+    if (damage_.empty())
+        return;
     const RECT box = damage_.box;
     damage_ = {};
     ReportWindowDamage(window, box);
@@ -90,11 +95,14 @@ void DC::Flush() {
 
 using namespace ce::gdi;
 
-HDC CreateCompatibleDC(HDC) { return static_cast<HDC>(Insert(NewDC(nullptr))); }
+HDC CreateCompatibleDC(HDC) {
+    return static_cast<HDC>(Insert(NewDC(nullptr)));
+}
 
 BOOL DeleteDC(HDC hdc) {
     auto dc = LookupAs<DC>(hdc);
-    if (!dc || dc->FromGetDC()) return FALSE; // those go with ReleaseDC
+    if (!dc || dc->FromGetDC())
+        return FALSE; // those go with ReleaseDC
     Remove(hdc);
     return TRUE;
 }
@@ -107,7 +115,8 @@ HDC GetDC(HWND hwnd) {
         dc->screen = true;
         return static_cast<HDC>(Insert(dc));
     }
-    if (!ce::WindowExists(hwnd)) return nullptr;
+    if (!ce::WindowExists(hwnd))
+        return nullptr;
     auto dc = NewDC(hwnd);
     OpenWindowDCs& open = TheOpenWindowDCs();
     {
@@ -119,7 +128,8 @@ HDC GetDC(HWND hwnd) {
 
 int ReleaseDC(HWND, HDC hdc) {
     auto dc = LookupAs<DC>(hdc);
-    if (!dc || !dc->FromGetDC()) return 0;
+    if (!dc || !dc->FromGetDC())
+        return 0;
     dc->Flush();
     {
         OpenWindowDCs& open = TheOpenWindowDCs();
@@ -141,16 +151,19 @@ BOOL GdiFlush() {
         OpenWindowDCs& open = TheOpenWindowDCs();
         std::lock_guard lock(open.mutex);
         for (DC* dc : open.dcs) {
-            if (auto held = LookupAs<DC>(dc->handle)) dcs.push_back(std::move(held));
+            if (auto held = LookupAs<DC>(dc->handle))
+                dcs.push_back(std::move(held));
         }
     }
-    for (auto& dc : dcs) dc->Flush();
+    for (auto& dc : dcs)
+        dc->Flush();
     return TRUE;
 }
 
 int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
     auto dc = LookupAs<DC>(hdc);
-    if (!dc) return ERROR;
+    if (!dc)
+        return ERROR;
     RECT r{left, top, right, bottom};
     dc->userClip = dc->userClip ? Intersect(*dc->userClip, r) : r;
     const RECT& c = *dc->userClip;
@@ -159,14 +172,16 @@ int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
 
 int SelectClipRgn(HDC hdc, HRGN hrgn) {
     auto dc = LookupAs<DC>(hdc);
-    if (!dc || hrgn != nullptr) return ERROR;
+    if (!dc || hrgn != nullptr)
+        return ERROR;
     dc->userClip.reset();
     return SIMPLEREGION;
 }
 
 int GetClipBox(HDC hdc, LPRECT rect) {
     auto dc = LookupAs<DC>(hdc);
-    if (!dc || rect == nullptr) return ERROR;
+    if (!dc || rect == nullptr)
+        return ERROR;
     Target t = dc->Resolve();
     if (t.Empty()) {
         *rect = {0, 0, 0, 0};
@@ -179,17 +194,28 @@ int GetClipBox(HDC hdc, LPRECT rect) {
 int GetDeviceCaps(HDC, int index) {
     // The handheld's screen: 240 x 320 pixels at 96 dots per inch.
     switch (index) {
-    case TECHNOLOGY: return DT_RASDISPLAY;
-    case HORZSIZE: return 64; // millimetres
-    case VERTSIZE: return 85;
-    case HORZRES: return 240;
-    case VERTRES: return 320;
-    case BITSPIXEL: return 32;
-    case PLANES: return 1;
-    case NUMCOLORS: return -1;
-    case RASTERCAPS: return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT;
+    case TECHNOLOGY:
+        return DT_RASDISPLAY;
+    case HORZSIZE:
+        return 64; // millimetres
+    case VERTSIZE:
+        return 85;
+    case HORZRES:
+        return 240;
+    case VERTRES:
+        return 320;
+    case BITSPIXEL:
+        return 32;
+    case PLANES:
+        return 1;
+    case NUMCOLORS:
+        return -1;
+    case RASTERCAPS:
+        return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT;
     case LOGPIXELSX:
-    case LOGPIXELSY: return 96;
-    default: return 0;
+    case LOGPIXELSY:
+        return 96;
+    default:
+        return 0;
     }
 }

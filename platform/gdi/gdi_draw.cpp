@@ -18,14 +18,16 @@ public:
 
     // Context coordinates.
     void Plot(int x, int y, std::uint32_t pixel) {
-        if (!Inside(x, y)) return;
+        if (!Inside(x, y))
+            return;
         x += t_.ox;
         y += t_.oy;
         t_.view.row(y)[x] = pixel;
         Extend({x, y, x + 1, y + 1});
     }
     void Invert(int x, int y) {
-        if (!Inside(x, y)) return;
+        if (!Inside(x, y))
+            return;
         x += t_.ox;
         y += t_.oy;
         t_.view.row(y)[x] ^= 0x00FFFFFF;
@@ -39,20 +41,24 @@ public:
     // A span [x0, x1) of row y, context coordinates.
     void Span(int x0, int x1, int y, std::uint32_t pixel) { Fill({x0, y, x1, y + 1}, pixel); }
     void InvertRect(RECT r) {
-        r = SafeRect(std::int64_t(r.left) + t_.ox, std::int64_t(r.top) + t_.oy, std::int64_t(r.right) + t_.ox,
-                     std::int64_t(r.bottom) + t_.oy);
-        if (!ClipRect(t_, r)) return;
+        r = SafeRect(std::int64_t(r.left) + t_.ox, std::int64_t(r.top) + t_.oy,
+                     std::int64_t(r.right) + t_.ox, std::int64_t(r.bottom) + t_.oy);
+        if (!ClipRect(t_, r))
+            return;
         for (int y = r.top; y < r.bottom; ++y) {
             std::uint32_t* row = t_.view.row(y);
-            for (int x = r.left; x < r.right; ++x) row[x] ^= 0x00FFFFFF;
+            for (int x = r.left; x < r.right; ++x)
+                row[x] ^= 0x00FFFFFF;
         }
         Extend(r);
     }
 };
 
 RECT Normalized(int left, int top, int right, int bottom) {
-    if (left > right) std::swap(left, right);
-    if (top > bottom) std::swap(top, bottom);
+    if (left > right)
+        std::swap(left, right);
+    if (top > bottom)
+        std::swap(top, bottom);
     return {left, top, right, bottom};
 }
 
@@ -80,14 +86,16 @@ void Stamp(Painter& p, int x, int y, int width, std::uint32_t pixel) {
                 last = std::max(last, dx);
             }
         }
-        if (first <= last) p.Span(x + first, x + last + 1, y + dy, pixel);
+        if (first <= last)
+            p.Span(x + first, x + last + 1, y + dy, pixel);
     }
 }
 
 // A line with the pen. A one-pixel line leaves out its last point (so that
 // joined lines do not draw their joints twice); a wider pen covers both ends.
 void Line(Painter& p, int x0, int y0, int x1, int y1, const Pen& pen) {
-    if (!pen.Draws() || p.empty()) return;
+    if (!pen.Draws() || p.empty())
+        return;
     // The box a pixel of this line can land in, in context coordinates.
     const Target& t = p.target();
     const int m = pen.width;
@@ -103,13 +111,16 @@ void Line(Painter& p, int x0, int y0, int x1, int y1, const Pen& pen) {
         double t0 = 0, t1 = 1;
         const double dx = double(x1) - x0, dy = double(y1) - y0;
         auto cut = [&](double q, double r) {
-            if (q == 0) return r >= 0;
+            if (q == 0)
+                return r >= 0;
             const double u = r / q;
             if (q < 0) {
-                if (u > t1) return false;
+                if (u > t1)
+                    return false;
                 t0 = std::max(t0, u);
             } else {
-                if (u < t0) return false;
+                if (u < t0)
+                    return false;
                 t1 = std::min(t1, u);
             }
             return true;
@@ -158,11 +169,14 @@ void Line(Painter& p, int x0, int y0, int x1, int y1, const Pen& pen) {
 
 std::int64_t FloorDiv(std::int64_t n, std::int64_t d) {
     std::int64_t q = n / d;
-    if ((n % d != 0) && ((n < 0) != (d < 0))) --q;
+    if ((n % d != 0) && ((n < 0) != (d < 0)))
+        --q;
     return q;
 }
 
-std::int64_t CeilDiv(std::int64_t n, std::int64_t d) { return -FloorDiv(-n, d); }
+std::int64_t CeilDiv(std::int64_t n, std::int64_t d) {
+    return -FloorDiv(-n, d);
+}
 
 // Fills a closed figure by scanlines with the alternate (even-odd) rule. A
 // pixel (x, y) is inside when the point (x, y) is, counting the left and top
@@ -170,7 +184,8 @@ std::int64_t CeilDiv(std::int64_t n, std::int64_t d) { return -FloorDiv(-n, d); 
 // do not overlap and a rectangle of corners (l, t), (r, b) fills r - l by
 // b - t pixels.
 void FillPolygon(Painter& p, const POINT* pts, int count, std::uint32_t pixel) {
-    if (count < 3) return;
+    if (count < 3)
+        return;
     int ymin = INT_MAX, ymax = INT_MIN;
     for (int i = 0; i < count; ++i) {
         ymin = std::min<int>(ymin, pts[i].y);
@@ -184,25 +199,32 @@ void FillPolygon(Painter& p, const POINT* pts, int count, std::uint32_t pixel) {
         xs.clear();
         for (int i = 0; i < count; ++i) {
             POINT a = pts[i], b = pts[(i + 1) % count];
-            if (a.y == b.y) continue;
-            if (a.y > b.y) std::swap(a, b);
-            if (y < a.y || y >= b.y) continue;
+            if (a.y == b.y)
+                continue;
+            if (a.y > b.y)
+                std::swap(a, b);
+            if (y < a.y || y >= b.y)
+                continue;
             // x = a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y); the first
             // pixel at or right of it.
             const std::int64_t ey = std::int64_t(b.y) - a.y;
-            const std::int64_t num = std::int64_t(a.x) * ey + (std::int64_t(y) - a.y) * (std::int64_t(b.x) - a.x);
+            const std::int64_t num =
+                std::int64_t(a.x) * ey + (std::int64_t(y) - a.y) * (std::int64_t(b.x) - a.x);
             xs.push_back(std::clamp<std::int64_t>(CeilDiv(num, ey), INT_MIN / 2, INT_MAX / 2));
         }
         std::sort(xs.begin(), xs.end());
         for (std::size_t i = 0; i + 1 < xs.size(); i += 2) {
-            if (xs[i] < xs[i + 1]) p.Span(int(xs[i]), int(xs[i + 1]), y, pixel);
+            if (xs[i] < xs[i + 1])
+                p.Span(int(xs[i]), int(xs[i + 1]), y, pixel);
         }
     }
 }
 
 void Outline(Painter& p, const POINT* pts, int count, bool closed, const Pen& pen) {
-    for (int i = 0; i + 1 < count; ++i) Line(p, pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y, pen);
-    if (closed && count > 1) Line(p, pts[count - 1].x, pts[count - 1].y, pts[0].x, pts[0].y, pen);
+    for (int i = 0; i + 1 < count; ++i)
+        Line(p, pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y, pen);
+    if (closed && count > 1)
+        Line(p, pts[count - 1].x, pts[count - 1].y, pts[0].x, pts[0].y, pen);
 }
 
 } // namespace
@@ -210,15 +232,19 @@ void Outline(Painter& p, const POINT* pts, int count, bool closed, const Pen& pe
 // --- Rectangles -----------------------------------------------------------------
 
 BOOL SetRect(LPRECT rect, int left, int top, int right, int bottom) {
-    if (rect == nullptr) return FALSE;
+    if (rect == nullptr)
+        return FALSE;
     *rect = {left, top, right, bottom};
     return TRUE;
 }
 
-BOOL SetRectEmpty(LPRECT rect) { return SetRect(rect, 0, 0, 0, 0); }
+BOOL SetRectEmpty(LPRECT rect) {
+    return SetRect(rect, 0, 0, 0, 0);
+}
 
 BOOL CopyRect(LPRECT dst, const RECT* src) {
-    if (dst == nullptr || src == nullptr) return FALSE;
+    if (dst == nullptr || src == nullptr)
+        return FALSE;
     *dst = *src;
     return TRUE;
 }
@@ -228,18 +254,21 @@ BOOL IsRectEmpty(const RECT* rect) {
 }
 
 BOOL EqualRect(const RECT* a, const RECT* b) {
-    if (a == nullptr || b == nullptr) return FALSE;
+    if (a == nullptr || b == nullptr)
+        return FALSE;
     return a->left == b->left && a->top == b->top && a->right == b->right && a->bottom == b->bottom;
 }
 
 BOOL PtInRect(const RECT* rect, POINT point) {
-    if (rect == nullptr) return FALSE;
+    if (rect == nullptr)
+        return FALSE;
     return point.x >= rect->left && point.x < rect->right && point.y >= rect->top &&
            point.y < rect->bottom;
 }
 
 BOOL OffsetRect(LPRECT rect, int dx, int dy) {
-    if (rect == nullptr) return FALSE;
+    if (rect == nullptr)
+        return FALSE;
     rect->left += dx;
     rect->right += dx;
     rect->top += dy;
@@ -248,7 +277,8 @@ BOOL OffsetRect(LPRECT rect, int dx, int dy) {
 }
 
 BOOL InflateRect(LPRECT rect, int dx, int dy) {
-    if (rect == nullptr) return FALSE;
+    if (rect == nullptr)
+        return FALSE;
     rect->left -= dx;
     rect->right += dx;
     rect->top -= dy;
@@ -257,7 +287,8 @@ BOOL InflateRect(LPRECT rect, int dx, int dy) {
 }
 
 BOOL IntersectRect(LPRECT dst, const RECT* a, const RECT* b) {
-    if (dst == nullptr || a == nullptr || b == nullptr) return FALSE;
+    if (dst == nullptr || a == nullptr || b == nullptr)
+        return FALSE;
     const RECT r = Intersect(*a, *b);
     if (IsRectEmpty(&r)) {
         SetRectEmpty(dst);
@@ -268,7 +299,8 @@ BOOL IntersectRect(LPRECT dst, const RECT* a, const RECT* b) {
 }
 
 BOOL UnionRect(LPRECT dst, const RECT* a, const RECT* b) {
-    if (dst == nullptr || a == nullptr || b == nullptr) return FALSE;
+    if (dst == nullptr || a == nullptr || b == nullptr)
+        return FALSE;
     if (IsRectEmpty(a) && IsRectEmpty(b)) {
         SetRectEmpty(dst);
         return FALSE;
@@ -290,19 +322,23 @@ BOOL UnionRect(LPRECT dst, const RECT* a, const RECT* b) {
 
 COLORREF GetPixel(HDC hdc, int x, int y) {
     auto dc = LookupAs<DC>(hdc);
-    if (!dc) return CLR_INVALID;
+    if (!dc)
+        return CLR_INVALID;
     Target t = dc->Resolve();
     const std::int64_t px = std::int64_t(x) + t.ox, py = std::int64_t(y) + t.oy;
-    if (t.view.empty() || px < t.clip.left || px >= t.clip.right || py < t.clip.top || py >= t.clip.bottom)
+    if (t.view.empty() || px < t.clip.left || px >= t.clip.right || py < t.clip.top ||
+        py >= t.clip.bottom)
         return CLR_INVALID;
     return ce::FromPixel(t.view.row(int(py))[px]);
 }
 
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
     auto dc = LookupAs<DC>(hdc);
-    if (!dc) return CLR_INVALID;
+    if (!dc)
+        return CLR_INVALID;
     Painter p(*dc);
-    if (p.empty() || !p.Inside(x, y)) return CLR_INVALID;
+    if (p.empty() || !p.Inside(x, y))
+        return CLR_INVALID;
     p.Plot(x, y, ce::ToPixel(color));
     return color & 0x00FFFFFF;
 }
@@ -310,8 +346,10 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
 int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
     auto dc = LookupAs<DC>(hdc);
     auto b = BrushFromHandle(brush);
-    if (!dc || !b || rect == nullptr) return 0;
-    if (b->null) return 1;
+    if (!dc || !b || rect == nullptr)
+        return 0;
+    if (b->null)
+        return 1;
     Painter p(*dc);
     p.Fill(*rect, ce::ToPixel(b->color));
     return 1;
@@ -320,8 +358,10 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
 int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) {
     auto dc = LookupAs<DC>(hdc);
     auto b = BrushFromHandle(brush);
-    if (!dc || !b || rect == nullptr) return 0;
-    if (b->null || IsRectEmpty(rect)) return 1;
+    if (!dc || !b || rect == nullptr)
+        return 0;
+    if (b->null || IsRectEmpty(rect))
+        return 1;
     Painter p(*dc);
     const std::uint32_t px = ce::ToPixel(b->color);
     const RECT& r = *rect;
@@ -334,7 +374,8 @@ int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) {
 
 BOOL InvertRect(HDC hdc, const RECT* rect) {
     auto dc = LookupAs<DC>(hdc);
-    if (!dc || rect == nullptr) return FALSE;
+    if (!dc || rect == nullptr)
+        return FALSE;
     Painter p(*dc);
     p.InvertRect(*rect);
     return TRUE;
@@ -342,20 +383,23 @@ BOOL InvertRect(HDC hdc, const RECT* rect) {
 
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     auto dc = LookupAs<DC>(hdc);
-    if (!dc) return FALSE;
+    if (!dc)
+        return FALSE;
     const RECT r = Normalized(left, top, right, bottom);
-    if (r.right <= r.left || r.bottom <= r.top) return TRUE;
+    if (r.right <= r.left || r.bottom <= r.top)
+        return TRUE;
     Painter p(*dc);
     const Pen& pen = *dc->pen;
     const Brush& brush = *dc->brush;
     if (!pen.Draws()) {
-        if (!brush.null) p.Fill({r.left, r.top, r.right - 1, r.bottom - 1}, ce::ToPixel(brush.color));
+        if (!brush.null)
+            p.Fill({r.left, r.top, r.right - 1, r.bottom - 1}, ce::ToPixel(brush.color));
         return TRUE;
     }
     if (!brush.null)
         p.Fill({r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, ce::ToPixel(brush.color));
-    const POINT corners[] = {{r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1},
-                             {r.left, r.bottom - 1}};
+    const POINT corners[] = {
+        {r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1}};
     if (pen.width == 1) {
         // The frame as four lines would leave the first corner to the last one.
         const std::uint32_t px = ce::ToPixel(pen.color);
@@ -371,14 +415,17 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
 
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     auto dc = LookupAs<DC>(hdc);
-    if (!dc) return FALSE;
+    if (!dc)
+        return FALSE;
     const RECT r = Normalized(left, top, right, bottom);
     const std::int64_t w = std::int64_t(r.right) - r.left, h = std::int64_t(r.bottom) - r.top;
-    if (w < 1 || h < 1) return TRUE;
+    if (w < 1 || h < 1)
+        return TRUE;
     Painter p(*dc);
     const double a = double(w) / 2.0, b = double(h) / 2.0;
     auto inside = [&](std::int64_t x, std::int64_t y) {
-        if (x < 0 || y < 0 || x >= w || y >= h) return false;
+        if (x < 0 || y < 0 || x >= w || y >= h)
+            return false;
         const double dx = (double(x) + 0.5 - a) / a, dy = (double(y) + 0.5 - b) / b;
         return dx * dx + dy * dy <= 1.0;
     };
@@ -392,8 +439,10 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     const std::int64_t x1 = std::min<std::int64_t>(w, std::int64_t(t.clip.right) - t.ox - r.left);
     for (std::int64_t y = y0; y < y1; ++y) {
         for (std::int64_t x = x0; x < x1; ++x) {
-            if (!inside(x, y)) continue;
-            const bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
+            if (!inside(x, y))
+                continue;
+            const bool edge =
+                !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
             const int px = int(r.left + x), py = int(r.top + y);
             if (edge && pen.Draws())
                 p.Plot(px, py, ce::ToPixel(pen.color));
@@ -408,15 +457,18 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
 
 BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT previous) {
     auto dc = LookupAs<DC>(hdc);
-    if (!dc) return FALSE;
-    if (previous != nullptr) *previous = dc->position;
+    if (!dc)
+        return FALSE;
+    if (previous != nullptr)
+        *previous = dc->position;
     dc->position = {x, y};
     return TRUE;
 }
 
 BOOL LineTo(HDC hdc, int x, int y) {
     auto dc = LookupAs<DC>(hdc);
-    if (!dc) return FALSE;
+    if (!dc)
+        return FALSE;
     {
         Painter p(*dc);
         Line(p, dc->position.x, dc->position.y, x, y, *dc->pen);
@@ -427,7 +479,8 @@ BOOL LineTo(HDC hdc, int x, int y) {
 
 BOOL Polyline(HDC hdc, const POINT* points, int count) {
     auto dc = LookupAs<DC>(hdc);
-    if (!dc || points == nullptr || count < 2) return FALSE;
+    if (!dc || points == nullptr || count < 2)
+        return FALSE;
     Painter p(*dc);
     Outline(p, points, count, false, *dc->pen);
     return TRUE;
@@ -435,33 +488,41 @@ BOOL Polyline(HDC hdc, const POINT* points, int count) {
 
 BOOL Polygon(HDC hdc, const POINT* points, int count) {
     auto dc = LookupAs<DC>(hdc);
-    if (!dc || points == nullptr || count < 2) return FALSE;
+    if (!dc || points == nullptr || count < 2)
+        return FALSE;
     Painter p(*dc);
-    if (!dc->brush->null) FillPolygon(p, points, count, ce::ToPixel(dc->brush->color));
+    if (!dc->brush->null)
+        FillPolygon(p, points, count, ce::ToPixel(dc->brush->color));
     Outline(p, points, count, true, *dc->pen);
     return TRUE;
 }
 
 BOOL DrawFocusRect(HDC hdc, const RECT* rect) {
     auto dc = LookupAs<DC>(hdc);
-    if (!dc || rect == nullptr || IsRectEmpty(rect)) return FALSE;
+    if (!dc || rect == nullptr || IsRectEmpty(rect))
+        return FALSE;
     Painter p(*dc);
     const RECT& r = *rect;
     // Every other pixel of the frame, counted from its top-left corner, each
     // visited once so that the corners invert like the rest.
     auto dot = [&](int x, int y) {
-        if (((x - r.left) + (y - r.top)) % 2 == 0) p.Invert(x, y);
+        if (((x - r.left) + (y - r.top)) % 2 == 0)
+            p.Invert(x, y);
     };
     const Target& t = p.target();
-    const int xa = std::max<int>(r.left, t.clip.left - t.ox), xb = std::min<int>(r.right, t.clip.right - t.ox);
-    const int ya = std::max<int>(r.top + 1, t.clip.top - t.oy), yb = std::min<int>(r.bottom - 1, t.clip.bottom - t.oy);
+    const int xa = std::max<int>(r.left, t.clip.left - t.ox),
+              xb = std::min<int>(r.right, t.clip.right - t.ox);
+    const int ya = std::max<int>(r.top + 1, t.clip.top - t.oy),
+              yb = std::min<int>(r.bottom - 1, t.clip.bottom - t.oy);
     for (int x = xa; x < xb; ++x) {
         dot(x, r.top);
-        if (r.bottom - 1 > r.top) dot(x, r.bottom - 1);
+        if (r.bottom - 1 > r.top)
+            dot(x, r.bottom - 1);
     }
     for (int y = ya; y < yb; ++y) {
         dot(r.left, y);
-        if (r.right - 1 > r.left) dot(r.right - 1, y);
+        if (r.right - 1 > r.left)
+            dot(r.right - 1, y);
     }
     return TRUE;
 }

@@ -43,7 +43,8 @@ std::uintptr_t Encode(std::size_t slot, std::uintptr_t generation) {
 bool Decode(Table& t, HGDIOBJ handle, std::size_t& slot) {
     auto value = reinterpret_cast<std::uintptr_t>(handle);
     slot = value >> kGenerationBits;
-    if (slot == 0 || slot >= t.slots.size()) return false;
+    if (slot == 0 || slot >= t.slots.size())
+        return false;
     const Slot& s = t.slots[slot];
     return s.object && (s.generation & kGenerationMask) == (value & kGenerationMask);
 }
@@ -85,7 +86,8 @@ Stock& TheStock() {
         s.pens[0] = MakeStock(std::make_shared<Pen>(PS_SOLID, 1, RGB(255, 255, 255)));
         s.pens[1] = MakeStock(std::make_shared<Pen>(PS_SOLID, 1, RGB(0, 0, 0)));
         s.pens[2] = MakeStock(std::make_shared<Pen>(PS_NULL, 1, RGB(0, 0, 0)));
-        for (int i = 0; i < 3; ++i) s.handles[WHITE_PEN + i] = Insert(s.pens[i]);
+        for (int i = 0; i < 3; ++i)
+            s.handles[WHITE_PEN + i] = Insert(s.pens[i]);
         s.font = MakeStock(std::make_shared<Font>(SystemLogFont()));
         s.handles[SYSTEM_FONT] = Insert(s.font);
         s.handles[DEFAULT_GUI_FONT] = s.handles[SYSTEM_FONT];
@@ -112,7 +114,8 @@ HGDIOBJ Insert(std::shared_ptr<Object> object) {
         slot = t.slots.size();
         t.slots.emplace_back();
     }
-    if (!object->stock) ++t.live;
+    if (!object->stock)
+        ++t.live;
     auto handle = reinterpret_cast<HGDIOBJ>(Encode(slot, t.slots[slot].generation));
     object->handle = handle;
     t.slots[slot].object = std::move(object);
@@ -123,7 +126,8 @@ std::shared_ptr<Object> Lookup(HGDIOBJ handle) {
     Table& t = TheTable();
     std::lock_guard lock(t.mutex);
     std::size_t slot;
-    if (!Decode(t, handle, slot)) return nullptr;
+    if (!Decode(t, handle, slot))
+        return nullptr;
     return t.slots[slot].object;
 }
 
@@ -133,26 +137,37 @@ bool Remove(HGDIOBJ handle) {
     {
         std::lock_guard lock(t.mutex);
         std::size_t slot;
-        if (!Decode(t, handle, slot)) return false;
+        if (!Decode(t, handle, slot))
+            return false;
         Slot& s = t.slots[slot];
         dropped = std::move(s.object);
         dropped->handle = nullptr;
         ++s.generation;
         t.free.push_back(slot);
-        if (!dropped->stock) --t.live;
+        if (!dropped->stock)
+            --t.live;
     }
     return true;
 }
 
-std::shared_ptr<Bitmap> StockBitmap() { return TheStock().bitmap; }
-std::shared_ptr<Pen> StockPen(int which) { return TheStock().pens[std::clamp(which - WHITE_PEN, 0, 2)]; }
-std::shared_ptr<Brush> StockBrush(int which) { return TheStock().brushes[std::clamp(which, 0, 5)]; }
-std::shared_ptr<Font> StockFont() { return TheStock().font; }
+std::shared_ptr<Bitmap> StockBitmap() {
+    return TheStock().bitmap;
+}
+std::shared_ptr<Pen> StockPen(int which) {
+    return TheStock().pens[std::clamp(which - WHITE_PEN, 0, 2)];
+}
+std::shared_ptr<Brush> StockBrush(int which) {
+    return TheStock().brushes[std::clamp(which, 0, 5)];
+}
+std::shared_ptr<Font> StockFont() {
+    return TheStock().font;
+}
 
 std::shared_ptr<Brush> BrushFromHandle(HBRUSH brush) {
     auto value = reinterpret_cast<std::uintptr_t>(brush);
     Stock& stock = TheStock();
-    if (value >= 1 && value <= stock.sysBrushes.size()) return stock.sysBrushes[value - 1];
+    if (value >= 1 && value <= stock.sysBrushes.size())
+        return stock.sysBrushes[value - 1];
     return LookupAs<Brush>(brush);
 }
 
@@ -181,7 +196,8 @@ template <class T> T ToHandle(const std::shared_ptr<Object>& object) {
 // Swaps `slot` for `object` and returns the handle of what was there.
 template <class T> HGDIOBJ Swap(std::shared_ptr<T>& slot, std::shared_ptr<T> object) {
     HGDIOBJ previous = HandleOf(slot.get());
-    if (slot) --slot->selections;
+    if (slot)
+        --slot->selections;
     slot = std::move(object);
     ++slot->selections;
     return previous;
@@ -194,7 +210,8 @@ HPEN CreatePen(int style, int width, COLORREF color) {
 }
 
 HPEN CreatePenIndirect(const LOGPEN* pen) {
-    if (pen == nullptr) return nullptr;
+    if (pen == nullptr)
+        return nullptr;
     return CreatePen(int(pen->lopnStyle), pen->lopnWidth.x, pen->lopnColor);
 }
 
@@ -203,9 +220,12 @@ HBRUSH CreateSolidBrush(COLORREF color) {
 }
 
 HBRUSH CreateBrushIndirect(const LOGBRUSH* brush) {
-    if (brush == nullptr) return nullptr;
-    if (brush->lbStyle == BS_NULL) return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
-    if (brush->lbStyle != BS_SOLID) return nullptr;
+    if (brush == nullptr)
+        return nullptr;
+    if (brush->lbStyle == BS_NULL)
+        return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+    if (brush->lbStyle != BS_SOLID)
+        return nullptr;
     return CreateSolidBrush(brush->lbColor);
 }
 
@@ -215,89 +235,118 @@ HBITMAP CreateCompatibleBitmap(HDC, int width, int height) {
         width = 1;
         height = 1;
     }
-    if (std::int64_t(width) * height > (std::int64_t(1) << 26)) return nullptr;
+    if (std::int64_t(width) * height > (std::int64_t(1) << 26))
+        return nullptr;
     return ToHandle<HBITMAP>(std::make_shared<Bitmap>(width, height));
 }
 
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits) {
-    if (planes != 1 || bitsPerPixel != 32 || width <= 0 || height <= 0) return nullptr;
-    if (std::int64_t(width) * height > (std::int64_t(1) << 26)) return nullptr;
+    if (planes != 1 || bitsPerPixel != 32 || width <= 0 || height <= 0)
+        return nullptr;
+    if (std::int64_t(width) * height > (std::int64_t(1) << 26))
+        return nullptr;
     auto bitmap = std::make_shared<Bitmap>(width, height);
     if (bits != nullptr) {
         std::memcpy(bitmap->pixels.data(), bits, bitmap->pixels.size() * sizeof(std::uint32_t));
-        for (auto& p : bitmap->pixels) p &= 0x00FFFFFF;
+        for (auto& p : bitmap->pixels)
+            p &= 0x00FFFFFF;
     }
     return ToHandle<HBITMAP>(bitmap);
 }
 
 HGDIOBJ GetStockObject(int which) {
     Stock& stock = TheStock();
-    if (which < 0 || which >= int(stock.handles.size())) return nullptr;
+    if (which < 0 || which >= int(stock.handles.size()))
+        return nullptr;
     return stock.handles[which];
 }
 
-COLORREF GetSysColor(int index) { return ce::SystemColour(index); }
+COLORREF GetSysColor(int index) {
+    return ce::SystemColour(index);
+}
 
 HBRUSH GetSysColorBrush(int index) {
     index &= ~0x40000000;
     Stock& stock = TheStock();
-    if (index < 0 || index >= int(stock.sysBrushes.size())) return nullptr;
+    if (index < 0 || index >= int(stock.sysBrushes.size()))
+        return nullptr;
     return static_cast<HBRUSH>(HandleOf(stock.sysBrushes[std::size_t(index)].get()));
 }
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
     auto dc = LookupAs<DC>(hdc);
     auto obj = Lookup(object);
-    if (!dc || !obj) return nullptr;
+    if (!dc || !obj)
+        return nullptr;
     switch (obj->kind) {
     case Kind::Bitmap: {
         auto bitmap = std::static_pointer_cast<Bitmap>(obj);
-        if (dc->FromGetDC()) return nullptr; // a window context draws on its window
-        if (bitmap == dc->bitmap) return object;
+        if (dc->FromGetDC())
+            return nullptr; // a window context draws on its window
+        if (bitmap == dc->bitmap)
+            return object;
         // A bitmap is drawn on through one context at a time (the placeholder
         // excepted, which every new context holds).
-        if (!bitmap->stock && bitmap->selections > 0) return nullptr;
+        if (!bitmap->stock && bitmap->selections > 0)
+            return nullptr;
         return Swap(dc->bitmap, bitmap);
     }
-    case Kind::Pen: return Swap(dc->pen, std::static_pointer_cast<Pen>(obj));
-    case Kind::Brush: return Swap(dc->brush, std::static_pointer_cast<Brush>(obj));
-    case Kind::Font: return Swap(dc->font, std::static_pointer_cast<Font>(obj));
-    default: return nullptr;
+    case Kind::Pen:
+        return Swap(dc->pen, std::static_pointer_cast<Pen>(obj));
+    case Kind::Brush:
+        return Swap(dc->brush, std::static_pointer_cast<Brush>(obj));
+    case Kind::Font:
+        return Swap(dc->font, std::static_pointer_cast<Font>(obj));
+    default:
+        return nullptr;
     }
 }
 
 BOOL DeleteObject(HGDIOBJ object) {
     auto obj = Lookup(object);
-    if (!obj) return FALSE;
-    if (obj->stock) return TRUE;
+    if (!obj)
+        return FALSE;
+    if (obj->stock)
+        return TRUE;
     switch (obj->kind) {
     case Kind::Bitmap:
     case Kind::Pen:
     case Kind::Brush:
     case Kind::Font:
-        if (obj->selections > 0) return FALSE;
+        if (obj->selections > 0)
+            return FALSE;
         return Remove(object) ? TRUE : FALSE;
-    default: return FALSE; // contexts go with DeleteDC, icons with DestroyIcon
+    default:
+        return FALSE; // contexts go with DeleteDC, icons with DestroyIcon
     }
 }
 
 DWORD GetObjectType(HGDIOBJ object) {
     auto obj = Lookup(object);
-    if (!obj) return 0;
+    if (!obj)
+        return 0;
     switch (obj->kind) {
-    case Kind::DC: return std::static_pointer_cast<DC>(obj)->FromGetDC() ? OBJ_DC : OBJ_MEMDC;
-    case Kind::Bitmap: return OBJ_BITMAP;
-    case Kind::Pen: return OBJ_PEN;
-    case Kind::Brush: return OBJ_BRUSH;
-    case Kind::Font: return OBJ_FONT;
-    default: return 0;
+    case Kind::DC:
+        return std::static_pointer_cast<DC>(obj)->FromGetDC() ? OBJ_DC : OBJ_MEMDC;
+    case Kind::Bitmap:
+        return OBJ_BITMAP;
+    case Kind::Pen:
+        return OBJ_PEN;
+    case Kind::Brush:
+        return OBJ_BRUSH;
+    case Kind::Font:
+        return OBJ_FONT;
+    default:
+        return 0;
     }
 }
 
 namespace {
 template <class T> int CopyOut(const T& value, int size, LPVOID buffer) {
-    if (buffer == nullptr) return int(sizeof(T));
-    if (size < int(sizeof(T))) return 0;
+    if (buffer == nullptr)
+        return int(sizeof(T));
+    if (size < int(sizeof(T)))
+        return 0;
     std::memcpy(buffer, &value, sizeof(T));
     return int(sizeof(T));
 }
@@ -305,7 +354,8 @@ template <class T> int CopyOut(const T& value, int size, LPVOID buffer) {
 
 int GetObject(HGDIOBJ object, int size, LPVOID buffer) {
     auto obj = Lookup(object);
-    if (!obj) return 0;
+    if (!obj)
+        return 0;
     switch (obj->kind) {
     case Kind::Bitmap: {
         auto& b = static_cast<Bitmap&>(*obj);
@@ -322,20 +372,28 @@ int GetObject(HGDIOBJ object, int size, LPVOID buffer) {
         LOGBRUSH info{b.null ? BS_NULL : BS_SOLID, b.color, 0};
         return CopyOut(info, size, buffer);
     }
-    case Kind::Font: return CopyOut(static_cast<Font&>(*obj).logFont, size, buffer);
-    default: return 0;
+    case Kind::Font:
+        return CopyOut(static_cast<Font&>(*obj).logFont, size, buffer);
+    default:
+        return 0;
     }
 }
 
 HGDIOBJ GetCurrentObject(HDC hdc, UINT kind) {
     auto dc = LookupAs<DC>(hdc);
-    if (!dc) return nullptr;
+    if (!dc)
+        return nullptr;
     switch (kind) {
-    case OBJ_PEN: return HandleOf(dc->pen.get());
-    case OBJ_BRUSH: return HandleOf(dc->brush.get());
-    case OBJ_FONT: return HandleOf(dc->font.get());
-    case OBJ_BITMAP: return HandleOf(dc->bitmap.get());
-    default: return nullptr;
+    case OBJ_PEN:
+        return HandleOf(dc->pen.get());
+    case OBJ_BRUSH:
+        return HandleOf(dc->brush.get());
+    case OBJ_FONT:
+        return HandleOf(dc->font.get());
+    case OBJ_BITMAP:
+        return HandleOf(dc->bitmap.get());
+    default:
+        return nullptr;
     }
 }
 
@@ -343,7 +401,8 @@ namespace ce {
 
 PixelView BitmapPixels(HBITMAP bitmap) {
     auto b = gdi::LookupAs<gdi::Bitmap>(bitmap);
-    if (!b) return {};
+    if (!b)
+        return {};
     return b->View();
 }
 

@@ -4,8 +4,8 @@
 // Used by the drawing, text, resource and image-list code; not by programs.
 
 #include "platform/gdi/gdi.h"
-#include "platform/link/surface.h"
 #include "platform/gdi/text.h"
+#include "platform/link/surface.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -87,7 +87,9 @@ struct Target {
     int ox = 0;
     int oy = 0;
     RECT clip{0, 0, 0, 0};
-    bool Empty() const { return view.empty() || clip.left >= clip.right || clip.top >= clip.bottom; }
+    bool Empty() const {
+        return view.empty() || clip.left >= clip.right || clip.top >= clip.bottom;
+    }
 };
 
 // The box around rectangles added one at a time: what a drawing call changed,
@@ -144,7 +146,9 @@ template <class T> std::shared_ptr<T> LookupAs(HGDIOBJ handle) {
 // Drops the handle (the object lives on while something still holds it).
 bool Remove(HGDIOBJ handle);
 // The handle of an object that has one, or nullptr.
-inline HGDIOBJ HandleOf(const Object* object) { return object ? object->handle : nullptr; }
+inline HGDIOBJ HandleOf(const Object* object) {
+    return object ? object->handle : nullptr;
+}
 
 std::shared_ptr<Bitmap> StockBitmap(); // the 1 x 1 placeholder of new contexts
 std::shared_ptr<Pen> StockPen(int which);
@@ -181,7 +185,8 @@ class DrawScope {
 public:
     explicit DrawScope(DC& dc) : t_(dc.Resolve()), dc_(dc) {}
     ~DrawScope() {
-        if (!drawn_.empty()) dc_.Damage(drawn_.box);
+        if (!drawn_.empty())
+            dc_.Damage(drawn_.box);
     }
     DrawScope(const DrawScope&) = delete;
     DrawScope& operator=(const DrawScope&) = delete;
@@ -191,9 +196,10 @@ public:
 
     // r in context coordinates.
     void Fill(RECT r, std::uint32_t pixel) {
-        r = SafeRect(std::int64_t(r.left) + t_.ox, std::int64_t(r.top) + t_.oy, std::int64_t(r.right) + t_.ox,
-                     std::int64_t(r.bottom) + t_.oy);
-        if (!ClipRect(t_, r)) return;
+        r = SafeRect(std::int64_t(r.left) + t_.ox, std::int64_t(r.top) + t_.oy,
+                     std::int64_t(r.right) + t_.ox, std::int64_t(r.bottom) + t_.oy);
+        if (!ClipRect(t_, r))
+            return;
         FillPixels(t_, r, pixel);
         Extend(r);
     }

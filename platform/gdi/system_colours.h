@@ -4,8 +4,8 @@
 // system's look, the layer's controls and the device's own bars alike, so a
 // window painted in the button face sits on the menu bar without a seam.
 
-#include "platform/types.h"
 #include "platform/link/messages.h"
+#include "platform/types.h"
 
 #include <array>
 #include <cstdint>
@@ -46,7 +46,8 @@ inline constexpr std::array<COLORREF, 27> SystemColours = {
 // ignored); black for an index the scheme does not have.
 constexpr COLORREF SystemColour(int index) {
     index &= ~0x40000000;
-    if (index < 0 || index >= static_cast<int>(SystemColours.size())) return 0;
+    if (index < 0 || index >= static_cast<int>(SystemColours.size()))
+        return 0;
     return SystemColours[static_cast<std::size_t>(index)];
 }
 

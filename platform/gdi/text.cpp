@@ -10,7 +10,8 @@
 #include <utility>
 
 const ce::FontFace& ce::gdi::Font::Face() {
-    if (!face_) face_ = FontFace::For(logFont);
+    if (!face_)
+        face_ = FontFace::For(logFont);
     return *face_;
 }
 
@@ -40,7 +41,8 @@ public:
 
     // r and clip in context coordinates; clip may be null.
     void Fill(RECT r, std::uint32_t pixel, const RECT* clip) {
-        if (clip) r = Intersect(r, *clip);
+        if (clip)
+            r = Intersect(r, *clip);
         DrawScope::Fill(r, pixel);
     }
 
@@ -50,13 +52,15 @@ public:
             std::uint32_t pixel) {
         RECT c = t_.clip;
         if (clip) {
-            const RECT k = SafeRect(std::int64_t(clip->left) + t_.ox, std::int64_t(clip->top) + t_.oy,
-                                    std::int64_t(clip->right) + t_.ox, std::int64_t(clip->bottom) + t_.oy);
+            const RECT k =
+                SafeRect(std::int64_t(clip->left) + t_.ox, std::int64_t(clip->top) + t_.oy,
+                         std::int64_t(clip->right) + t_.ox, std::int64_t(clip->bottom) + t_.oy);
             c = Intersect(c, k);
         }
         // Far outside any surface nothing shows (and the sums below stay small).
         constexpr int far = 1 << 29;
-        if (x < -far || x > far || top < -far || top > far) return 0;
+        if (x < -far || x > far || top < -far || top > far)
+            return 0;
         const int baseline = top + face.ascent + t_.oy;
         int pen = x + t_.ox;
         const int start = pen;
@@ -65,10 +69,12 @@ public:
             const ce::Glyph& g = face.GlyphFor(ce::NextChar(text, i));
             const int advance = dx ? dx[unit] : g.advance;
             DrawGlyph(g, pen, baseline, c, pixel);
-            if (marked && (*marked)[unit]) Underline(pen, pen + g.advance, baseline, face, c, pixel);
+            if (marked && (*marked)[unit])
+                Underline(pen, pen + g.advance, baseline, face, c, pixel);
             pen += advance;
         }
-        if (face.underline) Underline(start, pen, baseline, face, c, pixel);
+        if (face.underline)
+            Underline(start, pen, baseline, face, c, pixel);
         if (face.strikeOut) {
             const int y = baseline - std::max(1, face.ascent / 3);
             Span(start, pen, y, c, pixel);
@@ -81,33 +87,39 @@ private:
         const int gx = pen + g.left, gy = baseline - g.top;
         const int x0 = std::max<int>(gx, c.left), x1 = std::min<int>(gx + g.width, c.right);
         const int y0 = std::max<int>(gy, c.top), y1 = std::min<int>(gy + g.rows, c.bottom);
-        if (x0 >= x1 || y0 >= y1) return;
+        if (x0 >= x1 || y0 >= y1)
+            return;
         for (int y = y0; y < y1; ++y) {
             const std::uint8_t* bits = g.bits.data() + std::size_t(y - gy) * g.width;
             std::uint32_t* row = t_.view.row(y);
             for (int x = x0; x < x1; ++x) {
-                if (bits[x - gx]) row[x] = pixel;
+                if (bits[x - gx])
+                    row[x] = pixel;
             }
         }
         Extend({x0, y0, x1, y1});
     }
 
-    void Underline(int x0, int x1, int baseline, const FontFace& face, const RECT& c, std::uint32_t pixel) {
+    void Underline(int x0, int x1, int baseline, const FontFace& face, const RECT& c,
+                   std::uint32_t pixel) {
         for (int k = 0; k < face.underlineThickness; ++k)
             Span(x0, x1, baseline + face.underlineOffset + k, c, pixel);
     }
 
     void Span(int x0, int x1, int y, const RECT& c, std::uint32_t pixel) {
         RECT r = Intersect({x0, y, x1, y + 1}, c);
-        if (r.left >= r.right || r.top >= r.bottom) return;
+        if (r.left >= r.right || r.top >= r.bottom)
+            return;
         FillPixels(t_, r, pixel);
         Extend(r);
     }
 };
 
 std::u16string_view TextOf(LPCWSTR text, int count) {
-    if (text == nullptr) return {};
-    if (count < 0) return std::u16string_view(text);
+    if (text == nullptr)
+        return {};
+    if (count < 0)
+        return std::u16string_view(text);
     return std::u16string_view(text, std::size_t(count));
 }
 
@@ -118,7 +130,8 @@ TextLine WithoutPrefixes(std::u16string_view text, bool prefixes) {
         char16_t c = text[i];
         bool mark = false;
         if (prefixes && c == u'&') {
-            if (i + 1 >= text.size()) break;
+            if (i + 1 >= text.size())
+                break;
             c = text[++i];
             mark = c != u'&';
         }
@@ -161,7 +174,8 @@ void ExpandTabs(TextLine& line, const FontFace& face) {
 
 // Breaks a line between words so that each piece fits maxWidth; a word wider
 // than maxWidth stays whole on its own line.
-void BreakWords(const TextLine& line, const FontFace& face, int maxWidth, std::vector<TextLine>& out) {
+void BreakWords(const TextLine& line, const FontFace& face, int maxWidth,
+                std::vector<TextLine>& out) {
     const std::u16string& s = line.text;
     if (face.Width(s) <= maxWidth) {
         out.push_back(line);
@@ -171,30 +185,35 @@ void BreakWords(const TextLine& line, const FontFace& face, int maxWidth, std::v
     std::size_t lastFit = std::u16string::npos; // end of the last word that fitted
     while (i < s.size()) {
         std::size_t wordEnd = i;
-        while (wordEnd < s.size() && s[wordEnd] != u' ') ++wordEnd;
+        while (wordEnd < s.size() && s[wordEnd] != u' ')
+            ++wordEnd;
         const int width = face.Width(std::u16string_view(s).substr(lineStart, wordEnd - lineStart));
         if (width > maxWidth && lastFit != std::u16string::npos) {
             out.push_back(Slice(line, lineStart, lastFit));
             lineStart = lastFit;
-            while (lineStart < s.size() && s[lineStart] == u' ') ++lineStart;
+            while (lineStart < s.size() && s[lineStart] == u' ')
+                ++lineStart;
             i = lineStart;
             lastFit = std::u16string::npos;
             continue;
         }
         lastFit = wordEnd;
         i = wordEnd;
-        while (i < s.size() && s[i] == u' ') ++i;
+        while (i < s.size() && s[i] == u' ')
+            ++i;
     }
     if (lineStart < s.size()) {
         std::size_t end = s.size();
-        while (end > lineStart && s[end - 1] == u' ') --end;
+        while (end > lineStart && s[end - 1] == u' ')
+            --end;
         out.push_back(Slice(line, lineStart, std::max(end, lineStart)));
     }
 }
 
 // Shortens a line that does not fit to the part that does, followed by "...".
 void EndEllipsis(TextLine& line, const FontFace& face, int maxWidth) {
-    if (face.Width(line.text) <= maxWidth) return;
+    if (face.Width(line.text) <= maxWidth)
+        return;
     const int dots = face.Width(u"...");
     while (!line.text.empty() && face.Width(line.text) + dots > maxWidth) {
         line.text.pop_back();
@@ -204,14 +223,16 @@ void EndEllipsis(TextLine& line, const FontFace& face, int maxWidth) {
     line.marked.insert(line.marked.end(), 3, 0);
 }
 
-std::vector<TextLine> LayOut(std::u16string_view text, UINT format, const FontFace& face, int maxWidth) {
+std::vector<TextLine> LayOut(std::u16string_view text, UINT format, const FontFace& face,
+                             int maxWidth) {
     TextLine all = WithoutPrefixes(text, (format & DT_NOPREFIX) == 0);
     std::vector<TextLine> hard;
     if (format & DT_SINGLELINE) {
         // One line whatever the text holds; line breaks draw nothing.
         TextLine line;
         for (std::size_t i = 0; i < all.text.size(); ++i) {
-            if (all.text[i] == u'\r' || all.text[i] == u'\n') continue;
+            if (all.text[i] == u'\r' || all.text[i] == u'\n')
+                continue;
             line.text += all.text[i];
             line.marked.push_back(all.marked[i]);
         }
@@ -230,14 +251,16 @@ std::vector<TextLine> LayOut(std::u16string_view text, UINT format, const FontFa
     }
     std::vector<TextLine> lines;
     for (TextLine& line : hard) {
-        if (format & DT_EXPANDTABS) ExpandTabs(line, face);
+        if (format & DT_EXPANDTABS)
+            ExpandTabs(line, face);
         if ((format & DT_WORDBREAK) && !(format & DT_SINGLELINE))
             BreakWords(line, face, maxWidth, lines);
         else
             lines.push_back(std::move(line));
     }
     if (format & DT_END_ELLIPSIS) {
-        for (TextLine& line : lines) EndEllipsis(line, face, maxWidth);
+        for (TextLine& line : lines)
+            EndEllipsis(line, face, maxWidth);
     }
     return lines;
 }
@@ -247,7 +270,8 @@ std::vector<TextLine> LayOut(std::u16string_view text, UINT format, const FontFa
 // --- Fonts ----------------------------------------------------------------------------
 
 HFONT CreateFontIndirect(const LOGFONT* font) {
-    if (font == nullptr) return nullptr;
+    if (font == nullptr)
+        return nullptr;
     LOGFONT lf = *font;
     lf.lfFaceName[LF_FACESIZE - 1] = u'\0';
     return static_cast<HFONT>(Insert(std::make_shared<Font>(lf)));
@@ -282,7 +306,8 @@ HFONT CreateFont(int height, int width, int escapement, int orientation, int wei
 
 COLORREF SetTextColor(HDC hdc, COLORREF color) {
     auto dc = LookupAs<DC>(hdc);
-    if (!dc) return CLR_INVALID;
+    if (!dc)
+        return CLR_INVALID;
     return std::exchange(dc->textColor, color & 0x00FFFFFF);
 }
 
@@ -293,7 +318,8 @@ COLORREF GetTextColor(HDC hdc) {
 
 COLORREF SetBkColor(HDC hdc, COLORREF color) {
     auto dc = LookupAs<DC>(hdc);
-    if (!dc) return CLR_INVALID;
+    if (!dc)
+        return CLR_INVALID;
     return std::exchange(dc->bkColor, color & 0x00FFFFFF);
 }
 
@@ -304,7 +330,8 @@ COLORREF GetBkColor(HDC hdc) {
 
 int SetBkMode(HDC hdc, int mode) {
     auto dc = LookupAs<DC>(hdc);
-    if (!dc || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
+    if (!dc || (mode != TRANSPARENT && mode != OPAQUE))
+        return 0;
     return std::exchange(dc->bkMode, mode);
 }
 
@@ -318,7 +345,8 @@ int GetBkMode(HDC hdc) {
 int DrawText(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
     const SavesFaceCache saves;
     auto dc = LookupAs<DC>(hdc);
-    if (!dc || rect == nullptr || text == nullptr) return 0;
+    if (!dc || rect == nullptr || text == nullptr)
+        return 0;
     const FontFace& face = dc->font->Face();
     const int lineHeight = face.height();
     const int maxWidth = rect->right - rect->left;
@@ -364,7 +392,8 @@ int DrawText(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
             painter.Run(x, top, face, lines[i].text, &lines[i].marked, clip, nullptr, ink);
         }
     }
-    if ((format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM))) return y - rect->top + lineHeight;
+    if ((format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM)))
+        return y - rect->top + lineHeight;
     return total;
 }
 
@@ -372,19 +401,24 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
                 const INT* dx) {
     const SavesFaceCache saves;
     auto dc = LookupAs<DC>(hdc);
-    if (!dc) return FALSE;
+    if (!dc)
+        return FALSE;
     const std::u16string_view run = text ? std::u16string_view(text, count) : std::u16string_view();
     TextPainter painter(*dc);
-    if (painter.empty()) return TRUE;
+    if (painter.empty())
+        return TRUE;
     const std::uint32_t paper = ce::ToPixel(dc->bkColor);
-    if ((options & ETO_OPAQUE) && rect != nullptr) painter.Fill(*rect, paper, nullptr);
-    if (run.empty()) return TRUE;
+    if ((options & ETO_OPAQUE) && rect != nullptr)
+        painter.Fill(*rect, paper, nullptr);
+    if (run.empty())
+        return TRUE;
     const FontFace& face = dc->font->Face();
     const RECT* clip = (options & ETO_CLIPPED) && rect != nullptr ? rect : nullptr;
     if (dc->bkMode == OPAQUE) {
         int width = 0;
         if (dx) {
-            for (std::size_t i = 0; i < run.size(); ++i) width += dx[i];
+            for (std::size_t i = 0; i < run.size(); ++i)
+                width += dx[i];
         } else {
             width = face.Width(run);
         }
@@ -395,14 +429,16 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
 }
 
 BOOL TextOut(HDC hdc, int x, int y, LPCWSTR text, int count) {
-    if (count < 0) return FALSE;
+    if (count < 0)
+        return FALSE;
     return ExtTextOut(hdc, x, y, 0, nullptr, text, UINT(count), nullptr);
 }
 
 BOOL GetTextExtentPoint32(HDC hdc, LPCWSTR text, int count, SIZE* size) {
     const SavesFaceCache saves;
     auto dc = LookupAs<DC>(hdc);
-    if (!dc || size == nullptr || count < 0 || (text == nullptr && count > 0)) return FALSE;
+    if (!dc || size == nullptr || count < 0 || (text == nullptr && count > 0))
+        return FALSE;
     const FontFace& face = dc->font->Face();
     size->cx = count > 0 ? face.Width(std::u16string_view(text, std::size_t(count))) : 0;
     size->cy = face.height();
@@ -413,10 +449,11 @@ BOOL GetTextExtentExPoint(HDC hdc, LPCWSTR text, int count, int maxExtent, int* 
                           SIZE* size) {
     const SavesFaceCache saves;
     auto dc = LookupAs<DC>(hdc);
-    if (!dc || count < 0 || (text == nullptr && count > 0)) return FALSE;
+    if (!dc || count < 0 || (text == nullptr && count > 0))
+        return FALSE;
     const FontFace& face = dc->font->Face();
-    const std::u16string_view run = count > 0 ? std::u16string_view(text, std::size_t(count))
-                                              : std::u16string_view();
+    const std::u16string_view run =
+        count > 0 ? std::u16string_view(text, std::size_t(count)) : std::u16string_view();
     int x = 0, fitted = 0;
     bool fits = true;
     for (std::size_t i = 0; i < run.size();) {
@@ -428,17 +465,21 @@ BOOL GetTextExtentExPoint(HDC hdc, LPCWSTR text, int count, int maxExtent, int* 
             fits = false;
         }
         for (std::size_t k = unit; k < i; ++k) {
-            if (dx) dx[k] = x;
+            if (dx)
+                dx[k] = x;
         }
     }
-    if (fit) *fit = fitted;
-    if (size) *size = {x, face.height()};
+    if (fit)
+        *fit = fitted;
+    if (size)
+        *size = {x, face.height()};
     return TRUE;
 }
 
 BOOL GetTextMetrics(HDC hdc, LPTEXTMETRIC tm) {
     auto dc = LookupAs<DC>(hdc);
-    if (!dc || tm == nullptr) return FALSE;
+    if (!dc || tm == nullptr)
+        return FALSE;
     const FontFace& face = dc->font->Face();
     *tm = {};
     tm->tmHeight = face.height();
@@ -465,10 +506,13 @@ BOOL GetTextMetrics(HDC hdc, LPTEXTMETRIC tm) {
 
 int GetTextFace(HDC hdc, int count, LPWSTR faceName) {
     auto dc = LookupAs<DC>(hdc);
-    if (!dc) return 0;
+    if (!dc)
+        return 0;
     const std::u16string& family = dc->font->Face().family;
-    if (faceName == nullptr) return int(family.size()) + 1;
-    if (count <= 0) return 0;
+    if (faceName == nullptr)
+        return int(family.size()) + 1;
+    if (count <= 0)
+        return 0;
     const std::size_t n = std::min<std::size_t>(family.size(), std::size_t(count) - 1);
     std::copy_n(family.begin(), n, faceName);
     faceName[n] = u'\0';

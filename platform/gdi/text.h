@@ -78,7 +78,9 @@ using TEXTMETRICW = TEXTMETRIC;
 using LPTEXTMETRIC = TEXTMETRIC*;
 
 HFONT CreateFontIndirect(const LOGFONT* font);
-inline HFONT CreateFontIndirectW(const LOGFONT* font) { return CreateFontIndirect(font); }
+inline HFONT CreateFontIndirectW(const LOGFONT* font) {
+    return CreateFontIndirect(font);
+}
 HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic,
                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
                  DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, LPCWSTR faceName);
@@ -156,5 +158,7 @@ inline BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int count, SIZE* size) 
 BOOL GetTextExtentExPoint(HDC hdc, LPCWSTR text, int count, int maxExtent, int* fit, int* dx,
                           SIZE* size);
 BOOL GetTextMetrics(HDC hdc, LPTEXTMETRIC metrics);
-inline BOOL GetTextMetricsW(HDC hdc, LPTEXTMETRIC metrics) { return GetTextMetrics(hdc, metrics); }
+inline BOOL GetTextMetricsW(HDC hdc, LPTEXTMETRIC metrics) {
+    return GetTextMetrics(hdc, metrics);
+}
 int GetTextFace(HDC hdc, int count, LPWSTR faceName);

@@ -3,9 +3,9 @@
 #include "platform/kernel/error.h"
 #include "platform/kernel/host_path.h"
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <cctype>
 #include <climits>
 #include <spawn.h>
 #include <string>
@@ -30,8 +30,10 @@ std::string ImagePath(LPCWSTR imageName) {
     constexpr std::string_view exe = ".exe";
     if (path.size() > exe.size()) {
         std::string tail = path.substr(path.size() - exe.size());
-        for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (tail == exe) path.resize(path.size() - exe.size());
+        for (char& c : tail)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (tail == exe)
+            path.resize(path.size() - exe.size());
     }
     return path;
 }
@@ -43,7 +45,9 @@ std::u16string& ModulePathOverride() {
 
 } // namespace
 
-void ce::SetModulePathForTesting(std::u16string path) { ModulePathOverride() = std::move(path); }
+void ce::SetModulePathForTesting(std::u16string path) {
+    ModulePathOverride() = std::move(path);
+}
 
 void Sleep(DWORD milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));

@@ -27,7 +27,9 @@ void Sleep(DWORD milliseconds);
 
 // The program's own module; NULL names the program too.
 HMODULE GetModuleHandle(LPCWSTR moduleName);
-inline HMODULE GetModuleHandleW(LPCWSTR moduleName) { return GetModuleHandle(moduleName); }
+inline HMODULE GetModuleHandleW(LPCWSTR moduleName) {
+    return GetModuleHandle(moduleName);
+}
 
 // The executable's path, cut to size - 1 characters and terminated; returns
 // the characters copied (size when it had to cut, with the last error
@@ -47,8 +49,8 @@ BOOL CreateProcess(LPCWSTR imageName, LPWSTR commandLine, void* processAttribute
                    LPPROCESS_INFORMATION info);
 inline BOOL CreateProcessW(LPCWSTR imageName, LPWSTR commandLine, void* processAttributes,
                            void* threadAttributes, BOOL inheritHandles, DWORD creationFlags,
-                           LPVOID environment, LPCWSTR currentDirectory,
-                           LPSTARTUPINFO startupInfo, LPPROCESS_INFORMATION info) {
+                           LPVOID environment, LPCWSTR currentDirectory, LPSTARTUPINFO startupInfo,
+                           LPPROCESS_INFORMATION info) {
     return CreateProcess(imageName, commandLine, processAttributes, threadAttributes,
                          inheritHandles, creationFlags, environment, currentDirectory, startupInfo,
                          info);

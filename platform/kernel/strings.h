@@ -14,14 +14,22 @@
 // Greek and Cyrillic alphabets fold to one case, everything else compares by
 // code unit. NULL sorts before every text. <0, 0 or >0.
 int lstrcmpiW(LPCWSTR a, LPCWSTR b);
-inline int lstrcmpi(LPCWSTR a, LPCWSTR b) { return lstrcmpiW(a, b); }
+inline int lstrcmpi(LPCWSTR a, LPCWSTR b) {
+    return lstrcmpiW(a, b);
+}
 int lstrcmpW(LPCWSTR a, LPCWSTR b);
-inline int lstrcmp(LPCWSTR a, LPCWSTR b) { return lstrcmpW(a, b); }
+inline int lstrcmp(LPCWSTR a, LPCWSTR b) {
+    return lstrcmpW(a, b);
+}
 int lstrlenW(LPCWSTR s); // 0 for NULL
-inline int lstrlen(LPCWSTR s) { return lstrlenW(s); }
+inline int lstrlen(LPCWSTR s) {
+    return lstrlenW(s);
+}
 // Copies up to max - 1 characters and terminates; returns dst (NULL when max is 0).
 LPWSTR lstrcpynW(LPWSTR dst, LPCWSTR src, int max);
-inline LPWSTR lstrcpyn(LPWSTR dst, LPCWSTR src, int max) { return lstrcpynW(dst, src, max); }
+inline LPWSTR lstrcpyn(LPWSTR dst, LPCWSTR src, int max) {
+    return lstrcpynW(dst, src, max);
+}
 
 // The one-character case folding lstrcmpiW uses.
 char16_t FoldCase(char16_t c);

@@ -8,9 +8,9 @@
 // Window handles are made by the program (see window.h): the connection id in
 // bits 16 and up, so the device finds a window's program by its handle alone.
 
+#include "platform/link/messages.h"
 #include "platform/link/surface.h"
 #include "platform/types.h"
-#include "platform/link/messages.h"
 
 #include <cstdint>
 #include <memory>
@@ -27,11 +27,13 @@ constexpr std::uintptr_t HandleIndexMask = 0xFFFE;
 constexpr std::uint32_t MaxConnectionId = 0x7FFF;
 
 inline std::uint32_t ConnectionOf(HWND hwnd) {
-    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(hwnd) >> HandleConnectionShift);
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(hwnd) >>
+                                      HandleConnectionShift);
 }
 inline HWND MakeWindowHandle(std::uint32_t connection, std::uint32_t index) {
-    return reinterpret_cast<HWND>((static_cast<std::uintptr_t>(connection) << HandleConnectionShift) |
-                                  ((static_cast<std::uintptr_t>(index) << 1) & HandleIndexMask));
+    return reinterpret_cast<HWND>(
+        (static_cast<std::uintptr_t>(connection) << HandleConnectionShift) |
+        ((static_cast<std::uintptr_t>(index) << 1) & HandleIndexMask));
 }
 // The handle without its "and the windows it owns" bit.
 inline HWND PlainHandle(HWND hwnd) {
@@ -87,7 +89,7 @@ struct Configured {
 enum class NotifyIconAction { Add, Modify, Delete };
 constexpr int NotifyIconSize = 16;
 struct NotifyIconData {
-    HWND hwnd = nullptr;      // its window, which hears of taps on it
+    HWND hwnd = nullptr; // its window, which hears of taps on it
     UINT id = 0;
     UINT callbackMessage = 0; // 0: taps are not told
     // 16 x 16 pixels 0xAARRGGBB, alpha 0 transparent; empty: no picture (on
@@ -125,7 +127,8 @@ public:
     virtual void DestroyTopLevel(HWND hwnd) = 0;
     // Moves, sizes, restacks, shows or hides a window (SWP_ flags; insertAfter
     // as SetWindowPos takes it). Windows of other programs may be configured too.
-    virtual Configured ConfigureTopLevel(HWND hwnd, const RECT& rect, HWND insertAfter, UINT flags) = 0;
+    virtual Configured ConfigureTopLevel(HWND hwnd, const RECT& rect, HWND insertAfter,
+                                         UINT flags) = 0;
     virtual void SetTitle(HWND hwnd, std::u16string_view title) = 0;
     virtual void SetExStyle(HWND hwnd, DWORD exStyle) = 0;
     // New pixels in this rectangle of the window's surface.

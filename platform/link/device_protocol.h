@@ -239,7 +239,7 @@ struct MenuBarButtonRecord {
 enum class ShellPartKind : std::uint32_t { NotifyIcon = 1, DoneButton = 2, MenuBarButton = 3 };
 struct ShellPartRecord {
     ShellPartKind kind = ShellPartKind::NotifyIcon;
-    std::uint32_t id = 0; // the icon's identifier, the button's command
+    std::uint32_t id = 0;   // the icon's identifier, the button's command
     std::uint64_t hwnd = 0; // the window a tap tells
     WireRect rect;
     std::uint32_t enabled = 1;
@@ -402,7 +402,7 @@ struct NoTail {};
     X(DoneButton, Program, DoneButtonFields, NoTail, 0, None, None)                                \
     X(MenuBar, Program, MenuBarFields, MenuBarButtonRecord, 16, None, None)                        \
     X(LowerInputPanel, Program, NoFields, NoTail, 0, None, None)                                   \
-    /* The pen's release the device sent has been handled. */                                     \
+    /* The pen's release the device sent has been handled. */                                      \
     X(InputDone, Program, NoFields, NoTail, 0, None, None)                                         \
     /* Named objects, held until closed or until the program goes: ok says the */                  \
     /* name was free. */                                                                           \

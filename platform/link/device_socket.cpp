@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <fcntl.h>
+#include <memory>
 #include <poll.h>
 #include <signal.h>
 #include <sys/eventfd.h>
@@ -73,7 +73,8 @@ bool SendDatagram(int socket, std::span<const std::byte> bytes, int passFd, int 
 Received ReceiveDatagram(int socket, Sender from, bool nonBlocking) {
     // Room for the largest message, left unwritten until one comes: most
     // messages are small, and the pages they never reach cost nothing.
-    thread_local const auto buffer = std::make_unique_for_overwrite<std::byte[]>(kMaxMessageBytes + 1);
+    thread_local const auto buffer =
+        std::make_unique_for_overwrite<std::byte[]>(kMaxMessageBytes + 1);
     return ReceiveDatagram(socket, from, nonBlocking, {buffer.get(), kMaxMessageBytes + 1});
 }
 
@@ -151,7 +152,8 @@ EncodedWindowList EncodeWindowList(std::uint32_t sequence, std::span<const Windo
     const std::size_t bytes = records.size_bytes();
     bool written = fd.valid();
     for (std::size_t done = 0; written && done < bytes;) {
-        ssize_t n = ::write(fd.get(), reinterpret_cast<const char*>(records.data()) + done, bytes - done);
+        ssize_t n =
+            ::write(fd.get(), reinterpret_cast<const char*>(records.data()) + done, bytes - done);
         if (n < 0 && errno == EINTR)
             continue;
         written = n > 0;
@@ -192,8 +194,8 @@ std::optional<std::vector<WindowRecord>> DecodeWindowList(const Message& reply) 
         return std::nullopt;
     records.resize(f.count);
     for (std::size_t done = 0; done < bytes;) {
-        ssize_t n = ::pread(reply.fd.get(), reinterpret_cast<char*>(records.data()) + done, bytes - done,
-                            static_cast<off_t>(done));
+        ssize_t n = ::pread(reply.fd.get(), reinterpret_cast<char*>(records.data()) + done,
+                            bytes - done, static_cast<off_t>(done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -388,8 +390,8 @@ UniqueFd StartDevice(const std::string& socketPath, std::string* error) {
         // Only the write end goes over to the device.
         int fd = ::fcntl(writeEnd.get(), F_DUPFD, 3);
         const std::string readyFd = std::to_string(fd);
-        const char* argv[] = {exe.c_str(), "--socket", socketPath.c_str(), "--ready-fd",
-                              readyFd.c_str(), nullptr};
+        const char* argv[] = {exe.c_str(),  "--socket",      socketPath.c_str(),
+                              "--ready-fd", readyFd.c_str(), nullptr};
         ::execv(exe.c_str(), const_cast<char* const*>(argv));
         ::_exit(127);
     }
@@ -424,9 +426,9 @@ bool WaitUntilReady(int readyFd, std::chrono::milliseconds timeout) {
 
 DeviceConnection::~DeviceConnection() = default;
 
-std::unique_ptr<DeviceConnection> DeviceConnection::Connect(const std::string& path, Role role,
-                                                            std::string* error,
-                                                            std::chrono::milliseconds answerTimeout) {
+std::unique_ptr<DeviceConnection>
+DeviceConnection::Connect(const std::string& path, Role role, std::string* error,
+                          std::chrono::milliseconds answerTimeout) {
     UniqueFd s = ConnectSocket(path, error);
     if (!s.valid())
         return nullptr;
@@ -491,8 +493,9 @@ DeviceConnection::ConnectOrStart(Role role, std::string* error,
             if (auto c = Connect(path, role, &last, left()))
                 return c;
             if (error)
-                *error = "started ce-device but it did not say it was ready, and nothing answers at " +
-                         path + " (" + last + ")";
+                *error =
+                    "started ce-device but it did not say it was ready, and nothing answers at " +
+                    path + " (" + last + ")";
             return nullptr;
         }
     }

@@ -157,9 +157,9 @@ public:
 
     // Connects to the socket at `path` and says hello. Empty with `error` set
     // when there is no device there or it does not answer.
-    static std::unique_ptr<DeviceConnection> Connect(
-        const std::string& path, Role role, std::string* error = nullptr,
-        std::chrono::milliseconds answerTimeout = std::chrono::milliseconds(10000));
+    static std::unique_ptr<DeviceConnection>
+    Connect(const std::string& path, Role role, std::string* error = nullptr,
+            std::chrono::milliseconds answerTimeout = std::chrono::milliseconds(10000));
     // Connects to the device at SocketPath(); when nobody listens there, starts
     // the ce-device that sits beside this executable (never one from PATH) and
     // waits for its socket, at most `startTimeout`.
@@ -195,8 +195,8 @@ public:
               std::span<const typename KindTraits<K>::Tail> tail = {}) {
         static_assert(KindTraits<K>::replyKind == Kind::None);
         std::lock_guard lock(mutex_);
-        if (!alive_ ||
-            !SendDatagram(socket_.get(), Encode<K>(++sequence_, fields, tail), -1, RoomTimeoutMs())) {
+        if (!alive_ || !SendDatagram(socket_.get(), Encode<K>(++sequence_, fields, tail), -1,
+                                     RoomTimeoutMs())) {
             alive_ = false;
             return false;
         }

@@ -133,13 +133,17 @@ public:
     void DestroyTopLevel(HWND hwnd) override {
         std::lock_guard lock(mutex_);
         windows_.erase(hwnd);
-        if (foreground_ == hwnd) foreground_ = nullptr;
-        if (capture_ == hwnd) capture_ = nullptr;
+        if (foreground_ == hwnd)
+            foreground_ = nullptr;
+        if (capture_ == hwnd)
+            capture_ = nullptr;
     }
-    Configured ConfigureTopLevel(HWND hwnd, const RECT& rect, HWND insertAfter, UINT flags) override {
+    Configured ConfigureTopLevel(HWND hwnd, const RECT& rect, HWND insertAfter,
+                                 UINT flags) override {
         std::lock_guard lock(mutex_);
         auto it = windows_.find(hwnd);
-        if (it == windows_.end()) return {};
+        if (it == windows_.end())
+            return {};
         Window& w = it->second;
         if (!(flags & SWP_NOMOVE)) {
             const LONG width = w.rect.right - w.rect.left, height = w.rect.bottom - w.rect.top;
@@ -149,32 +153,42 @@ public:
             w.rect.right = w.rect.left + std::max<LONG>(rect.right - rect.left, 0);
             w.rect.bottom = w.rect.top + std::max<LONG>(rect.bottom - rect.top, 0);
         }
-        if (!(flags & SWP_NOZORDER) && insertAfter == HWND_TOPMOST) w.attributes.exStyle |= WS_EX_TOPMOST;
-        if (!(flags & SWP_NOZORDER) && insertAfter == HWND_NOTOPMOST) w.attributes.exStyle &= ~WS_EX_TOPMOST;
-        if (flags & SWP_SHOWWINDOW) w.visible = true;
+        if (!(flags & SWP_NOZORDER) && insertAfter == HWND_TOPMOST)
+            w.attributes.exStyle |= WS_EX_TOPMOST;
+        if (!(flags & SWP_NOZORDER) && insertAfter == HWND_NOTOPMOST)
+            w.attributes.exStyle &= ~WS_EX_TOPMOST;
+        if (flags & SWP_SHOWWINDOW)
+            w.visible = true;
         if (flags & SWP_HIDEWINDOW) {
             w.visible = false;
-            if (foreground_ == hwnd) foreground_ = nullptr;
+            if (foreground_ == hwnd)
+                foreground_ = nullptr;
         }
         Resize(w);
-        if ((flags & SWP_SHOWWINDOW) && !(flags & SWP_NOACTIVATE) && !(w.attributes.exStyle & WS_EX_NOACTIVATE))
+        if ((flags & SWP_SHOWWINDOW) && !(flags & SWP_NOACTIVATE) &&
+            !(w.attributes.exStyle & WS_EX_NOACTIVATE))
             ActivateLocked(hwnd);
         return {true, View(w)};
     }
     void SetTitle(HWND hwnd, std::u16string_view title) override {
         std::lock_guard lock(mutex_);
-        if (auto it = windows_.find(hwnd); it != windows_.end()) it->second.attributes.title = std::u16string(title);
+        if (auto it = windows_.find(hwnd); it != windows_.end())
+            it->second.attributes.title = std::u16string(title);
     }
     void SetExStyle(HWND hwnd, DWORD exStyle) override {
         std::lock_guard lock(mutex_);
-        if (auto it = windows_.find(hwnd); it != windows_.end()) it->second.attributes.exStyle = exStyle;
+        if (auto it = windows_.find(hwnd); it != windows_.end())
+            it->second.attributes.exStyle = exStyle;
     }
     void Damage(HWND, const RECT&) override {}
-    HWND FindWindow(const std::optional<std::u16string>& className, const std::optional<std::u16string>& title) override {
+    HWND FindWindow(const std::optional<std::u16string>& className,
+                    const std::optional<std::u16string>& title) override {
         std::lock_guard lock(mutex_);
         for (auto& [hwnd, w] : windows_) {
-            if (className && w.attributes.className != *className) continue;
-            if (title && w.attributes.title != *title) continue;
+            if (className && w.attributes.className != *className)
+                continue;
+            if (title && w.attributes.title != *title)
+                continue;
             return hwnd;
         }
         return nullptr;
@@ -182,13 +196,15 @@ public:
     std::optional<WindowInfo> GetWindowInfo(HWND hwnd) override {
         std::lock_guard lock(mutex_);
         auto it = windows_.find(hwnd);
-        if (it == windows_.end()) return std::nullopt;
+        if (it == windows_.end())
+            return std::nullopt;
         return InfoOf(hwnd, it->second);
     }
     std::vector<WindowInfo> ListWindows() override {
         std::lock_guard lock(mutex_);
         std::vector<WindowInfo> out;
-        for (auto& [hwnd, w] : windows_) out.push_back(InfoOf(hwnd, w));
+        for (auto& [hwnd, w] : windows_)
+            out.push_back(InfoOf(hwnd, w));
         return out;
     }
     HWND GetForeground() override {
@@ -199,8 +215,10 @@ public:
         std::lock_guard lock(mutex_);
         HWND plain = PlainHandle(hwnd);
         auto it = windows_.find(plain);
-        if (it == windows_.end()) return false;
-        if (!(it->second.attributes.exStyle & WS_EX_NOACTIVATE)) ActivateLocked(plain);
+        if (it == windows_.end())
+            return false;
+        if (!(it->second.attributes.exStyle & WS_EX_NOACTIVATE))
+            ActivateLocked(plain);
         return true;
     }
     void SetCapture(HWND hwnd) override {
@@ -216,7 +234,8 @@ public:
         return capture_;
     }
     bool Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (ConnectionOf(hwnd) != ConnectionId()) return false;
+        if (ConnectionOf(hwnd) != ConnectionId())
+            return false;
         std::lock_guard lock(mutex_);
         events_.push_back({hwnd, message, wParam, lParam, {}});
         wake_.notify_all();
@@ -266,7 +285,8 @@ private:
 
     static void Resize(Window& w) {
         int width = w.rect.right - w.rect.left, height = w.rect.bottom - w.rect.top;
-        if (width == w.width && height == w.height) return;
+        if (width == w.width && height == w.height)
+            return;
         w.width = width;
         w.height = height;
         w.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0u);
@@ -275,17 +295,27 @@ private:
         return {w.pixels.empty() ? nullptr : w.pixels.data(), w.width, w.height, w.width};
     }
     static WindowInfo InfoOf(HWND hwnd, const Window& w) {
-        return {hwnd, w.rect, w.visible, (w.attributes.exStyle & WS_EX_TOPMOST) != 0, w.attributes.style,
-                w.attributes.exStyle, w.attributes.owner, w.attributes.pid, w.attributes.className,
+        return {hwnd,
+                w.rect,
+                w.visible,
+                (w.attributes.exStyle & WS_EX_TOPMOST) != 0,
+                w.attributes.style,
+                w.attributes.exStyle,
+                w.attributes.owner,
+                w.attributes.pid,
+                w.attributes.className,
                 w.attributes.title};
     }
     void ActivateLocked(HWND hwnd) {
-        if (hwnd == foreground_) return;
+        if (hwnd == foreground_)
+            return;
         HWND old = foreground_;
         foreground_ = hwnd;
         if (old != nullptr)
-            events_.push_back({old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(hwnd), {}});
-        events_.push_back({hwnd, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), reinterpret_cast<LPARAM>(old), {}});
+            events_.push_back(
+                {old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(hwnd), {}});
+        events_.push_back(
+            {hwnd, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), reinterpret_cast<LPARAM>(old), {}});
     }
 
     std::mutex mutex_;
@@ -300,6 +330,8 @@ private:
 
 } // namespace
 
-std::shared_ptr<DeviceLink> MakeScreenlessLink() { return std::make_shared<ScreenlessLink>(); }
+std::shared_ptr<DeviceLink> MakeScreenlessLink() {
+    return std::make_shared<ScreenlessLink>();
+}
 
 } // namespace ce::detail

@@ -13,7 +13,8 @@ class Mutex final : public ce::KernelObject {
 public:
     explicit Mutex(std::u16string name) : name_(std::move(name)) {}
     ~Mutex() override {
-        if (!name_.empty()) ce::Link().CloseNamedObject(name_);
+        if (!name_.empty())
+            ce::Link().CloseNamedObject(name_);
     }
 
 private:

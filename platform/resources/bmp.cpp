@@ -17,9 +17,13 @@ constexpr int kMaxSide = 16384;
 class Reader {
 public:
     explicit Reader(std::span<const unsigned char> d) : data_(d) {}
-    bool Has(std::size_t offset, std::size_t n) const { return offset <= data_.size() && n <= data_.size() - offset; }
+    bool Has(std::size_t offset, std::size_t n) const {
+        return offset <= data_.size() && n <= data_.size() - offset;
+    }
     std::uint32_t U8(std::size_t o) const { return data_[o]; }
-    std::uint32_t U16(std::size_t o) const { return std::uint32_t(data_[o]) | (std::uint32_t(data_[o + 1]) << 8); }
+    std::uint32_t U16(std::size_t o) const {
+        return std::uint32_t(data_[o]) | (std::uint32_t(data_[o + 1]) << 8);
+    }
     std::uint32_t U32(std::size_t o) const { return U16(o) | (U16(o + 2) << 16); }
     std::int32_t I32(std::size_t o) const { return std::int32_t(U32(o)); }
     const unsigned char* At(std::size_t o) const { return data_.data() + o; }
@@ -34,7 +38,8 @@ struct Field {
     int shift = 0;
     int bits = 0;
     explicit Field(std::uint32_t m = 0) : mask(m) {
-        if (m == 0) return;
+        if (m == 0)
+            return;
         shift = std::countr_zero(m);
         bits = std::popcount(m);
         if (bits > 8) { // keep the top eight bits of a wide field
@@ -43,7 +48,8 @@ struct Field {
         }
     }
     std::uint32_t Get(std::uint32_t v) const {
-        if (bits == 0) return 0;
+        if (bits == 0)
+            return 0;
         std::uint32_t x = (v >> shift) & ((1u << bits) - 1);
         // Repeat the bits so that a full field becomes 255.
         std::uint32_t out = 0;
@@ -57,7 +63,8 @@ struct Field {
 };
 
 std::nullopt_t Fail(std::string* error, const char* why) {
-    if (error) *error = why;
+    if (error)
+        *error = why;
     return std::nullopt;
 }
 
@@ -76,17 +83,20 @@ std::optional<Picture> DecodeBmp(std::span<const unsigned char> data, std::strin
     std::size_t paletteOffset, paletteEntry;
     std::uint32_t masks[4] = {0, 0, 0, 0};
     if (headerSize == 12) { // the old core header
-        if (!r.Has(h, 12)) return Fail(error, "header cut short");
+        if (!r.Has(h, 12))
+            return Fail(error, "header cut short");
         width = r.U16(h + 4);
         height = std::int16_t(r.U16(h + 6));
         bitCount = r.U16(h + 10);
         paletteOffset = h + 12;
         paletteEntry = 3;
     } else if (headerSize >= 40 && headerSize <= 124) {
-        if (!r.Has(h, headerSize)) return Fail(error, "header cut short");
+        if (!r.Has(h, headerSize))
+            return Fail(error, "header cut short");
         width = r.I32(h + 4);
         height = r.I32(h + 8);
-        if (r.U16(h + 12) != 1) return Fail(error, "more than one plane");
+        if (r.U16(h + 12) != 1)
+            return Fail(error, "more than one plane");
         bitCount = r.U16(h + 14);
         compression = r.U32(h + 16);
         colours = r.U32(h + 32);
@@ -95,12 +105,16 @@ std::optional<Picture> DecodeBmp(std::span<const unsigned char> data, std::strin
         if (compression == kBitFields || compression == kAlphaBitFields) {
             const int n = compression == kAlphaBitFields ? 4 : 3;
             if (headerSize >= 52) {
-                for (int i = 0; i < n; ++i) masks[i] = r.U32(h + 40 + 4 * std::size_t(i));
-                if (headerSize >= 56) masks[3] = r.U32(h + 52);
+                for (int i = 0; i < n; ++i)
+                    masks[i] = r.U32(h + 40 + 4 * std::size_t(i));
+                if (headerSize >= 56)
+                    masks[3] = r.U32(h + 52);
             } else {
                 // The masks follow a plain info header.
-                if (!r.Has(h + 40, std::size_t(4 * n))) return Fail(error, "masks cut short");
-                for (int i = 0; i < n; ++i) masks[i] = r.U32(h + 40 + 4 * std::size_t(i));
+                if (!r.Has(h + 40, std::size_t(4 * n)))
+                    return Fail(error, "masks cut short");
+                for (int i = 0; i < n; ++i)
+                    masks[i] = r.U32(h + 40 + 4 * std::size_t(i));
                 paletteOffset += std::size_t(4 * n);
             }
         } else if (compression != kRgb) {
@@ -111,20 +125,23 @@ std::optional<Picture> DecodeBmp(std::span<const unsigned char> data, std::strin
     }
 
     const bool topDown = height < 0;
-    if (topDown) height = -height;
+    if (topDown)
+        height = -height;
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
         return Fail(error, "bad picture size");
     const bool paletted = bitCount == 1 || bitCount == 4 || bitCount == 8;
     if (!paletted && bitCount != 16 && bitCount != 24 && bitCount != 32)
         return Fail(error, "unsupported bits per pixel");
-    if ((compression == kBitFields || compression == kAlphaBitFields) && bitCount != 16 && bitCount != 32)
+    if ((compression == kBitFields || compression == kAlphaBitFields) && bitCount != 16 &&
+        bitCount != 32)
         return Fail(error, "bit fields need 16 or 32 bits");
 
     std::vector<std::uint32_t> palette;
     if (paletted) {
         const std::uint32_t most = 1u << bitCount;
         const std::uint32_t n = colours == 0 || colours > most ? most : colours;
-        if (!r.Has(paletteOffset, n * paletteEntry)) return Fail(error, "palette cut short");
+        if (!r.Has(paletteOffset, n * paletteEntry))
+            return Fail(error, "palette cut short");
         for (std::uint32_t i = 0; i < n; ++i) {
             const std::size_t o = paletteOffset + i * paletteEntry;
             palette.push_back((r.U8(o + 2) << 16) | (r.U8(o + 1) << 8) | r.U8(o));
@@ -132,7 +149,8 @@ std::optional<Picture> DecodeBmp(std::span<const unsigned char> data, std::strin
     }
 
     const std::size_t stride = ((std::size_t(width) * bitCount + 31) / 32) * 4;
-    if (!r.Has(pixelOffset, stride * std::size_t(height))) return Fail(error, "pixels cut short");
+    if (!r.Has(pixelOffset, stride * std::size_t(height)))
+        return Fail(error, "pixels cut short");
 
     if (compression == kRgb && bitCount == 16) {
         masks[0] = 0x7C00;
@@ -149,7 +167,8 @@ std::optional<Picture> DecodeBmp(std::span<const unsigned char> data, std::strin
     std::vector<std::uint8_t> alpha;
     bool alphaUsed = false;
     const bool mayHaveAlpha = bitCount == 32 && (!masked || masks[3] != 0);
-    if (mayHaveAlpha) alpha.resize(pic.pixels.size());
+    if (mayHaveAlpha)
+        alpha.resize(pic.pixels.size());
 
     for (int y = 0; y < pic.height; ++y) {
         const int fileRow = topDown ? y : pic.height - 1 - y;
@@ -161,7 +180,8 @@ std::optional<Picture> DecodeBmp(std::span<const unsigned char> data, std::strin
             if (paletted) {
                 const std::size_t bit = std::size_t(x) * bitCount;
                 const std::uint32_t byte = row[bit / 8];
-                const std::uint32_t index = (byte >> (8 - bitCount - (bit % 8))) & ((1u << bitCount) - 1);
+                const std::uint32_t index =
+                    (byte >> (8 - bitCount - (bit % 8))) & ((1u << bitCount) - 1);
                 px = index < palette.size() ? palette[index] : 0;
             } else if (bitCount == 24) {
                 const unsigned char* p = row + std::size_t(x) * 3;
@@ -172,9 +192,10 @@ std::optional<Picture> DecodeBmp(std::span<const unsigned char> data, std::strin
                 a = p[3];
             } else {
                 const unsigned char* p = row + std::size_t(x) * (bitCount / 8);
-                const std::uint32_t v = bitCount == 16 ? (std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8))
-                                                       : (std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) |
-                                                          (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24));
+                const std::uint32_t v =
+                    bitCount == 16 ? (std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8))
+                                   : (std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) |
+                                      (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24));
                 px = (red.Get(v) << 16) | (green.Get(v) << 8) | blue.Get(v);
                 a = alphaField.Get(v);
             }
@@ -185,7 +206,8 @@ std::optional<Picture> DecodeBmp(std::span<const unsigned char> data, std::strin
             }
         }
     }
-    if (alphaUsed) pic.alpha = std::move(alpha);
+    if (alphaUsed)
+        pic.alpha = std::move(alpha);
     return pic;
 }
 
@@ -225,7 +247,8 @@ std::vector<unsigned char> EncodeBmp(const Picture& picture, int bitsPerPixel) {
             p[0] = static_cast<unsigned char>(px & 0xFF);
             p[1] = static_cast<unsigned char>((px >> 8) & 0xFF);
             p[2] = static_cast<unsigned char>((px >> 16) & 0xFF);
-            if (wide) p[3] = picture.alpha.empty() ? 0 : picture.alpha[i];
+            if (wide)
+                p[3] = picture.alpha.empty() ? 0 : picture.alpha[i];
         }
     }
     return out;

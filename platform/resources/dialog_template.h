@@ -19,8 +19,8 @@ struct DialogControlTemplate {
     int id = -1;              // -1: a control nobody asks for by identifier
     std::u16string className; // "STATIC", "BUTTON", ... or the class a CONTROL line names
     std::u16string text;
-    int textResource = -1;    // #n instead of a quoted text: resource n (icon or bitmap of a static)
-    DWORD style = 0;          // WS_CHILD and WS_VISIBLE included unless taken away with NOT
+    int textResource = -1; // #n instead of a quoted text: resource n (icon or bitmap of a static)
+    DWORD style = 0;       // WS_CHILD and WS_VISIBLE included unless taken away with NOT
     DWORD exStyle = 0;
     int x = 0, y = 0, cx = 0, cy = 0; // dialog units
 };
@@ -30,15 +30,15 @@ struct DialogTemplate {
     DWORD exStyle = 0;
     int x = 0, y = 0, cx = 0, cy = 0; // dialog units
     std::u16string caption;
-    std::u16string className;         // empty: the standard class "Dialog"
-    std::u16string fontFace;          // empty: the system's own face and size
+    std::u16string className; // empty: the standard class "Dialog"
+    std::u16string fontFace;  // empty: the system's own face and size
     int fontPoints = 0;
     std::vector<DialogControlTemplate> controls;
 };
 
 // Limits past which a template is refused rather than read.
 inline constexpr std::size_t MaxDialogControls = 255;
-inline constexpr std::size_t MaxDialogText = 4096;  // UTF-8 bytes of one quoted text
+inline constexpr std::size_t MaxDialogText = 4096; // UTF-8 bytes of one quoted text
 inline constexpr int MaxDialogCoordinate = 32767;  // dialog units, either sign for a position
 
 // The template in these bytes; nothing when they do not read as one whole

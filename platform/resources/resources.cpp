@@ -3,11 +3,11 @@
 
 #include "platform/resources/resources.h"
 
-#include "platform/resources/bmp.h"
 #include "platform/gdi/gdi_objects.h"
 #include "platform/kernel/host_path.h"
-#include "platform/windowing/menu.h"
 #include "platform/kernel/utf.h"
+#include "platform/resources/bmp.h"
+#include "platform/windowing/menu.h"
 
 #include <algorithm>
 #include <fstream>
@@ -32,31 +32,41 @@ Registry& TheRegistry() {
 }
 
 std::optional<Picture> PictureFrom(LPCWSTR name, ResourceKind kind, UINT flags) {
-    if (name == nullptr) return std::nullopt;
+    if (name == nullptr)
+        return std::nullopt;
     if (flags & LR_LOADFROMFILE) {
-        if (IS_INTRESOURCE(name)) return std::nullopt;
+        if (IS_INTRESOURCE(name))
+            return std::nullopt;
         std::ifstream in(PathToHost(name), std::ios::binary);
-        if (!in) return std::nullopt;
-        std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in)
+            return std::nullopt;
+        std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
         return DecodeBmp(bytes);
     }
     const int id = ResourceId(name);
-    if (id < 0) return std::nullopt;
+    if (id < 0)
+        return std::nullopt;
     auto data = FindResourceData(kind, id);
-    if (data.empty()) return std::nullopt;
+    if (data.empty())
+        return std::nullopt;
     return DecodeBmp(data);
 }
 
 // Nearest-pixel scaling, for a picture asked for at another size.
 Picture Scaled(const Picture& p, int width, int height) {
-    if ((width == 0 || width == p.width) && (height == 0 || height == p.height)) return p;
-    if (width == 0) width = p.width;
-    if (height == 0) height = p.height;
+    if ((width == 0 || width == p.width) && (height == 0 || height == p.height))
+        return p;
+    if (width == 0)
+        width = p.width;
+    if (height == 0)
+        height = p.height;
     Picture out;
     out.width = width;
     out.height = height;
     out.pixels.resize(std::size_t(width) * height);
-    if (!p.alpha.empty()) out.alpha.resize(out.pixels.size());
+    if (!p.alpha.empty())
+        out.alpha.resize(out.pixels.size());
     for (int y = 0; y < height; ++y) {
         const int sy = int(std::int64_t(y) * p.height / height);
         for (int x = 0; x < width; ++x) {
@@ -64,7 +74,8 @@ Picture Scaled(const Picture& p, int width, int height) {
             const std::size_t from = std::size_t(sy) * p.width + sx;
             const std::size_t to = std::size_t(y) * width + x;
             out.pixels[to] = p.pixels[from];
-            if (!p.alpha.empty()) out.alpha[to] = p.alpha[from];
+            if (!p.alpha.empty())
+                out.alpha[to] = p.alpha[from];
         }
     }
     return out;
@@ -83,16 +94,19 @@ HICON IconFrom(const Picture& picture) {
     masked.pixels = picture.pixels;
     masked.opaque.resize(picture.pixels.size());
     if (!picture.alpha.empty()) {
-        for (std::size_t i = 0; i < picture.alpha.size(); ++i) masked.opaque[i] = picture.alpha[i] >= 128;
+        for (std::size_t i = 0; i < picture.alpha.size(); ++i)
+            masked.opaque[i] = picture.alpha[i] >= 128;
     } else {
         const std::uint32_t key = picture.pixels.empty() ? 0 : picture.pixels[0];
-        for (std::size_t i = 0; i < picture.pixels.size(); ++i) masked.opaque[i] = picture.pixels[i] != key;
+        for (std::size_t i = 0; i < picture.pixels.size(); ++i)
+            masked.opaque[i] = picture.pixels[i] != key;
     }
     return static_cast<HICON>(gdi::Insert(std::make_shared<gdi::Icon>(std::move(masked))));
 }
 
 void SkipBlanks(std::string_view& s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
 }
 
 // Reads the lines of a resource text (UTF-8, with or without a byte-order
@@ -100,15 +114,19 @@ void SkipBlanks(std::string_view& s) {
 // leading blanks taken off. Stops early when `line` returns false.
 template <class Line> bool ForEachLine(std::span<const unsigned char> data, Line line) {
     std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
     while (!text.empty()) {
         std::size_t end = text.find('\n');
         std::string_view l = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+        if (!l.empty() && l.back() == '\r')
+            l.remove_suffix(1);
         SkipBlanks(l);
-        if (l.empty() || l.front() == '#') continue;
-        if (!line(l)) return false;
+        if (l.empty() || l.front() == '#')
+            continue;
+        if (!line(l))
+            return false;
     }
     return true;
 }
@@ -117,8 +135,10 @@ template <class Line> bool ForEachLine(std::span<const unsigned char> data, Line
 bool TakeNumber(std::string_view& s, std::uint32_t& out) {
     std::uint64_t n = 0;
     std::size_t i = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9' && n <= 0xFFFFFFFFu) n = n * 10 + std::uint64_t(s[i++] - '0');
-    if (i == 0 || n > 0xFFFFFFFFu) return false;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9' && n <= 0xFFFFFFFFu)
+        n = n * 10 + std::uint64_t(s[i++] - '0');
+    if (i == 0 || n > 0xFFFFFFFFu)
+        return false;
     out = std::uint32_t(n);
     s.remove_prefix(i);
     return true;
@@ -126,7 +146,8 @@ bool TakeNumber(std::string_view& s, std::uint32_t& out) {
 
 // A quoted text at the front of s with \" \\ \n \t and \r escapes, taken off it.
 bool TakeQuoted(std::string_view& s, std::u16string& out) {
-    if (s.empty() || s.front() != '"') return false;
+    if (s.empty() || s.front() != '"')
+        return false;
     std::string value;
     for (std::size_t i = 1; i < s.size(); ++i) {
         char c = s[i];
@@ -145,22 +166,27 @@ bool TakeQuoted(std::string_view& s, std::u16string& out) {
 }
 
 bool TakeWord(std::string_view& s, std::string_view word) {
-    if (!s.starts_with(word)) return false;
+    if (!s.starts_with(word))
+        return false;
     const std::string_view rest = s.substr(word.size());
-    if (!rest.empty() && rest.front() != ' ' && rest.front() != '\t') return false;
+    if (!rest.empty() && rest.front() != ' ' && rest.front() != '\t')
+        return false;
     s = rest;
     return true;
 }
 
 // The string table: `<id> "<text>"` lines. Lines that do not read so are
 // skipped here; the build refuses them before that.
-void ParseStrings(std::span<const unsigned char> data, std::unordered_map<UINT, std::u16string>& out) {
+void ParseStrings(std::span<const unsigned char> data,
+                  std::unordered_map<UINT, std::u16string>& out) {
     ForEachLine(data, [&](std::string_view line) {
         std::uint32_t id = 0;
         std::u16string text;
-        if (!TakeNumber(line, id)) return true;
+        if (!TakeNumber(line, id))
+            return true;
         SkipBlanks(line);
-        if (TakeQuoted(line, text)) out[id] = std::move(text);
+        if (TakeQuoted(line, text))
+            out[id] = std::move(text);
         return true;
     });
 }
@@ -179,16 +205,19 @@ const std::u16string* FindString(UINT id) {
         generation = r.generation;
         if (builtFor != generation)
             for (const auto& [key, data] : r.entries)
-                if (key.first == ResourceKind::StringTable) tables.push_back(data);
+                if (key.first == ResourceKind::StringTable)
+                    tables.push_back(data);
     }
     if (builtFor != generation) {
         // Strings handed out by pointer stay where they are: a table read
         // again only adds or replaces entries whose text changed.
         std::unordered_map<UINT, std::u16string> fresh;
-        for (auto data : tables) ParseStrings(data, fresh);
+        for (auto data : tables)
+            ParseStrings(data, fresh);
         for (auto& [key, value] : fresh) {
             auto it = strings.find(key);
-            if (it == strings.end() || it->second != value) strings[key] = std::move(value);
+            if (it == strings.end() || it->second != value)
+                strings[key] = std::move(value);
         }
         builtFor = generation;
     }
@@ -201,7 +230,8 @@ const std::u16string* FindString(UINT id) {
 void RegisterResources(std::span<const ResourceEntry> entries) {
     Registry& r = TheRegistry();
     std::lock_guard lock(r.mutex);
-    for (const ResourceEntry& e : entries) r.entries[{e.kind, e.id}] = {e.data, e.size};
+    for (const ResourceEntry& e : entries)
+        r.entries[{e.kind, e.id}] = {e.data, e.size};
     ++r.generation;
 }
 
@@ -209,17 +239,22 @@ std::span<const unsigned char> FindResourceData(ResourceKind kind, int id) {
     Registry& r = TheRegistry();
     std::lock_guard lock(r.mutex);
     auto it = r.entries.find({kind, id});
-    if (it == r.entries.end()) return {};
+    if (it == r.entries.end())
+        return {};
     return it->second;
 }
 
 int ResourceId(LPCWSTR name) {
-    if (name == nullptr) return -1;
-    if (IS_INTRESOURCE(name)) return int(reinterpret_cast<std::uintptr_t>(name) & 0xFFFF);
-    if (name[0] != u'#' || name[1] == u'\0') return -1;
+    if (name == nullptr)
+        return -1;
+    if (IS_INTRESOURCE(name))
+        return int(reinterpret_cast<std::uintptr_t>(name) & 0xFFFF);
+    if (name[0] != u'#' || name[1] == u'\0')
+        return -1;
     int id = 0;
     for (const char16_t* p = name + 1; *p; ++p) {
-        if (*p < u'0' || *p > u'9' || id > 0xFFFF) return -1;
+        if (*p < u'0' || *p > u'9' || id > 0xFFFF)
+            return -1;
         id = id * 10 + (*p - u'0');
     }
     return id <= 0xFFFF ? id : -1;
@@ -233,7 +268,8 @@ HBITMAP LoadBitmap(HINSTANCE, LPCWSTR name) {
 }
 
 HANDLE LoadImage(HINSTANCE, LPCWSTR name, UINT type, int width, int height, UINT flags) {
-    if (width < 0 || height < 0) return nullptr;
+    if (width < 0 || height < 0)
+        return nullptr;
     switch (type) {
     case IMAGE_BITMAP: {
         auto picture = ce::PictureFrom(name, ce::ResourceKind::Bitmap, flags);
@@ -244,7 +280,8 @@ HANDLE LoadImage(HINSTANCE, LPCWSTR name, UINT type, int width, int height, UINT
         auto picture = ce::PictureFrom(name, ce::ResourceKind::Icon, flags);
         return picture ? ce::IconFrom(ce::Scaled(*picture, width, height)) : nullptr;
     }
-    default: return nullptr;
+    default:
+        return nullptr;
     }
 }
 
@@ -254,12 +291,14 @@ HICON LoadIcon(HINSTANCE, LPCWSTR name) {
 }
 
 BOOL DestroyIcon(HICON icon) {
-    if (!ce::gdi::LookupAs<ce::gdi::Icon>(icon)) return FALSE;
+    if (!ce::gdi::LookupAs<ce::gdi::Icon>(icon))
+        return FALSE;
     return ce::gdi::Remove(icon) ? TRUE : FALSE;
 }
 
 int LoadString(HINSTANCE, UINT id, LPWSTR buffer, int size) {
-    if (buffer == nullptr || size < 0) return 0;
+    if (buffer == nullptr || size < 0)
+        return 0;
     const std::u16string* text = ce::FindString(id);
     if (size == 0) {
         *reinterpret_cast<LPCWSTR*>(buffer) = text ? text->c_str() : nullptr;
@@ -278,7 +317,8 @@ int LoadString(HINSTANCE, UINT id, LPWSTR buffer, int size) {
 BOOL DrawIcon(HDC hdc, int x, int y, HICON icon) {
     auto dc = ce::gdi::LookupAs<ce::gdi::DC>(hdc);
     auto i = ce::gdi::LookupAs<ce::gdi::Icon>(icon);
-    if (!dc || !i) return FALSE;
+    if (!dc || !i)
+        return FALSE;
     ce::gdi::DrawMaskedPicture(*dc, x, y, i->picture);
     return TRUE;
 }
@@ -286,7 +326,8 @@ BOOL DrawIcon(HDC hdc, int x, int y, HICON icon) {
 BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int width, int height, UINT, HBRUSH, UINT) {
     auto dc = ce::gdi::LookupAs<ce::gdi::DC>(hdc);
     auto i = ce::gdi::LookupAs<ce::gdi::Icon>(icon);
-    if (!dc || !i) return FALSE;
+    if (!dc || !i)
+        return FALSE;
     const ce::gdi::MaskedPicture& p = i->picture;
     if ((width == 0 || width == p.width) && (height == 0 || height == p.height)) {
         ce::gdi::DrawMaskedPicture(*dc, x, y, p);
@@ -294,7 +335,8 @@ BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int width, int height, UINT, 
     }
     ce::Picture source{p.width, p.height, p.pixels, {}};
     source.alpha.resize(p.pixels.size());
-    for (std::size_t k = 0; k < p.pixels.size(); ++k) source.alpha[k] = p.Opaque(k) ? 255 : 0;
+    for (std::size_t k = 0; k < p.pixels.size(); ++k)
+        source.alpha[k] = p.Opaque(k) ? 255 : 0;
     const ce::Picture scaled = ce::Scaled(source, width, height);
     ce::gdi::MaskedPicture out{scaled.width, scaled.height, scaled.pixels, scaled.alpha};
     ce::gdi::DrawMaskedPicture(*dc, x, y, out);
@@ -303,11 +345,14 @@ BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int width, int height, UINT, 
 
 HMENU LoadMenu(HINSTANCE, LPCWSTR name) {
     const int id = ce::ResourceId(name);
-    if (id < 0) return nullptr;
+    if (id < 0)
+        return nullptr;
     const auto data = ce::FindResourceData(ce::ResourceKind::Menu, id);
-    if (data.empty()) return nullptr;
+    if (data.empty())
+        return nullptr;
     HMENU top = CreateMenu();
-    if (top == nullptr) return nullptr;
+    if (top == nullptr)
+        return nullptr;
     std::vector<HMENU> open{top};
     std::vector<HMENU> made{top};
     const bool read = ce::ForEachLine(data, [&](std::string_view line) {
@@ -315,9 +360,11 @@ HMENU LoadMenu(HINSTANCE, LPCWSTR name) {
         if (ce::TakeWord(line, "ITEM")) {
             std::uint32_t command = 0;
             ce::SkipBlanks(line);
-            if (!ce::TakeNumber(line, command)) return false;
+            if (!ce::TakeNumber(line, command))
+                return false;
             ce::SkipBlanks(line);
-            if (!ce::TakeQuoted(line, text)) return false;
+            if (!ce::TakeQuoted(line, text))
+                return false;
             UINT flags = MF_STRING;
             for (ce::SkipBlanks(line); !line.empty(); ce::SkipBlanks(line)) {
                 if (ce::TakeWord(line, "GRAYED"))
@@ -335,25 +382,32 @@ HMENU LoadMenu(HINSTANCE, LPCWSTR name) {
         }
         if (ce::TakeWord(line, "POPUP")) {
             ce::SkipBlanks(line);
-            if (!ce::TakeQuoted(line, text)) return false;
+            if (!ce::TakeQuoted(line, text))
+                return false;
             ce::SkipBlanks(line);
-            if (!line.empty()) return false;
+            if (!line.empty())
+                return false;
             HMENU sub = CreatePopupMenu();
-            if (sub == nullptr) return false;
+            if (sub == nullptr)
+                return false;
             made.push_back(sub);
-            if (!AppendMenu(open.back(), MF_POPUP, reinterpret_cast<UINT_PTR>(sub), text.c_str())) return false;
+            if (!AppendMenu(open.back(), MF_POPUP, reinterpret_cast<UINT_PTR>(sub), text.c_str()))
+                return false;
             open.push_back(sub);
             return true;
         }
         if (ce::TakeWord(line, "END")) {
             ce::SkipBlanks(line);
-            if (!line.empty() || open.size() < 2) return false;
+            if (!line.empty() || open.size() < 2)
+                return false;
             open.pop_back();
             return true;
         }
         return false;
     });
-    if (read && open.size() == 1) return top;
-    for (auto it = made.rbegin(); it != made.rend(); ++it) DestroyMenu(*it);
+    if (read && open.size() == 1)
+        return top;
+    for (auto it = made.rbegin(); it != made.rend(); ++it)
+        DestroyMenu(*it);
     return nullptr;
 }

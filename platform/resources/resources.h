@@ -26,7 +26,9 @@ constexpr UINT LR_SHARED = 0x8000;
 // Each call makes a new bitmap (DeleteObject frees it); NULL when the
 // identifier names no bitmap or its data is not a readable BMP.
 HBITMAP LoadBitmap(HINSTANCE instance, LPCWSTR name);
-inline HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name) { return LoadBitmap(instance, name); }
+inline HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name) {
+    return LoadBitmap(instance, name);
+}
 // IMAGE_BITMAP gives an HBITMAP, IMAGE_ICON an HICON (as HANDLE). width and
 // height, when not 0, give the size wanted; another size is scaled to it by
 // the nearest pixel.
@@ -36,7 +38,9 @@ inline HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int width,
     return LoadImage(instance, name, type, width, height, flags);
 }
 HICON LoadIcon(HINSTANCE instance, LPCWSTR name);
-inline HICON LoadIconW(HINSTANCE instance, LPCWSTR name) { return LoadIcon(instance, name); }
+inline HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
+    return LoadIcon(instance, name);
+}
 BOOL DestroyIcon(HICON icon);
 
 // Copies string id into buffer (at most size - 1 characters, always
@@ -57,7 +61,9 @@ inline int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int size) {
 // call makes a new menu (DestroyMenu frees it); NULL when there is no such
 // resource or a line does not read.
 HMENU LoadMenu(HINSTANCE instance, LPCWSTR name);
-inline HMENU LoadMenuW(HINSTANCE instance, LPCWSTR name) { return LoadMenu(instance, name); }
+inline HMENU LoadMenuW(HINSTANCE instance, LPCWSTR name) {
+    return LoadMenu(instance, name);
+}
 
 // Draws an icon at its own size, its transparent pixels left untouched.
 BOOL DrawIcon(HDC hdc, int x, int y, HICON icon);

@@ -6,8 +6,8 @@
 
 #include "platform/kernel/error.h"
 #include "platform/kernel/utf.h"
-#include "platform/resources/resources.h"
 #include "platform/link/messages.h"
+#include "platform/resources/resources.h"
 #include "platform/windowing/window.h"
 
 #include <algorithm>
@@ -208,8 +208,8 @@ BOOL SHCreateMenuBar(PSHMENUBARINFO info) {
         buttons = std::move(*read);
     }
     EnsureMenuBarClass();
-    HWND bar = CreateWindowEx(0, MenuBarClass, u"", WS_CHILD, 0, 0, 0, 0, info->hwndParent,
-                              nullptr, info->hInstRes, nullptr);
+    HWND bar = CreateWindowEx(0, MenuBarClass, u"", WS_CHILD, 0, 0, 0, 0, info->hwndParent, nullptr,
+                              info->hInstRes, nullptr);
     if (bar == nullptr)
         return FALSE;
     ce::MenuBarData data;

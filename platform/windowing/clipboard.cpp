@@ -1,7 +1,7 @@
 #include "platform/windowing/clipboard.h"
 
-#include "platform/link/device_link.h"
 #include "platform/kernel/error.h"
+#include "platform/link/device_link.h"
 
 #include <cstring>
 #include <optional>

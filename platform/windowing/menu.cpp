@@ -16,13 +16,15 @@
 namespace ce::ui {
 
 HFONT CreateUiFont(bool bold) {
-    return CreateFont(-TextHeight, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                      CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, FaceName);
+    return CreateFont(-TextHeight, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET,
+                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY,
+                      DEFAULT_PITCH | FF_SWISS, FaceName);
 }
 
 HFONT ControlFont() {
-    static HFONT font = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                   CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, FaceName);
+    static HFONT font =
+        CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                   CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, FaceName);
     return font;
 }
 
@@ -67,9 +69,11 @@ HMENU NewMenu() {
 
 // The position an item is named by, or -1.
 int Position(const Menu& m, UINT item, UINT flags) {
-    if (flags & MF_BYPOSITION) return item < m.items.size() ? static_cast<int>(item) : -1;
+    if (flags & MF_BYPOSITION)
+        return item < m.items.size() ? static_cast<int>(item) : -1;
     for (std::size_t i = 0; i < m.items.size(); ++i)
-        if (!m.items[i].separator() && m.items[i].id == item) return static_cast<int>(i);
+        if (!m.items[i].separator() && m.items[i].id == item)
+            return static_cast<int>(i);
     return -1;
 }
 
@@ -77,7 +81,8 @@ Item MakeItem(UINT flags, UINT_PTR id, LPCWSTR text) {
     Item item;
     item.flags = flags;
     item.id = id;
-    if (!(flags & MF_SEPARATOR) && text != nullptr && !IS_INTRESOURCE(text)) item.text = text;
+    if (!(flags & MF_SEPARATOR) && text != nullptr && !IS_INTRESOURCE(text))
+        item.text = text;
     return item;
 }
 
@@ -100,17 +105,22 @@ Tracking* current = nullptr;
 int RowAt(const Tracking& t, int x, int y) {
     for (std::size_t i = 0; i < t.rows.size(); ++i) {
         const RECT& r = t.rows[i];
-        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return static_cast<int>(i);
+        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
+            return static_cast<int>(i);
     }
     return -1;
 }
 
 void SetHot(Tracking& t, int row) {
-    if (row >= 0 && !t.menu->items[static_cast<std::size_t>(row)].enabled()) row = -1;
-    if (row == t.hot) return;
-    if (t.hot >= 0) InvalidateRect(t.window, &t.rows[static_cast<std::size_t>(t.hot)], FALSE);
+    if (row >= 0 && !t.menu->items[static_cast<std::size_t>(row)].enabled())
+        row = -1;
+    if (row == t.hot)
+        return;
+    if (t.hot >= 0)
+        InvalidateRect(t.window, &t.rows[static_cast<std::size_t>(t.hot)], FALSE);
     t.hot = row;
-    if (t.hot >= 0) InvalidateRect(t.window, &t.rows[static_cast<std::size_t>(t.hot)], FALSE);
+    if (t.hot >= 0)
+        InvalidateRect(t.window, &t.rows[static_cast<std::size_t>(t.hot)], FALSE);
 }
 
 // The next item that can be chosen after (or before) the highlighted one,
@@ -120,7 +130,8 @@ int NextChoosable(const Tracking& t, int step) {
     int row = t.hot >= 0 ? t.hot : (step > 0 ? -1 : count);
     for (int i = 0; i < count; ++i) {
         row = (row + step + count) % count;
-        if (t.menu->items[static_cast<std::size_t>(row)].enabled()) return row;
+        if (t.menu->items[static_cast<std::size_t>(row)].enabled())
+            return row;
     }
     return -1;
 }
@@ -150,8 +161,10 @@ void MenuKey(Tracking& t, WPARAM key) {
 // While a menu is open the keys are its own, whichever window of the program
 // they were meant for (the menu never takes the focus).
 bool TakeKey(Tracking& t, const MSG& m) {
-    if (m.message != WM_KEYDOWN && m.message != WM_KEYUP && m.message != WM_CHAR) return false;
-    if (m.message == WM_KEYDOWN) MenuKey(t, m.wParam);
+    if (m.message != WM_KEYDOWN && m.message != WM_KEYUP && m.message != WM_CHAR)
+        return false;
+    if (m.message == WM_KEYDOWN)
+        MenuKey(t, m.wParam);
     return true;
 }
 
@@ -168,19 +181,25 @@ void PaintMenu(HWND hwnd, Tracking& t) {
         const Item& item = t.menu->items[i];
         RECT r = t.rows[i];
         if (item.separator()) {
-            RECT line{r.left + 2, r.top + (r.bottom - r.top) / 2, r.right - 2, r.top + (r.bottom - r.top) / 2 + 1};
+            RECT line{r.left + 2, r.top + (r.bottom - r.top) / 2, r.right - 2,
+                      r.top + (r.bottom - r.top) / 2 + 1};
             FillRect(dc, &line, GetSysColorBrush(COLOR_BTNSHADOW));
             continue;
         }
         bool hot = static_cast<int>(i) == t.hot;
-        if (hot) FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
-        SetTextColor(dc, GetSysColor(!item.enabled() ? COLOR_GRAYTEXT : hot ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
-        RECT text{r.left + ce::ui::MenuTextMargin, r.top, r.right - ce::ui::MenuTextMargin, r.bottom};
+        if (hot)
+            FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
+        SetTextColor(dc, GetSysColor(!item.enabled() ? COLOR_GRAYTEXT
+                                     : hot           ? COLOR_HIGHLIGHTTEXT
+                                                     : COLOR_MENUTEXT));
+        RECT text{r.left + ce::ui::MenuTextMargin, r.top, r.right - ce::ui::MenuTextMargin,
+                  r.bottom};
         if (item.flags & MF_CHECKED) {
             RECT mark{r.left + 2, r.top, r.left + ce::ui::MenuTextMargin, r.bottom};
             DrawText(dc, u"\u221A", 1, &mark, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
         }
-        DrawText(dc, item.text.c_str(), static_cast<int>(item.text.size()), &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+        DrawText(dc, item.text.c_str(), static_cast<int>(item.text.size()), &text,
+                 DT_SINGLELINE | DT_VCENTER | DT_LEFT);
     }
     SelectObject(dc, oldFont);
     DeleteObject(font);
@@ -189,7 +208,8 @@ void PaintMenu(HWND hwnd, Tracking& t) {
 
 LRESULT CALLBACK MenuProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     Tracking* t = current;
-    if (t == nullptr || t->window != hwnd) return DefWindowProc(hwnd, msg, wParam, lParam);
+    if (t == nullptr || t->window != hwnd)
+        return DefWindowProc(hwnd, msg, wParam, lParam);
     int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
     RECT client;
     GetClientRect(hwnd, &client);
@@ -210,12 +230,14 @@ LRESULT CALLBACK MenuProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         SetHot(*t, RowAt(*t, x, y));
         return 0;
     case WM_MOUSEMOVE:
-        if (t->penDownInside) SetHot(*t, inside ? RowAt(*t, x, y) : -1);
+        if (t->penDownInside)
+            SetHot(*t, inside ? RowAt(*t, x, y) : -1);
         return 0;
     case WM_LBUTTONUP: {
         // The pen that opened the menu (a long press) comes up outside it:
         // that is not a choice.
-        if (!t->penDownInside) return 0;
+        if (!t->penDownInside)
+            return 0;
         t->penDownInside = false;
         int row = inside ? RowAt(*t, x, y) : -1;
         if (row >= 0 && t->menu->items[static_cast<std::size_t>(row)].enabled()) {
@@ -228,7 +250,8 @@ LRESULT CALLBACK MenuProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_CAPTURECHANGED:
         // Someone else took the stylus: the menu cannot go on.
-        if (reinterpret_cast<HWND>(lParam) != hwnd) t->done = true;
+        if (reinterpret_cast<HWND>(lParam) != hwnd)
+            t->done = true;
         return 0;
     case WM_KEYDOWN:
         MenuKey(*t, wParam);
@@ -240,7 +263,8 @@ LRESULT CALLBACK MenuProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void EnsureMenuClass() {
     WNDCLASS wc{};
-    if (GetClassInfo(nullptr, MenuClass, &wc)) return;
+    if (GetClassInfo(nullptr, MenuClass, &wc))
+        return;
     wc.lpfnWndProc = MenuProc;
     wc.lpszClassName = MenuClass;
     RegisterClass(&wc);
@@ -254,26 +278,35 @@ SIZE MeasureText(HDC dc, const std::u16string& text) {
 
 } // namespace
 
-HMENU CreatePopupMenu() { return NewMenu(); }
-HMENU CreateMenu() { return NewMenu(); }
+HMENU CreatePopupMenu() {
+    return NewMenu();
+}
+HMENU CreateMenu() {
+    return NewMenu();
+}
 
 BOOL DestroyMenu(HMENU menu) {
-    if (current != nullptr && current->menu == Lookup(menu)) return FALSE; // being shown
+    if (current != nullptr && current->menu == Lookup(menu))
+        return FALSE; // being shown
     return TheMenus().table.erase(reinterpret_cast<std::uintptr_t>(menu)) ? TRUE : FALSE;
 }
 
-BOOL IsMenu(HMENU menu) { return Lookup(menu) != nullptr ? TRUE : FALSE; }
+BOOL IsMenu(HMENU menu) {
+    return Lookup(menu) != nullptr ? TRUE : FALSE;
+}
 
 BOOL AppendMenu(HMENU menu, UINT flags, UINT_PTR id, LPCWSTR text) {
     Menu* m = Lookup(menu);
-    if (m == nullptr) return FALSE;
+    if (m == nullptr)
+        return FALSE;
     m->items.push_back(MakeItem(flags, id, text));
     return TRUE;
 }
 
 BOOL InsertMenu(HMENU menu, UINT position, UINT flags, UINT_PTR id, LPCWSTR text) {
     Menu* m = Lookup(menu);
-    if (m == nullptr) return FALSE;
+    if (m == nullptr)
+        return FALSE;
     int at = Position(*m, position, flags);
     Item item = MakeItem(flags & ~MF_BYPOSITION, id, text);
     if (at < 0)
@@ -283,13 +316,17 @@ BOOL InsertMenu(HMENU menu, UINT position, UINT flags, UINT_PTR id, LPCWSTR text
     return TRUE;
 }
 
-BOOL DeleteMenu(HMENU menu, UINT position, UINT flags) { return RemoveMenu(menu, position, flags); }
+BOOL DeleteMenu(HMENU menu, UINT position, UINT flags) {
+    return RemoveMenu(menu, position, flags);
+}
 
 BOOL RemoveMenu(HMENU menu, UINT position, UINT flags) {
     Menu* m = Lookup(menu);
-    if (m == nullptr) return FALSE;
+    if (m == nullptr)
+        return FALSE;
     int at = Position(*m, position, flags);
-    if (at < 0) return FALSE;
+    if (at < 0)
+        return FALSE;
     m->items.erase(m->items.begin() + at);
     return TRUE;
 }
@@ -301,7 +338,8 @@ int GetMenuItemCount(HMENU menu) {
 
 UINT GetMenuItemID(HMENU menu, int position) {
     Menu* m = Lookup(menu);
-    if (m == nullptr || position < 0 || position >= static_cast<int>(m->items.size())) return static_cast<UINT>(-1);
+    if (m == nullptr || position < 0 || position >= static_cast<int>(m->items.size()))
+        return static_cast<UINT>(-1);
     const Item& item = m->items[static_cast<std::size_t>(position)];
     return item.separator() ? 0 : static_cast<UINT>(item.id);
 }
@@ -309,7 +347,8 @@ UINT GetMenuItemID(HMENU menu, int position) {
 UINT EnableMenuItem(HMENU menu, UINT item, UINT flags) {
     Menu* m = Lookup(menu);
     int at = m ? Position(*m, item, flags) : -1;
-    if (at < 0) return static_cast<UINT>(-1);
+    if (at < 0)
+        return static_cast<UINT>(-1);
     Item& it = m->items[static_cast<std::size_t>(at)];
     UINT old = it.flags & (MF_GRAYED | MF_DISABLED);
     it.flags = (it.flags & ~(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
@@ -319,7 +358,8 @@ UINT EnableMenuItem(HMENU menu, UINT item, UINT flags) {
 DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags) {
     Menu* m = Lookup(menu);
     int at = m ? Position(*m, item, flags) : -1;
-    if (at < 0) return static_cast<DWORD>(-1);
+    if (at < 0)
+        return static_cast<DWORD>(-1);
     Item& it = m->items[static_cast<std::size_t>(at)];
     DWORD old = it.flags & MF_CHECKED;
     it.flags = (it.flags & ~MF_CHECKED) | (flags & MF_CHECKED);
@@ -328,10 +368,14 @@ DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags) {
 
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {
     Menu* m = Lookup(menu);
-    if (m == nullptr || m->items.empty() || current != nullptr) return FALSE;
-    if (owner != nullptr && !IsWindow(owner)) return FALSE;
-    if (owner != nullptr) SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
-    if ((m = Lookup(menu)) == nullptr) return FALSE;
+    if (m == nullptr || m->items.empty() || current != nullptr)
+        return FALSE;
+    if (owner != nullptr && !IsWindow(owner))
+        return FALSE;
+    if (owner != nullptr)
+        SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+    if ((m = Lookup(menu)) == nullptr)
+        return FALSE;
 
     EnsureMenuClass();
     Tracking t;
@@ -344,30 +388,40 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
     int width = ce::ui::MenuMinWidth, height = 0;
     for (const Item& item : m->items) {
         int h = item.separator() ? ce::ui::MenuSeparatorHeight : ce::ui::MenuItemHeight;
-        if (!item.separator()) width = std::max<int>(width, MeasureText(measure, item.text).cx + 2 * ce::ui::MenuTextMargin);
+        if (!item.separator())
+            width = std::max<int>(width,
+                                  MeasureText(measure, item.text).cx + 2 * ce::ui::MenuTextMargin);
         t.rows.push_back({0, height, 0, height + h});
         height += h;
     }
     SelectObject(measure, oldFont);
     DeleteObject(font);
     DeleteDC(measure);
-    for (RECT& r : t.rows) r.right = width;
+    for (RECT& r : t.rows)
+        r.right = width;
     int outerW = width + 2, outerH = height + 2; // the frame
 
     int left = x, top = y;
-    if (flags & TPM_RIGHTALIGN) left = x - outerW;
-    else if (flags & TPM_CENTERALIGN) left = x - outerW / 2;
-    if (flags & TPM_BOTTOMALIGN) top = y - outerH;
-    else if (flags & TPM_VCENTERALIGN) top = y - outerH / 2;
+    if (flags & TPM_RIGHTALIGN)
+        left = x - outerW;
+    else if (flags & TPM_CENTERALIGN)
+        left = x - outerW / 2;
+    if (flags & TPM_BOTTOMALIGN)
+        top = y - outerH;
+    else if (flags & TPM_VCENTERALIGN)
+        top = y - outerH / 2;
     SIZE screen = ce::Link().ScreenSize();
     left = std::clamp(left, 0, std::max<int>(0, screen.cx - outerW));
     top = std::clamp(top, 0, std::max<int>(0, screen.cy - outerH));
 
     HWND topOwner = owner;
-    for (HWND p = owner; p != nullptr && (GetWindowLong(p, GWL_STYLE) & WS_CHILD); p = GetParent(p)) topOwner = GetParent(p);
+    for (HWND p = owner; p != nullptr && (GetWindowLong(p, GWL_STYLE) & WS_CHILD); p = GetParent(p))
+        topOwner = GetParent(p);
     t.window = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, MenuClass, u"",
-                              WS_POPUP | WS_BORDER, left, top, outerW, outerH, topOwner, nullptr, nullptr, nullptr);
-    if (t.window == nullptr) return FALSE;
+                              WS_POPUP | WS_BORDER, left, top, outerW, outerH, topOwner, nullptr,
+                              nullptr, nullptr);
+    if (t.window == nullptr)
+        return FALSE;
     current = &t;
     // The stylus is the menu's before anyone can see it: a pen that comes up
     // the moment the menu shows (the one of a long press) must reach the menu,
@@ -375,13 +429,17 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
     SetCapture(t.window);
     ShowWindow(t.window, SW_SHOWNA);
     UpdateWindow(t.window);
-    ce::RunModalLoop([&] { return t.done || !IsWindow(t.window) || (owner != nullptr && !IsWindow(owner)); },
-                     [&](const MSG& m) { return TakeKey(t, m); });
+    ce::RunModalLoop(
+        [&] { return t.done || !IsWindow(t.window) || (owner != nullptr && !IsWindow(owner)); },
+        [&](const MSG& m) { return TakeKey(t, m); });
     current = nullptr;
-    if (GetCapture() == t.window) ReleaseCapture();
-    if (IsWindow(t.window)) DestroyWindow(t.window);
+    if (GetCapture() == t.window)
+        ReleaseCapture();
+    if (IsWindow(t.window))
+        DestroyWindow(t.window);
 
-    if (flags & TPM_RETURNCMD) return static_cast<BOOL>(t.chosen);
+    if (flags & TPM_RETURNCMD)
+        return static_cast<BOOL>(t.chosen);
     if (t.chosen != 0 && owner != nullptr && !(flags & TPM_NONOTIFY))
         PostMessage(owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(t.chosen), 0), 0);
     return t.chosen != 0 ? TRUE : FALSE;
@@ -389,10 +447,13 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
 
 namespace ce {
 
-HWND OpenMenuWindow() { return current != nullptr ? current->window : nullptr; }
+HWND OpenMenuWindow() {
+    return current != nullptr ? current->window : nullptr;
+}
 
 RECT MenuItemRect(int position) {
-    if (current == nullptr || position < 0 || position >= static_cast<int>(current->rows.size())) return {0, 0, 0, 0};
+    if (current == nullptr || position < 0 || position >= static_cast<int>(current->rows.size()))
+        return {0, 0, 0, 0};
     RECT r = current->rows[static_cast<std::size_t>(position)];
     POINT p{r.left, r.top};
     ClientToScreen(current->window, &p);

@@ -35,7 +35,9 @@ BOOL DestroyMenu(HMENU menu);
 BOOL IsMenu(HMENU menu);
 // Text items take '&' before the letter to underline ("&&" for an ampersand).
 BOOL AppendMenu(HMENU menu, UINT flags, UINT_PTR id, LPCWSTR text);
-inline BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR id, LPCWSTR text) { return AppendMenu(menu, flags, id, text); }
+inline BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR id, LPCWSTR text) {
+    return AppendMenu(menu, flags, id, text);
+}
 BOOL InsertMenu(HMENU menu, UINT position, UINT flags, UINT_PTR id, LPCWSTR text);
 BOOL DeleteMenu(HMENU menu, UINT position, UINT flags);
 BOOL RemoveMenu(HMENU menu, UINT position, UINT flags);
@@ -51,7 +53,8 @@ DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags);
 // a choice or a tap outside. With TPM_RETURNCMD the chosen command is returned
 // (0 for none); otherwise the choice is posted to owner as WM_COMMAND and the
 // result says whether there was one. The owner hears WM_INITMENUPOPUP first.
-BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* ignored);
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner,
+                    const RECT* ignored);
 inline BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const void*) {
     return TrackPopupMenu(menu, flags, x, y, 0, owner, nullptr);
 }

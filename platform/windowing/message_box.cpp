@@ -21,8 +21,8 @@ unsigned presenterChange = 0;
 ce::MessageBoxPresenter& CurrentPresenter() {
     const ce::LinkChange change = ce::LastLinkChange();
     if (change.count != presenterChange) {
-        presenter = change.device ? ce::detail::OnScreenMessageBoxPresenter()
-                                  : ce::MessageBoxPresenter{};
+        presenter =
+            change.device ? ce::detail::OnScreenMessageBoxPresenter() : ce::MessageBoxPresenter{};
         presenterChange = change.count;
     }
     return presenter;

@@ -2,10 +2,10 @@
 // titled with the caption, owned by the caller's window, with the text, the
 // icon and stylus-sized buttons, run in a modal loop of its own.
 
-#include "platform/gdi/gdi.h"
-#include "platform/windowing/message_box.h"
 #include "platform/windowing/message_box_ui.h"
+#include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
+#include "platform/windowing/message_box.h"
 #include "platform/windowing/ui_style.h"
 #include "platform/windowing/window_internal.h"
 
@@ -40,8 +40,8 @@ struct Box {
     std::vector<Button> buttons;
     RECT textRect{};
     RECT iconRect{};
-    int pressed = -1;     // the button under a pen that went down on it
-    int held = -1;        // the button the pen went down on
+    int pressed = -1; // the button under a pen that went down on it
+    int held = -1;    // the button the pen went down on
     int result = 0;
 };
 
@@ -49,18 +49,25 @@ std::vector<Box*> openBoxes; // nested boxes, innermost last
 
 Box* BoxOf(HWND hwnd) {
     for (Box* b : openBoxes)
-        if (b->window == hwnd) return b;
+        if (b->window == hwnd)
+            return b;
     return nullptr;
 }
 
 std::vector<Button> ButtonsFor(UINT type) {
     switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {{IDOK, u"OK"}, {IDCANCEL, u"Cancel"}};
-    case MB_YESNO: return {{IDYES, u"Yes"}, {IDNO, u"No"}};
-    case MB_YESNOCANCEL: return {{IDYES, u"Yes"}, {IDNO, u"No"}, {IDCANCEL, u"Cancel"}};
-    case MB_RETRYCANCEL: return {{IDRETRY, u"Retry"}, {IDCANCEL, u"Cancel"}};
-    case MB_ABORTRETRYIGNORE: return {{IDABORT, u"Abort"}, {IDRETRY, u"Retry"}, {IDIGNORE, u"Ignore"}};
-    default: return {{IDOK, u"OK"}};
+    case MB_OKCANCEL:
+        return {{IDOK, u"OK"}, {IDCANCEL, u"Cancel"}};
+    case MB_YESNO:
+        return {{IDYES, u"Yes"}, {IDNO, u"No"}};
+    case MB_YESNOCANCEL:
+        return {{IDYES, u"Yes"}, {IDNO, u"No"}, {IDCANCEL, u"Cancel"}};
+    case MB_RETRYCANCEL:
+        return {{IDRETRY, u"Retry"}, {IDCANCEL, u"Cancel"}};
+    case MB_ABORTRETRYIGNORE:
+        return {{IDABORT, u"Abort"}, {IDRETRY, u"Retry"}, {IDIGNORE, u"Ignore"}};
+    default:
+        return {{IDOK, u"OK"}};
     }
 }
 
@@ -68,17 +75,21 @@ std::vector<Button> ButtonsFor(UINT type) {
 // only one it has.
 int CloseResult(const Box& b) {
     for (const Button& button : b.buttons)
-        if (button.id == IDCANCEL) return IDCANCEL;
-    if (b.buttons.size() == 1) return b.buttons[0].id;
+        if (button.id == IDCANCEL)
+            return IDCANCEL;
+    if (b.buttons.size() == 1)
+        return b.buttons[0].id;
     for (const Button& button : b.buttons)
-        if (button.id == IDNO) return IDNO;
+        if (button.id == IDNO)
+            return IDNO;
     return b.buttons.back().id;
 }
 
 int ButtonAt(const Box& b, int x, int y) {
     for (std::size_t i = 0; i < b.buttons.size(); ++i) {
         const RECT& r = b.buttons[i].rect;
-        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return static_cast<int>(i);
+        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
+            return static_cast<int>(i);
     }
     return -1;
 }
@@ -89,8 +100,10 @@ void FillDisc(HDC dc, const RECT& r, COLORREF colour) {
     double radius = size / 2.0;
     for (int y = 0; y < size; ++y) {
         double dy = y + 0.5 - radius;
-        int half = static_cast<int>(std::floor(std::sqrt(std::max(0.0, radius * radius - dy * dy)) + 0.5));
-        RECT span{r.left + static_cast<int>(radius) - half, r.top + y, r.left + static_cast<int>(radius) + half, r.top + y + 1};
+        int half =
+            static_cast<int>(std::floor(std::sqrt(std::max(0.0, radius * radius - dy * dy)) + 0.5));
+        RECT span{r.left + static_cast<int>(radius) - half, r.top + y,
+                  r.left + static_cast<int>(radius) + half, r.top + y + 1};
         FillRect(dc, &span, brush);
     }
     DeleteObject(brush);
@@ -98,7 +111,8 @@ void FillDisc(HDC dc, const RECT& r, COLORREF colour) {
 
 void PaintIcon(HDC dc, const Box& b) {
     UINT icon = b.type & MB_ICONMASK;
-    if (icon == 0) return;
+    if (icon == 0)
+        return;
     COLORREF disc = RGB(0, 0, 192);
     const char16_t* mark = u"i";
     if (icon == MB_ICONHAND) {
@@ -111,8 +125,9 @@ void PaintIcon(HDC dc, const Box& b) {
         mark = u"!";
     }
     FillDisc(dc, b.iconRect, disc);
-    HFONT font = CreateFont(-16, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                            NONANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, ce::ui::FaceName);
+    HFONT font = CreateFont(-16, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                            CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS,
+                            ce::ui::FaceName);
     HGDIOBJ old = SelectObject(dc, font);
     SetTextColor(dc, RGB(255, 255, 255));
     RECT r = b.iconRect;
@@ -145,7 +160,8 @@ void PaintBox(HWND hwnd, Box& b) {
     SelectObject(dc, normal);
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
     RECT text = b.textRect;
-    DrawText(dc, b.text.c_str(), static_cast<int>(b.text.size()), &text, DT_WORDBREAK | DT_NOPREFIX | DT_LEFT);
+    DrawText(dc, b.text.c_str(), static_cast<int>(b.text.size()), &text,
+             DT_WORDBREAK | DT_NOPREFIX | DT_LEFT);
 
     for (std::size_t i = 0; i < b.buttons.size(); ++i) {
         const Button& button = b.buttons[i];
@@ -155,7 +171,8 @@ void PaintBox(HWND hwnd, Box& b) {
         RECT inner{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
         FillRect(dc, &inner, GetSysColorBrush(down ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
         SetTextColor(dc, GetSysColor(down ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT));
-        DrawText(dc, button.label, -1, &inner, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
+        DrawText(dc, button.label, -1, &inner,
+                 DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
     }
     SelectObject(dc, oldFont);
     DeleteObject(normal);
@@ -163,15 +180,19 @@ void PaintBox(HWND hwnd, Box& b) {
 }
 
 void SetPressed(Box& b, int index) {
-    if (index == b.pressed) return;
-    if (b.pressed >= 0) InvalidateRect(b.window, &b.buttons[static_cast<std::size_t>(b.pressed)].rect, FALSE);
+    if (index == b.pressed)
+        return;
+    if (b.pressed >= 0)
+        InvalidateRect(b.window, &b.buttons[static_cast<std::size_t>(b.pressed)].rect, FALSE);
     b.pressed = index;
-    if (b.pressed >= 0) InvalidateRect(b.window, &b.buttons[static_cast<std::size_t>(b.pressed)].rect, FALSE);
+    if (b.pressed >= 0)
+        InvalidateRect(b.window, &b.buttons[static_cast<std::size_t>(b.pressed)].rect, FALSE);
 }
 
 LRESULT CALLBACK BoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     Box* b = BoxOf(hwnd);
-    if (b == nullptr) return DefWindowProc(hwnd, msg, wParam, lParam);
+    if (b == nullptr)
+        return DefWindowProc(hwnd, msg, wParam, lParam);
     int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
     switch (msg) {
     case WM_PAINT:
@@ -187,14 +208,17 @@ LRESULT CALLBACK BoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     case WM_MOUSEMOVE:
-        if (b->held >= 0) SetPressed(*b, ButtonAt(*b, x, y) == b->held ? b->held : -1);
+        if (b->held >= 0)
+            SetPressed(*b, ButtonAt(*b, x, y) == b->held ? b->held : -1);
         return 0;
     case WM_LBUTTONUP: {
         int held = b->held;
         b->held = -1;
         SetPressed(*b, -1);
-        if (GetCapture() == hwnd) ReleaseCapture();
-        if (held >= 0 && ButtonAt(*b, x, y) == held) b->result = b->buttons[static_cast<std::size_t>(held)].id;
+        if (GetCapture() == hwnd)
+            ReleaseCapture();
+        if (held >= 0 && ButtonAt(*b, x, y) == held)
+            b->result = b->buttons[static_cast<std::size_t>(held)].id;
         return 0;
     }
     case WM_KEYDOWN:
@@ -207,7 +231,8 @@ LRESULT CALLBACK BoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_COMMAND:
         for (const Button& button : b->buttons)
-            if (button.id == LOWORD(wParam)) b->result = button.id;
+            if (button.id == LOWORD(wParam))
+                b->result = button.id;
         return 0;
     case WM_CLOSE:
         b->result = CloseResult(*b);
@@ -222,7 +247,8 @@ SIZE TextSize(const std::u16string& text, int width) {
     HFONT font = ce::ui::CreateUiFont(false);
     HGDIOBJ old = SelectObject(dc, font);
     RECT r{0, 0, width, 0};
-    DrawText(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
+    DrawText(dc, text.c_str(), static_cast<int>(text.size()), &r,
+             DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
     SelectObject(dc, old);
     DeleteObject(font);
     DeleteDC(dc);
@@ -230,7 +256,8 @@ SIZE TextSize(const std::u16string& text, int width) {
 }
 
 HWND TopLevelWindowOf(HWND hwnd) {
-    for (int depth = 0; hwnd != nullptr && (GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD) && depth < 64; ++depth)
+    for (int depth = 0;
+         hwnd != nullptr && (GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD) && depth < 64; ++depth)
         hwnd = GetParent(hwnd);
     return hwnd;
 }
@@ -248,13 +275,15 @@ int ShowOnScreen(HWND owner, std::u16string_view text, std::u16string_view capti
     int textLeft = Margin + (icon ? IconSize + Margin : 0);
     int buttonsWidth = static_cast<int>(box.buttons.size()) * (ButtonWidth + ButtonGap) - ButtonGap;
     SIZE textSize = TextSize(box.text, BoxMaxWidth - 2 - textLeft - Margin);
-    int width = std::clamp(std::max<int>(textLeft + textSize.cx + Margin, buttonsWidth + 2 * Margin) + 2, BoxMinWidth,
-                           BoxMaxWidth);
+    int width =
+        std::clamp(std::max<int>(textLeft + textSize.cx + Margin, buttonsWidth + 2 * Margin) + 2,
+                   BoxMinWidth, BoxMaxWidth);
     int clientWidth = width - 2;
     int bodyTop = CaptionHeight + Margin;
     int bodyHeight = std::max<int>(textSize.cy, icon ? IconSize : 0);
     box.iconRect = {Margin, bodyTop, Margin + IconSize, bodyTop + IconSize};
-    box.textRect = {textLeft, bodyTop + (bodyHeight - textSize.cy) / 2, clientWidth - Margin, bodyTop + bodyHeight};
+    box.textRect = {textLeft, bodyTop + (bodyHeight - textSize.cy) / 2, clientWidth - Margin,
+                    bodyTop + bodyHeight};
     int buttonsTop = bodyTop + bodyHeight + Margin + 2;
     int x = (clientWidth - buttonsWidth) / 2;
     for (Button& button : box.buttons) {
@@ -267,35 +296,43 @@ int ShowOnScreen(HWND owner, std::u16string_view text, std::u16string_view capti
     int left = (screen.cx - width) / 2;
     // Centred below the navigation bar; a box too tall for that moves up.
     int top = (screen.cy - height) / 2;
-    if (top < 26) top = std::max(0, std::min<int>(26, screen.cy - height));
+    if (top < 26)
+        top = std::max(0, std::min<int>(26, screen.cy - height));
 
     HWND ownerTop = TopLevelWindowOf(owner);
     WNDCLASS wc{};
     wc.lpfnWndProc = BoxProc;
     // A box nobody owns would otherwise open beneath any topmost window (the
     // calculator floats above everything) and wait there unseen.
-    DWORD exStyle = (type & (MB_TOPMOST | MB_SYSTEMMODAL)) || ownerTop == nullptr ? WS_EX_TOPMOST : 0;
+    DWORD exStyle =
+        (type & (MB_TOPMOST | MB_SYSTEMMODAL)) || ownerTop == nullptr ? WS_EX_TOPMOST : 0;
     openBoxes.push_back(&box);
-    box.window = ce::detail::CreateWindowOfClass(BoxClass, wc, exStyle, box.caption.c_str(), WS_POPUP | WS_BORDER, left,
-                                                 top, width, height, ownerTop, nullptr, nullptr, nullptr);
+    box.window = ce::detail::CreateWindowOfClass(BoxClass, wc, exStyle, box.caption.c_str(),
+                                                 WS_POPUP | WS_BORDER, left, top, width, height,
+                                                 ownerTop, nullptr, nullptr, nullptr);
     if (box.window == nullptr) {
         openBoxes.pop_back();
         return 0;
     }
     // The owner takes no stylus while its question is open.
-    bool ownerWasEnabled = ownerTop != nullptr && ce::detail::Find(ownerTop) != nullptr && IsWindowEnabled(ownerTop);
-    if (ownerWasEnabled) EnableWindow(ownerTop, FALSE);
+    bool ownerWasEnabled =
+        ownerTop != nullptr && ce::detail::Find(ownerTop) != nullptr && IsWindowEnabled(ownerTop);
+    if (ownerWasEnabled)
+        EnableWindow(ownerTop, FALSE);
     ShowWindow(box.window, SW_SHOW);
     UpdateWindow(box.window);
     HWND focusBefore = GetFocus();
     SetFocus(box.window);
 
     ce::RunModalLoop([&] { return box.result != 0 || !IsWindow(box.window); });
-    if (box.result == 0) box.result = CloseResult(box);
+    if (box.result == 0)
+        box.result = CloseResult(box);
 
-    if (ownerWasEnabled && IsWindow(ownerTop)) EnableWindow(ownerTop, TRUE);
+    if (ownerWasEnabled && IsWindow(ownerTop))
+        EnableWindow(ownerTop, TRUE);
     std::erase(openBoxes, &box);
-    if (IsWindow(box.window)) DestroyWindow(box.window);
+    if (IsWindow(box.window))
+        DestroyWindow(box.window);
     // The answer goes back to where the question came from: the control that
     // had the focus has it again.
     if (focusBefore != nullptr && IsWindow(focusBefore) && IsWindowVisible(focusBefore) &&
@@ -308,7 +345,9 @@ int ShowOnScreen(HWND owner, std::u16string_view text, std::u16string_view capti
 
 namespace ce::detail {
 
-MessageBoxPresenter OnScreenMessageBoxPresenter() { return ShowOnScreen; }
+MessageBoxPresenter OnScreenMessageBoxPresenter() {
+    return ShowOnScreen;
+}
 
 } // namespace ce::detail
 
@@ -316,7 +355,8 @@ namespace ce {
 
 RECT MessageBoxButtonRect(HWND box, int index) {
     Box* b = BoxOf(box);
-    if (b == nullptr || index < 0 || index >= static_cast<int>(b->buttons.size())) return {0, 0, 0, 0};
+    if (b == nullptr || index < 0 || index >= static_cast<int>(b->buttons.size()))
+        return {0, 0, 0, 0};
     RECT r = b->buttons[static_cast<std::size_t>(index)].rect;
     POINT p{r.left, r.top};
     ClientToScreen(box, &p);

@@ -16,12 +16,16 @@ namespace {
 void InvalidateChildren(WindowRecord& w, const RECT& area, bool erase) {
     for (HWND c : w.children) {
         WindowRecord* child = Find(c);
-        if (child == nullptr || !(child->style & WS_VISIBLE)) continue;
+        if (child == nullptr || !(child->style & WS_VISIBLE))
+            continue;
         RECT over = Intersect(area, child->rect);
-        if (RectIsEmpty(over)) continue;
-        RECT inChild = Shift(over, -(child->rect.left + BorderOf(*child)), -(child->rect.top + TopInsetOf(*child)));
+        if (RectIsEmpty(over))
+            continue;
+        RECT inChild = Shift(over, -(child->rect.left + BorderOf(*child)),
+                             -(child->rect.top + TopInsetOf(*child)));
         RECT clientPart = Intersect(inChild, ClientRectOf(*child));
-        if (HasFrame(*child)) child->frameDirty = true;
+        if (HasFrame(*child))
+            child->frameDirty = true;
         if (!RectIsEmpty(clientPart)) {
             child->update = Union(child->update, clientPart);
             child->erase = child->erase || erase;
@@ -37,15 +41,20 @@ void Validate(WindowRecord& w, const RECT* rect) {
         return;
     }
     RECT r = Intersect(*rect, w.update);
-    if (RectIsEmpty(r)) return;
+    if (RectIsEmpty(r))
+        return;
     // The update area is one rectangle: what remains of it after taking r away
     // is kept whole unless r covers a full side.
     if (r.left <= w.update.left && r.right >= w.update.right) {
-        if (r.top <= w.update.top) w.update.top = std::min(r.bottom, w.update.bottom);
-        else if (r.bottom >= w.update.bottom) w.update.bottom = std::max(r.top, w.update.top);
+        if (r.top <= w.update.top)
+            w.update.top = std::min(r.bottom, w.update.bottom);
+        else if (r.bottom >= w.update.bottom)
+            w.update.bottom = std::max(r.top, w.update.top);
     } else if (r.top <= w.update.top && r.bottom >= w.update.bottom) {
-        if (r.left <= w.update.left) w.update.left = std::min(r.right, w.update.right);
-        else if (r.right >= w.update.right) w.update.right = std::max(r.left, w.update.left);
+        if (r.left <= w.update.left)
+            w.update.left = std::min(r.right, w.update.right);
+        else if (r.right >= w.update.right)
+            w.update.right = std::max(r.left, w.update.left);
     }
     if (RectIsEmpty(w.update)) {
         w.update = {0, 0, 0, 0};
@@ -55,7 +64,8 @@ void Validate(WindowRecord& w, const RECT* rect) {
 
 void PutFrame(WindowRecord& w) {
     WindowRecord* top = TopLevelOf(&w);
-    if (top == nullptr || top->surface.empty()) return;
+    if (top == nullptr || top->surface.empty())
+        return;
     POINT o = WindowOriginInSurface(w);
     RECT frame{o.x, o.y, o.x + (w.rect.right - w.rect.left), o.y + (w.rect.bottom - w.rect.top)};
     RECT bounds{0, 0, top->surface.width, top->surface.height};
@@ -86,11 +96,15 @@ void PutFrame(WindowRecord& w) {
 namespace ce::detail {
 
 void DrawFrameIfDirty(WindowRecord& w) {
-    if (!w.frameDirty) return;
+    if (!w.frameDirty)
+        return;
     w.frameDirty = false;
-    if (!ShownOnScreen(w)) return;
-    if (BorderOf(w) != 0) PutFrame(w);
-    if (w.captionHeight > 0) SendMessage(w.hwnd, WM_NCPAINT, 0, 0);
+    if (!ShownOnScreen(w))
+        return;
+    if (BorderOf(w) != 0)
+        PutFrame(w);
+    if (w.captionHeight > 0)
+        SendMessage(w.hwnd, WM_NCPAINT, 0, 0);
 }
 
 // Parents before their children, so a child's pixels end up on top.
@@ -101,12 +115,16 @@ HWND NextWindowToPaint(HWND filter) {
         HWND h = pending.back();
         pending.pop_back();
         WindowRecord* w = Find(h);
-        if (w == nullptr || !ShownOnScreen(*w)) continue;
+        if (w == nullptr || !ShownOnScreen(*w))
+            continue;
         if (filter == nullptr || filter == h || IsChild(filter, h)) {
-            if (RectIsEmpty(w->update) && w->frameDirty) DrawFrameIfDirty(*w);
-            if (!RectIsEmpty(w->update)) return h;
+            if (RectIsEmpty(w->update) && w->frameDirty)
+                DrawFrameIfDirty(*w);
+            if (!RectIsEmpty(w->update))
+                return h;
         }
-        for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) pending.push_back(*it);
+        for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
+            pending.push_back(*it);
     }
     return nullptr;
 }
@@ -115,15 +133,19 @@ HWND NextWindowToPaint(HWND filter) {
 
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
     if (hwnd == nullptr) {
-        for (HWND h : std::vector<HWND>(State().topLevels)) InvalidateRect(h, nullptr, erase);
+        for (HWND h : std::vector<HWND>(State().topLevels))
+            InvalidateRect(h, nullptr, erase);
         return TRUE;
     }
     WindowRecord* w = Find(hwnd);
-    if (w == nullptr) return FALSE;
+    if (w == nullptr)
+        return FALSE;
     RECT client = ClientRectOf(*w);
     RECT r = rect != nullptr ? Intersect(*rect, client) : client;
-    if (rect == nullptr && HasFrame(*w)) w->frameDirty = true;
-    if (RectIsEmpty(r)) return TRUE;
+    if (rect == nullptr && HasFrame(*w))
+        w->frameDirty = true;
+    if (RectIsEmpty(r))
+        return TRUE;
     w->update = Union(w->update, r);
     w->erase = w->erase || erase;
     InvalidateChildren(*w, r, erase != FALSE);
@@ -132,21 +154,25 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
 
 BOOL ValidateRect(HWND hwnd, const RECT* rect) {
     WindowRecord* w = Find(hwnd);
-    if (w == nullptr) return FALSE;
+    if (w == nullptr)
+        return FALSE;
     Validate(*w, rect);
     return TRUE;
 }
 
 BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL) {
     WindowRecord* w = Find(hwnd);
-    if (w == nullptr) return FALSE;
-    if (rect != nullptr) *rect = w->update;
+    if (w == nullptr)
+        return FALSE;
+    if (rect != nullptr)
+        *rect = w->update;
     return RectIsEmpty(w->update) ? FALSE : TRUE;
 }
 
 HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
     WindowRecord* w = Find(hwnd);
-    if (w == nullptr || ps == nullptr) return nullptr;
+    if (w == nullptr || ps == nullptr)
+        return nullptr;
     hwnd = w->hwnd;
     DrawFrameIfDirty(*w);
     RECT area = w->update;
@@ -157,55 +183,68 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
     w->paintClip = area;
     HDC hdc = GetDC(hwnd);
     ps->hdc = hdc;
-    if (erase && hdc != nullptr) ps->fErase = SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0) ? FALSE : TRUE;
+    if (erase && hdc != nullptr)
+        ps->fErase =
+            SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0) ? FALSE : TRUE;
     return hdc;
 }
 
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
     WindowRecord* w = Find(hwnd);
-    if (w != nullptr) w->paintClip.reset();
-    if (ps != nullptr && ps->hdc != nullptr) ReleaseDC(hwnd, ps->hdc);
+    if (w != nullptr)
+        w->paintClip.reset();
+    if (ps != nullptr && ps->hdc != nullptr)
+        ReleaseDC(hwnd, ps->hdc);
     return TRUE;
 }
 
 BOOL UpdateWindow(HWND hwnd) {
     WindowRecord* w = Find(hwnd);
-    if (w == nullptr) return FALSE;
+    if (w == nullptr)
+        return FALSE;
     hwnd = w->hwnd;
     // Each window of the tree at most once, parents first: a procedure that
     // does not validate must not hold the caller here.
     std::vector<HWND> order{hwnd};
     for (std::size_t i = 0; i < order.size(); ++i)
         if (WindowRecord* r = Find(order[i]))
-            for (HWND c : r->children) order.push_back(c);
+            for (HWND c : r->children)
+                order.push_back(c);
     for (HWND h : order) {
         WindowRecord* r = Find(h);
-        if (r == nullptr || !ShownOnScreen(*r)) continue;
+        if (r == nullptr || !ShownOnScreen(*r))
+            continue;
         DrawFrameIfDirty(*r);
-        if (!RectIsEmpty(r->update)) SendMessage(h, WM_PAINT, 0, 0);
+        if (!RectIsEmpty(r->update))
+            SendMessage(h, WM_PAINT, 0, 0);
     }
     return TRUE;
 }
 
 namespace ce {
 
-bool WindowExists(HWND hwnd) { return IsWindow(hwnd) != FALSE; }
+bool WindowExists(HWND hwnd) {
+    return IsWindow(hwnd) != FALSE;
+}
 
 WindowCanvas GetWindowCanvas(HWND hwnd) {
     WindowRecord* w = Find(hwnd);
     WindowRecord* top = TopLevelOf(w);
-    if (w == nullptr || top == nullptr || top->surface.empty()) return {};
+    if (w == nullptr || top == nullptr || top->surface.empty())
+        return {};
     WindowCanvas canvas;
     canvas.surface = top->surface;
     canvas.origin = ClientOriginInSurface(*w);
     RECT clip{0, 0, top->surface.width, top->surface.height};
-    if ((w->style & WS_CHILD) && !ShownOnScreen(*w)) clip = {0, 0, 0, 0};
+    if ((w->style & WS_CHILD) && !ShownOnScreen(*w))
+        clip = {0, 0, 0, 0};
     WindowRecord* first = w;
     if (w->framePaint) {
         // The frame lies outside the client area: the window's own rectangle
         // and its parents' client areas bound it.
         canvas.origin = WindowOriginInSurface(*w);
-        clip = Intersect(clip, {canvas.origin.x, canvas.origin.y, canvas.origin.x + (w->rect.right - w->rect.left),
+        clip = Intersect(clip, {canvas.origin.x, canvas.origin.y,
+                                canvas.origin.x + (w->rect.right - w->rect.left),
                                 canvas.origin.y + (w->rect.bottom - w->rect.top)});
         first = (w->style & WS_CHILD) ? Find(w->parent) : nullptr;
     }
@@ -214,14 +253,16 @@ WindowCanvas GetWindowCanvas(HWND hwnd) {
         POINT o = ClientOriginInSurface(*cur);
         clip = Intersect(clip, Shift(ClientRectOf(*cur), o.x, o.y));
     }
-    if (w->paintClip && !w->framePaint) clip = Intersect(clip, Shift(*w->paintClip, canvas.origin.x, canvas.origin.y));
+    if (w->paintClip && !w->framePaint)
+        clip = Intersect(clip, Shift(*w->paintClip, canvas.origin.x, canvas.origin.y));
     canvas.clip = clip;
     return canvas;
 }
 
 void ReportWindowDamage(HWND hwnd, const RECT& surfaceRect) {
     WindowRecord* top = TopLevelOf(Find(hwnd));
-    if (top == nullptr || RectIsEmpty(surfaceRect)) return;
+    if (top == nullptr || RectIsEmpty(surfaceRect))
+        return;
     Link().Damage(top->hwnd, surfaceRect);
 }
 

@@ -14,7 +14,8 @@ class HostClock final : public Clock {
 public:
     std::uint64_t NowMs() override {
         using namespace std::chrono;
-        return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+        return static_cast<std::uint64_t>(
+            duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
     }
 };
 
@@ -25,7 +26,8 @@ std::shared_ptr<Clock>& ClockSlot() {
 
 Timer* FindTimer(HWND hwnd, UINT_PTR id) {
     for (auto& t : State().timers)
-        if (t.hwnd == hwnd && t.id == id) return &t;
+        if (t.hwnd == hwnd && t.id == id)
+            return &t;
     return nullptr;
 }
 
@@ -33,13 +35,17 @@ Timer* FindTimer(HWND hwnd, UINT_PTR id) {
 
 namespace ce {
 
-Clock& CurrentClock() { return *ClockSlot(); }
+Clock& CurrentClock() {
+    return *ClockSlot();
+}
 
 void SetClock(std::shared_ptr<Clock> clock) {
     ClockSlot() = clock ? std::move(clock) : std::make_shared<HostClock>();
 }
 
-std::optional<std::uint64_t> NextTimerDeadline() { return detail::NextTimerDue(); }
+std::optional<std::uint64_t> NextTimerDeadline() {
+    return detail::NextTimerDue();
+}
 
 } // namespace ce
 
@@ -48,9 +54,12 @@ namespace ce::detail {
 const Timer* DueTimer(std::uint64_t now, HWND filter) {
     const Timer* best = nullptr;
     for (const auto& t : State().timers) {
-        if (t.due > now) continue;
-        if (filter != nullptr && t.hwnd != filter && !IsChild(filter, t.hwnd)) continue;
-        if (best == nullptr || t.due < best->due) best = &t;
+        if (t.due > now)
+            continue;
+        if (filter != nullptr && t.hwnd != filter && !IsChild(filter, t.hwnd))
+            continue;
+        if (best == nullptr || t.due < best->due)
+            best = &t;
     }
     return best;
 }
@@ -58,13 +67,15 @@ const Timer* DueTimer(std::uint64_t now, HWND filter) {
 void RescheduleTimer(HWND hwnd, UINT_PTR id, std::uint64_t now) {
     // One WM_TIMER per period at most: a program that was busy does not get a
     // burst of the ticks it missed.
-    if (Timer* t = FindTimer(hwnd, id)) t->due = now + t->period;
+    if (Timer* t = FindTimer(hwnd, id))
+        t->due = now + t->period;
 }
 
 std::optional<std::uint64_t> NextTimerDue() {
     std::optional<std::uint64_t> next;
     for (const auto& t : State().timers)
-        if (!next || t.due < *next) next = t.due;
+        if (!next || t.due < *next)
+            next = t.due;
     return next;
 }
 
@@ -83,7 +94,8 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
     auto& st = State();
     if (hwnd != nullptr) {
         WindowRecord* w = Find(hwnd);
-        if (w == nullptr) return 0;
+        if (w == nullptr)
+            return 0;
         hwnd = w->hwnd;
     } else if (id == 0 || FindTimer(nullptr, id) == nullptr) {
         // A timer without a window gets an identifier of its own.
@@ -106,10 +118,14 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
 BOOL KillTimer(HWND hwnd, UINT_PTR id) {
     auto& timers = State().timers;
     HWND plain = hwnd != nullptr ? PlainHandle(hwnd) : nullptr;
-    auto it = std::find_if(timers.begin(), timers.end(), [&](const Timer& t) { return t.hwnd == plain && t.id == id; });
-    if (it == timers.end()) return FALSE;
+    auto it = std::find_if(timers.begin(), timers.end(),
+                           [&](const Timer& t) { return t.hwnd == plain && t.id == id; });
+    if (it == timers.end())
+        return FALSE;
     timers.erase(it);
     return TRUE;
 }
 
-DWORD GetTickCount() { return static_cast<DWORD>(CurrentClock().NowMs()); }
+DWORD GetTickCount() {
+    return static_cast<DWORD>(CurrentClock().NowMs());
+}

@@ -70,21 +70,25 @@ using LPPAINTSTRUCT = PAINTSTRUCT*;
 
 // Classes and windows.
 ATOM RegisterClass(const WNDCLASS* wc);
-inline ATOM RegisterClassW(const WNDCLASS* wc) { return RegisterClass(wc); }
+inline ATOM RegisterClassW(const WNDCLASS* wc) {
+    return RegisterClass(wc);
+}
 BOOL UnregisterClass(LPCWSTR className, HINSTANCE instance);
 BOOL GetClassInfo(HINSTANCE instance, LPCWSTR className, WNDCLASS* wc);
 HWND CreateWindowEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
-                    int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
-inline HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x,
-                            int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
-                            LPVOID param) {
+                    int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                    LPVOID param);
+inline HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style,
+                            int x, int y, int width, int height, HWND parent, HMENU menu,
+                            HINSTANCE instance, LPVOID param) {
     return CreateWindowEx(exStyle, className, windowName, style, x, y, width, height, parent, menu,
                           instance, param);
 }
-inline HWND CreateWindow(LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
-                         int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
-    return CreateWindowEx(0, className, windowName, style, x, y, width, height, parent, menu, instance,
-                          param);
+inline HWND CreateWindow(LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
+                         int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                         LPVOID param) {
+    return CreateWindowEx(0, className, windowName, style, x, y, width, height, parent, menu,
+                          instance, param);
 }
 BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
@@ -136,7 +140,9 @@ HWND SetCapture(HWND hwnd);
 BOOL ReleaseCapture();
 HWND GetCapture();
 HWND FindWindow(LPCWSTR className, LPCWSTR windowName);
-inline HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) { return FindWindow(className, windowName); }
+inline HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
+    return FindWindow(className, windowName);
+}
 
 // Window data and procedure replacement.
 LONG GetWindowLong(HWND hwnd, int index);
@@ -158,10 +164,18 @@ BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 BOOL WaitMessage();
-inline BOOL GetMessageW(LPMSG m, HWND h, UINT a, UINT b) { return GetMessage(m, h, a, b); }
-inline BOOL PostMessageW(HWND h, UINT m, WPARAM w, LPARAM l) { return PostMessage(h, m, w, l); }
-inline LRESULT SendMessageW(HWND h, UINT m, WPARAM w, LPARAM l) { return SendMessage(h, m, w, l); }
-inline LRESULT DispatchMessageW(const MSG* m) { return DispatchMessage(m); }
+inline BOOL GetMessageW(LPMSG m, HWND h, UINT a, UINT b) {
+    return GetMessage(m, h, a, b);
+}
+inline BOOL PostMessageW(HWND h, UINT m, WPARAM w, LPARAM l) {
+    return PostMessage(h, m, w, l);
+}
+inline LRESULT SendMessageW(HWND h, UINT m, WPARAM w, LPARAM l) {
+    return SendMessage(h, m, w, l);
+}
+inline LRESULT DispatchMessageW(const MSG* m) {
+    return DispatchMessage(m);
+}
 
 // Timers. A timer that is due produces one WM_TIMER when the queue is empty;
 // KillTimer says whether the timer existed.
@@ -207,7 +221,7 @@ void ResetWindowing();
 
 // --- implementation of the template above ---
 namespace ce::detail {
-bool ModalStep(bool& quit); // one message; false when it was WM_QUIT
+bool ModalStep(bool& quit);          // one message; false when it was WM_QUIT
 bool ModalGet(MSG& msg, bool& quit); // the next message; false (posted again) when it was WM_QUIT
 void EnterModal();
 void LeaveModal();
@@ -222,7 +236,8 @@ template <typename Done> bool ce::RunModalLoop(Done done) {
     } depth;
     bool quit = false;
     while (!done()) {
-        if (!detail::ModalStep(quit)) break;
+        if (!detail::ModalStep(quit))
+            break;
     }
     return !quit;
 }
@@ -237,8 +252,10 @@ template <typename Done, typename Take> bool ce::RunModalLoop(Done done, Take ta
     bool quit = false;
     while (!done()) {
         MSG m;
-        if (!detail::ModalGet(m, quit)) break;
-        if (take(m)) continue;
+        if (!detail::ModalGet(m, quit))
+            break;
+        if (take(m))
+            continue;
         TranslateMessage(&m);
         DispatchMessage(&m);
     }

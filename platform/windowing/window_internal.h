@@ -40,8 +40,8 @@ struct WindowRecord {
     LONG_PTR id = 0;
     LONG_PTR userData = 0;
     std::map<int, LONG_PTR> extra;
-    RECT rect{0, 0, 0, 0}; // top-level: screen; child: parent's client coordinates
-    PixelView surface;     // top-level only
+    RECT rect{0, 0, 0, 0};      // top-level: screen; child: parent's client coordinates
+    PixelView surface;          // top-level only
     std::vector<HWND> children; // bottom first: later children cover earlier ones
     RECT update{0, 0, 0, 0};    // client coordinates
     bool erase = false;
@@ -97,11 +97,11 @@ struct WindowManager {
 
 WindowManager& State();
 
-WindowRecord* Find(HWND hwnd);       // this program's windows only
-WindowRecord* FindAny(HWND hwnd);    // also foreign windows with a replaced procedure
+WindowRecord* Find(HWND hwnd);    // this program's windows only
+WindowRecord* FindAny(HWND hwnd); // also foreign windows with a replaced procedure
 WindowRecord* TopLevelOf(WindowRecord* w);
-bool IsOwnHandle(HWND hwnd);         // carries this program's connection id
-int BorderOf(const WindowRecord& w); // pixels of frame on each side
+bool IsOwnHandle(HWND hwnd);           // carries this program's connection id
+int BorderOf(const WindowRecord& w);   // pixels of frame on each side
 int TopInsetOf(const WindowRecord& w); // the frame above the client area: border and caption
 bool HasFrame(const WindowRecord& w);  // a border or a caption to draw
 // The window's top-left and its client area's top-left in its top-level
@@ -136,16 +136,20 @@ WNDPROC ProcFromToken(LONG_PTR value);
 
 LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
-inline bool RectIsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+inline bool RectIsEmpty(const RECT& r) {
+    return r.right <= r.left || r.bottom <= r.top;
+}
 RECT Intersect(const RECT& a, const RECT& b);
 RECT Union(const RECT& a, const RECT& b);
-inline RECT Shift(RECT r, LONG dx, LONG dy) { return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
+inline RECT Shift(RECT r, LONG dx, LONG dy) {
+    return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
 
 // Creates a window of a class that need not be registered (the layer's own
 // windows that carry a class name programs look for, such as "Dialog").
-HWND CreateWindowOfClass(const std::u16string& className, const WNDCLASS& wc, DWORD exStyle, LPCWSTR windowName,
-                         DWORD style, int x, int y, int width, int height, HWND parent, HMENU menu,
-                         HINSTANCE instance, LPVOID param);
+HWND CreateWindowOfClass(const std::u16string& className, const WNDCLASS& wc, DWORD exStyle,
+                         LPCWSTR windowName, DWORD style, int x, int y, int width, int height,
+                         HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 
 // The on-screen message box (message_box_ui.cpp), which boxes use while a
 // device is connected and no other presenter was set since.

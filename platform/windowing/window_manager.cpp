@@ -2,8 +2,8 @@
 // activation, focus and capture.
 
 #include "platform/kernel/error.h"
-#include "platform/windowing/window_internal.h"
 #include "platform/windowing/system_classes.h"
+#include "platform/windowing/window_internal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,10 +19,13 @@ WindowManager& State() {
     return state;
 }
 
-bool IsOwnHandle(HWND hwnd) { return hwnd != nullptr && ConnectionOf(hwnd) == Link().ConnectionId(); }
+bool IsOwnHandle(HWND hwnd) {
+    return hwnd != nullptr && ConnectionOf(hwnd) == Link().ConnectionId();
+}
 
 WindowRecord* FindAny(HWND hwnd) {
-    if (hwnd == nullptr) return nullptr;
+    if (hwnd == nullptr)
+        return nullptr;
     auto& windows = State().windows;
     auto it = windows.find(reinterpret_cast<std::uintptr_t>(PlainHandle(hwnd)));
     return it == windows.end() ? nullptr : it->second.get();
@@ -34,18 +37,27 @@ WindowRecord* Find(HWND hwnd) {
 }
 
 WindowRecord* TopLevelOf(WindowRecord* w) {
-    while (w != nullptr && (w->style & WS_CHILD)) w = Find(w->parent);
+    while (w != nullptr && (w->style & WS_CHILD))
+        w = Find(w->parent);
     return w;
 }
 
-int BorderOf(const WindowRecord& w) { return (w.style & WS_BORDER) ? 1 : 0; }
-int TopInsetOf(const WindowRecord& w) { return BorderOf(w) + w.captionHeight; }
-bool HasFrame(const WindowRecord& w) { return BorderOf(w) != 0 || w.captionHeight > 0; }
+int BorderOf(const WindowRecord& w) {
+    return (w.style & WS_BORDER) ? 1 : 0;
+}
+int TopInsetOf(const WindowRecord& w) {
+    return BorderOf(w) + w.captionHeight;
+}
+bool HasFrame(const WindowRecord& w) {
+    return BorderOf(w) != 0 || w.captionHeight > 0;
+}
 
 POINT WindowOriginInSurface(const WindowRecord& w) {
-    if (!(w.style & WS_CHILD)) return {0, 0};
+    if (!(w.style & WS_CHILD))
+        return {0, 0};
     const WindowRecord* parent = Find(w.parent);
-    if (parent == nullptr) return {0, 0};
+    if (parent == nullptr)
+        return {0, 0};
     POINT p = ClientOriginInSurface(*parent);
     return {p.x + w.rect.left, p.y + w.rect.top};
 }
@@ -76,22 +88,28 @@ RECT ClientRectOf(const WindowRecord& w) {
 bool ShownOnScreen(const WindowRecord& w) {
     const WindowRecord* cur = &w;
     for (int depth = 0; cur != nullptr && depth < 256; ++depth) {
-        if (!(cur->style & WS_VISIBLE)) return false;
-        if (!(cur->style & WS_CHILD)) return true;
+        if (!(cur->style & WS_VISIBLE))
+            return false;
+        if (!(cur->style & WS_CHILD))
+            return true;
         cur = Find(cur->parent);
     }
     return false;
 }
 
 RECT Intersect(const RECT& a, const RECT& b) {
-    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+           std::min(a.bottom, b.bottom)};
     return RectIsEmpty(r) ? RECT{0, 0, 0, 0} : r;
 }
 
 RECT Union(const RECT& a, const RECT& b) {
-    if (RectIsEmpty(a)) return RectIsEmpty(b) ? RECT{0, 0, 0, 0} : b;
-    if (RectIsEmpty(b)) return a;
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+    if (RectIsEmpty(a))
+        return RectIsEmpty(b) ? RECT{0, 0, 0, 0} : b;
+    if (RectIsEmpty(b))
+        return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
 }
 
 namespace {
@@ -105,7 +123,8 @@ constexpr LONG TokenBase = 0x7FFE0000;
 } // namespace
 
 LONG ProcToken(WNDPROC proc) {
-    if (proc == nullptr) return 0;
+    if (proc == nullptr)
+        return 0;
     auto& table = ProcTable();
     auto it = std::find(table.begin(), table.end(), proc);
     if (it == table.end()) {
@@ -124,7 +143,8 @@ WNDPROC ProcFromToken(LONG_PTR value) {
 
 LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     WindowRecord* w = FindAny(hwnd);
-    if (w == nullptr) return 0;
+    if (w == nullptr)
+        return 0;
     WNDPROC proc = w->proc != nullptr ? w->proc : DefWindowProc;
     // The record may be gone when the procedure returns (it may destroy its window).
     return proc(w->hwnd, msg, wParam, lParam);
@@ -135,7 +155,9 @@ LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 namespace {
 
 // Class names compare without regard to ASCII case, as they always have.
-bool SameName(std::u16string_view a, std::u16string_view b) { return ce::detail::SameClassName(a, b); }
+bool SameName(std::u16string_view a, std::u16string_view b) {
+    return ce::detail::SameClassName(a, b);
+}
 
 ATOM NextAtom() {
     static ATOM next = 0xC000;
@@ -143,18 +165,22 @@ ATOM NextAtom() {
 }
 
 ClassRecord* FindClass(LPCWSTR name) {
-    if (name == nullptr) return nullptr;
+    if (name == nullptr)
+        return nullptr;
     auto& classes = State().classes;
     for (auto& c : classes) {
-        if (IS_INTRESOURCE(name) ? c.atom == static_cast<ATOM>(reinterpret_cast<std::uintptr_t>(name))
-                                 : SameName(c.name, name))
+        if (IS_INTRESOURCE(name)
+                ? c.atom == static_cast<ATOM>(reinterpret_cast<std::uintptr_t>(name))
+                : SameName(c.name, name))
             return &c;
     }
     // The standard controls are registered on first use, so that a reset of the
     // window manager brings them back like any other class.
-    if (IS_INTRESOURCE(name)) return nullptr;
+    if (IS_INTRESOURCE(name))
+        return nullptr;
     const WNDCLASS* system = ce::detail::FindSystemClass(name);
-    if (system == nullptr) return nullptr;
+    if (system == nullptr)
+        return nullptr;
     ClassRecord c;
     c.atom = NextAtom();
     c.name = system->lpszClassName;
@@ -164,7 +190,9 @@ ClassRecord* FindClass(LPCWSTR name) {
     return &classes.back();
 }
 
-std::u16string TextOf(LPCWSTR s) { return s == nullptr || IS_INTRESOURCE(s) ? std::u16string() : std::u16string(s); }
+std::u16string TextOf(LPCWSTR s) {
+    return s == nullptr || IS_INTRESOURCE(s) ? std::u16string() : std::u16string(s);
+}
 
 HWND AllocateHandle() {
     auto& st = State();
@@ -173,21 +201,24 @@ HWND AllocateHandle() {
         std::uint32_t index = st.nextIndex;
         st.nextIndex = st.nextIndex >= 0x7FFF ? 1 : st.nextIndex + 1;
         HWND h = MakeWindowHandle(connection, index);
-        if (!st.windows.contains(reinterpret_cast<std::uintptr_t>(h))) return h;
+        if (!st.windows.contains(reinterpret_cast<std::uintptr_t>(h)))
+            return h;
     }
     return nullptr;
 }
 
 // The window's rectangle in its parent's client coordinates (screen for top-level).
 RECT ScreenRectOf(const WindowRecord& w) {
-    if (!(w.style & WS_CHILD)) return w.rect;
+    if (!(w.style & WS_CHILD))
+        return w.rect;
     const WindowRecord* parent = Find(w.parent);
     POINT o = parent != nullptr ? ClientOriginOnScreen(*parent) : POINT{0, 0};
     return Shift(w.rect, o.x, o.y);
 }
 
 void InvalidateParentArea(WindowRecord& child, const RECT& areaInParent) {
-    if (WindowRecord* parent = Find(child.parent)) InvalidateRect(parent->hwnd, &areaInParent, TRUE);
+    if (WindowRecord* parent = Find(child.parent))
+        InvalidateRect(parent->hwnd, &areaInParent, TRUE);
 }
 
 // A top-level window that goes or moves away hands the screen area it covered
@@ -197,10 +228,13 @@ void InvalidateParentArea(WindowRecord& child, const RECT& areaInParent) {
 void ExposeArea(HWND leaving, const RECT& area) {
     for (HWND h : std::vector<HWND>(State().topLevels)) {
         WindowRecord* o = Find(h);
-        if (o == nullptr || o->hwnd == leaving || !(o->style & WS_VISIBLE)) continue;
+        if (o == nullptr || o->hwnd == leaving || !(o->style & WS_VISIBLE))
+            continue;
         RECT r = Intersect(area, o->rect);
-        if (RectIsEmpty(r)) continue;
-        if (HasFrame(*o)) o->frameDirty = true;
+        if (RectIsEmpty(r))
+            continue;
+        if (HasFrame(*o))
+            o->frameDirty = true;
         POINT origin = ClientOriginOnScreen(*o);
         RECT client = Shift(r, -origin.x, -origin.y);
         InvalidateRect(o->hwnd, &client, TRUE);
@@ -233,16 +267,19 @@ ATOM RegisterClass(const WNDCLASS* wc) {
 BOOL UnregisterClass(LPCWSTR className, HINSTANCE) {
     auto& classes = State().classes;
     ClassRecord* c = FindClass(className);
-    if (c == nullptr) return FALSE;
+    if (c == nullptr)
+        return FALSE;
     for (auto& [key, w] : State().windows)
-        if (!w->foreign && SameName(w->className, c->name)) return FALSE; // still in use
+        if (!w->foreign && SameName(w->className, c->name))
+            return FALSE; // still in use
     classes.erase(classes.begin() + (c - classes.data()));
     return TRUE;
 }
 
 BOOL GetClassInfo(HINSTANCE, LPCWSTR className, WNDCLASS* wc) {
     ClassRecord* c = FindClass(className);
-    if (c == nullptr || wc == nullptr) return FALSE;
+    if (c == nullptr || wc == nullptr)
+        return FALSE;
     *wc = c->wc;
     wc->lpszClassName = className;
     return TRUE;
@@ -250,20 +287,22 @@ BOOL GetClassInfo(HINSTANCE, LPCWSTR className, WNDCLASS* wc) {
 
 // --- creation and destruction --------------------------------------------------
 
-HWND CreateWindowEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
-                    int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+HWND CreateWindowEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
+                    int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                    LPVOID param) {
     ClassRecord* cls = FindClass(className);
     if (cls == nullptr) {
         SetLastError(1407); // no such class
         return nullptr;
     }
-    return ce::detail::CreateWindowOfClass(cls->name, cls->wc, exStyle, windowName, style, x, y, width, height,
-                                           parent, menu, instance, param);
+    return ce::detail::CreateWindowOfClass(cls->name, cls->wc, exStyle, windowName, style, x, y,
+                                           width, height, parent, menu, instance, param);
 }
 
-HWND ce::detail::CreateWindowOfClass(const std::u16string& className, const WNDCLASS& wc, DWORD exStyle,
-                                     LPCWSTR windowName, DWORD style, int x, int y, int width, int height,
-                                     HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+HWND ce::detail::CreateWindowOfClass(const std::u16string& className, const WNDCLASS& wc,
+                                     DWORD exStyle, LPCWSTR windowName, DWORD style, int x, int y,
+                                     int width, int height, HWND parent, HMENU menu,
+                                     HINSTANCE instance, LPVOID param) {
     LPCWSTR classText = className.c_str();
     bool child = (style & WS_CHILD) != 0;
     WindowRecord* parentRecord = Find(parent);
@@ -286,7 +325,8 @@ HWND ce::detail::CreateWindowOfClass(const std::u16string& className, const WNDC
     w.style = style & ~WS_VISIBLE;
     w.exStyle = exStyle;
     SIZE screen = Link().ScreenSize();
-    if (x == CW_USEDEFAULT) x = y = 0;
+    if (x == CW_USEDEFAULT)
+        x = y = 0;
     if (width == CW_USEDEFAULT) {
         width = child ? 0 : screen.cx;
         height = child ? 0 : screen.cy;
@@ -320,18 +360,21 @@ HWND ce::detail::CreateWindowOfClass(const std::u16string& className, const WNDC
     w.erase = true;
     w.frameDirty = BorderOf(w) != 0;
 
-    CREATESTRUCT cs{param,        instance, menu, parent,   height, width, y,
-                    x,            static_cast<LONG>(style), windowName, classText, exStyle};
+    CREATESTRUCT cs{
+        param,      instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
+        windowName, classText, exStyle};
     if (!SendMessage(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) ||
         SendMessage(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
         DestroyWindow(hwnd);
         SetLastError(1400);
         return nullptr;
     }
-    if (Find(hwnd) == nullptr) return nullptr; // WM_CREATE destroyed it
+    if (Find(hwnd) == nullptr)
+        return nullptr; // WM_CREATE destroyed it
     if (style & WS_VISIBLE) {
         if (child)
-            SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+            SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
         else
             ShowWindow(hwnd, SW_SHOW);
     }
@@ -344,7 +387,8 @@ BOOL DestroyWindow(HWND hwnd) {
         SetLastError(1400);
         return FALSE;
     }
-    if (w->destroying) return TRUE;
+    if (w->destroying)
+        return TRUE;
     w->destroying = true;
     hwnd = w->hwnd;
     auto& st = State();
@@ -353,26 +397,34 @@ BOOL DestroyWindow(HWND hwnd) {
         // Owned windows go first, as the user would expect of a closing owner.
         std::vector<HWND> owned;
         for (HWND h : st.topLevels)
-            if (WindowRecord* o = Find(h); o && o->owner == hwnd) owned.push_back(h);
-        for (HWND h : owned) DestroyWindow(h);
+            if (WindowRecord* o = Find(h); o && o->owner == hwnd)
+                owned.push_back(h);
+        for (HWND h : owned)
+            DestroyWindow(h);
     } else if (ShownOnScreen(*w)) {
         InvalidateParentArea(*w, w->rect);
     }
     if (topLevel && (w->style & WS_VISIBLE)) {
         w->style &= ~WS_VISIBLE;
         Link().ConfigureTopLevel(hwnd, w->rect, nullptr,
-                                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
-        if ((w = Find(hwnd)) == nullptr) return TRUE;
+                                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE |
+                                     SWP_HIDEWINDOW);
+        if ((w = Find(hwnd)) == nullptr)
+            return TRUE;
         ExposeArea(hwnd, w->rect);
     }
     SendMessage(hwnd, WM_DESTROY, 0, 0);
-    if ((w = Find(hwnd)) == nullptr) return TRUE;
+    if ((w = Find(hwnd)) == nullptr)
+        return TRUE;
     std::vector<HWND> children = w->children;
-    for (HWND c : children) DestroyWindow(c);
+    for (HWND c : children)
+        DestroyWindow(c);
     SendMessage(hwnd, WM_NCDESTROY, 0, 0);
-    if ((w = Find(hwnd)) == nullptr) return TRUE;
+    if ((w = Find(hwnd)) == nullptr)
+        return TRUE;
     KillTimersOf(hwnd);
-    if (st.focus != nullptr && (st.focus == hwnd || IsChild(hwnd, st.focus))) st.focus = nullptr;
+    if (st.focus != nullptr && (st.focus == hwnd || IsChild(hwnd, st.focus)))
+        st.focus = nullptr;
     if (st.capture == hwnd) {
         st.capture = nullptr;
         Link().ReleaseCapture();
@@ -388,15 +440,20 @@ BOOL DestroyWindow(HWND hwnd) {
 }
 
 BOOL IsWindow(HWND hwnd) {
-    if (hwnd == nullptr) return FALSE;
-    if (Find(hwnd) != nullptr) return TRUE;
-    if (IsOwnHandle(hwnd)) return FALSE;
+    if (hwnd == nullptr)
+        return FALSE;
+    if (Find(hwnd) != nullptr)
+        return TRUE;
+    if (IsOwnHandle(hwnd))
+        return FALSE;
     return Link().GetWindowInfo(PlainHandle(hwnd)).has_value() ? TRUE : FALSE;
 }
 
 BOOL IsWindowVisible(HWND hwnd) {
-    if (WindowRecord* w = Find(hwnd)) return ShownOnScreen(*w) ? TRUE : FALSE;
-    if (hwnd == nullptr || IsOwnHandle(hwnd)) return FALSE;
+    if (WindowRecord* w = Find(hwnd))
+        return ShownOnScreen(*w) ? TRUE : FALSE;
+    if (hwnd == nullptr || IsOwnHandle(hwnd))
+        return FALSE;
     auto info = Link().GetWindowInfo(PlainHandle(hwnd));
     return info && info->visible ? TRUE : FALSE;
 }
@@ -404,7 +461,8 @@ BOOL IsWindowVisible(HWND hwnd) {
 BOOL IsChild(HWND parent, HWND hwnd) {
     WindowRecord* w = Find(hwnd);
     for (int depth = 0; w != nullptr && (w->style & WS_CHILD) && depth < 256; ++depth) {
-        if (w->parent == PlainHandle(parent)) return TRUE;
+        if (w->parent == PlainHandle(parent))
+            return TRUE;
         w = Find(w->parent);
     }
     return FALSE;
@@ -412,13 +470,15 @@ BOOL IsChild(HWND parent, HWND hwnd) {
 
 HWND GetParent(HWND hwnd) {
     WindowRecord* w = Find(hwnd);
-    if (w == nullptr) return nullptr;
+    if (w == nullptr)
+        return nullptr;
     return (w->style & WS_CHILD) ? w->parent : w->owner;
 }
 
 HWND GetWindow(HWND hwnd, UINT relation) {
     WindowRecord* w = Find(hwnd);
-    if (w == nullptr) return nullptr;
+    if (w == nullptr)
+        return nullptr;
     switch (relation) {
     case GW_OWNER:
         return (w->style & WS_CHILD) ? nullptr : w->owner;
@@ -428,15 +488,20 @@ HWND GetWindow(HWND hwnd, UINT relation) {
     case GW_HWNDLAST:
     case GW_HWNDNEXT:
     case GW_HWNDPREV: {
-        if (!(w->style & WS_CHILD)) return nullptr;
+        if (!(w->style & WS_CHILD))
+            return nullptr;
         WindowRecord* parent = Find(w->parent);
-        if (parent == nullptr) return nullptr;
+        if (parent == nullptr)
+            return nullptr;
         // Siblings from the top of the stacking order down.
         std::vector<HWND> order(parent->children.rbegin(), parent->children.rend());
         auto it = std::find(order.begin(), order.end(), w->hwnd);
-        if (relation == GW_HWNDFIRST) return order.front();
-        if (relation == GW_HWNDLAST) return order.back();
-        if (relation == GW_HWNDNEXT) return it + 1 < order.end() ? *(it + 1) : nullptr;
+        if (relation == GW_HWNDFIRST)
+            return order.front();
+        if (relation == GW_HWNDLAST)
+            return order.back();
+        if (relation == GW_HWNDNEXT)
+            return it + 1 < order.end() ? *(it + 1) : nullptr;
         return it > order.begin() ? *(it - 1) : nullptr;
     }
     default:
@@ -446,9 +511,11 @@ HWND GetWindow(HWND hwnd, UINT relation) {
 
 HWND GetDlgItem(HWND parent, int id) {
     WindowRecord* p = Find(parent);
-    if (p == nullptr) return nullptr;
+    if (p == nullptr)
+        return nullptr;
     for (HWND c : p->children)
-        if (WindowRecord* w = Find(c); w && w->id == id) return c;
+        if (WindowRecord* w = Find(c); w && w->id == id)
+            return c;
     return nullptr;
 }
 
@@ -459,17 +526,21 @@ int GetDlgCtrlID(HWND hwnd) {
 
 BOOL EnableWindow(HWND hwnd, BOOL enable) {
     WindowRecord* w = Find(hwnd);
-    if (w == nullptr) return FALSE;
+    if (w == nullptr)
+        return FALSE;
     BOOL wasDisabled = (w->style & WS_DISABLED) ? TRUE : FALSE;
     if (enable)
         w->style &= ~WS_DISABLED;
     else
         w->style |= WS_DISABLED;
-    if (static_cast<bool>(wasDisabled) == !enable) return wasDisabled;
+    if (static_cast<bool>(wasDisabled) == !enable)
+        return wasDisabled;
     if (!enable) {
         auto& st = State();
-        if (st.focus == w->hwnd || IsChild(w->hwnd, st.focus)) SetFocus(nullptr);
-        if (st.capture == w->hwnd) ReleaseCapture();
+        if (st.focus == w->hwnd || IsChild(w->hwnd, st.focus))
+            SetFocus(nullptr);
+        if (st.capture == w->hwnd)
+            ReleaseCapture();
     }
     SendMessage(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
     return wasDisabled;
@@ -483,18 +554,24 @@ BOOL IsWindowEnabled(HWND hwnd) {
 // --- text ----------------------------------------------------------------------
 
 BOOL SetWindowText(HWND hwnd, LPCWSTR text) {
-    if (Find(hwnd) == nullptr) return FALSE;
-    return SendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : u"")) ? TRUE : FALSE;
+    if (Find(hwnd) == nullptr)
+        return FALSE;
+    return SendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : u"")) ? TRUE
+                                                                                         : FALSE;
 }
 
 int GetWindowText(HWND hwnd, LPWSTR buffer, int size) {
-    if (buffer == nullptr || size <= 0) return 0;
+    if (buffer == nullptr || size <= 0)
+        return 0;
     if (Find(hwnd) != nullptr)
-        return static_cast<int>(SendMessage(hwnd, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
+        return static_cast<int>(SendMessage(hwnd, WM_GETTEXT, static_cast<WPARAM>(size),
+                                            reinterpret_cast<LPARAM>(buffer)));
     buffer[0] = 0;
-    if (hwnd == nullptr || IsOwnHandle(hwnd)) return 0;
+    if (hwnd == nullptr || IsOwnHandle(hwnd))
+        return 0;
     auto info = Link().GetWindowInfo(PlainHandle(hwnd));
-    if (!info) return 0;
+    if (!info)
+        return 0;
     int n = std::min<int>(static_cast<int>(info->title.size()), size - 1);
     std::copy_n(info->title.data(), n, buffer);
     buffer[n] = 0;
@@ -502,18 +579,22 @@ int GetWindowText(HWND hwnd, LPWSTR buffer, int size) {
 }
 
 int GetWindowTextLength(HWND hwnd) {
-    if (Find(hwnd) != nullptr) return static_cast<int>(SendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0));
-    if (hwnd == nullptr || IsOwnHandle(hwnd)) return 0;
+    if (Find(hwnd) != nullptr)
+        return static_cast<int>(SendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0));
+    if (hwnd == nullptr || IsOwnHandle(hwnd))
+        return 0;
     auto info = Link().GetWindowInfo(PlainHandle(hwnd));
     return info ? static_cast<int>(info->title.size()) : 0;
 }
 
 int GetClassName(HWND hwnd, LPWSTR buffer, int size) {
-    if (buffer == nullptr || size <= 0) return 0;
+    if (buffer == nullptr || size <= 0)
+        return 0;
     std::u16string name;
     if (WindowRecord* w = Find(hwnd))
         name = w->className;
-    else if (auto info = hwnd && !IsOwnHandle(hwnd) ? Link().GetWindowInfo(PlainHandle(hwnd)) : std::nullopt)
+    else if (auto info = hwnd && !IsOwnHandle(hwnd) ? Link().GetWindowInfo(PlainHandle(hwnd))
+                                                    : std::nullopt)
         name = info->className;
     else
         return 0;
@@ -526,33 +607,39 @@ int GetClassName(HWND hwnd, LPWSTR buffer, int size) {
 // --- geometry ------------------------------------------------------------------
 
 BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
-    if (rect == nullptr) return FALSE;
+    if (rect == nullptr)
+        return FALSE;
     if (WindowRecord* w = Find(hwnd)) {
         *rect = ScreenRectOf(*w);
         return TRUE;
     }
-    if (hwnd == nullptr || IsOwnHandle(hwnd)) return FALSE;
+    if (hwnd == nullptr || IsOwnHandle(hwnd))
+        return FALSE;
     auto info = Link().GetWindowInfo(PlainHandle(hwnd));
-    if (!info) return FALSE;
+    if (!info)
+        return FALSE;
     *rect = info->rect;
     return TRUE;
 }
 
 BOOL GetClientRect(HWND hwnd, LPRECT rect) {
-    if (rect == nullptr) return FALSE;
+    if (rect == nullptr)
+        return FALSE;
     if (WindowRecord* w = Find(hwnd)) {
         *rect = ClientRectOf(*w);
         return TRUE;
     }
     RECT r;
-    if (!GetWindowRect(hwnd, &r)) return FALSE;
+    if (!GetWindowRect(hwnd, &r))
+        return FALSE;
     *rect = {0, 0, r.right - r.left, r.bottom - r.top};
     return TRUE;
 }
 
 BOOL ScreenToClient(HWND hwnd, LPPOINT point) {
     WindowRecord* w = Find(hwnd);
-    if (w == nullptr || point == nullptr) return FALSE;
+    if (w == nullptr || point == nullptr)
+        return FALSE;
     POINT o = ClientOriginOnScreen(*w);
     point->x -= o.x;
     point->y -= o.y;
@@ -561,7 +648,8 @@ BOOL ScreenToClient(HWND hwnd, LPPOINT point) {
 
 BOOL ClientToScreen(HWND hwnd, LPPOINT point) {
     WindowRecord* w = Find(hwnd);
-    if (w == nullptr || point == nullptr) return FALSE;
+    if (w == nullptr || point == nullptr)
+        return FALSE;
     POINT o = ClientOriginOnScreen(*w);
     point->x += o.x;
     point->y += o.y;
@@ -570,8 +658,10 @@ BOOL ClientToScreen(HWND hwnd, LPPOINT point) {
 
 int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
     POINT a{0, 0}, b{0, 0};
-    if (from != nullptr && !ClientToScreen(from, &a)) return 0;
-    if (to != nullptr && !ClientToScreen(to, &b)) return 0;
+    if (from != nullptr && !ClientToScreen(from, &a))
+        return 0;
+    if (to != nullptr && !ClientToScreen(to, &b))
+        return 0;
     LONG dx = a.x - b.x, dy = a.y - b.y;
     for (UINT i = 0; points != nullptr && i < count; ++i) {
         points[i].x += dx;
@@ -584,43 +674,59 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     WindowRecord* w = Find(hwnd);
     if (w == nullptr) {
         // Another program's window (the device's input-panel button, say).
-        if (hwnd == nullptr || IsOwnHandle(hwnd)) return FALSE;
-        return Link().ConfigureTopLevel(PlainHandle(hwnd), RECT{x, y, x + cx, y + cy}, insertAfter, flags).ok ? TRUE
-                                                                                                                : FALSE;
+        if (hwnd == nullptr || IsOwnHandle(hwnd))
+            return FALSE;
+        return Link().ConfigureTopLevel(PlainHandle(hwnd), RECT{x, y, x + cx, y + cy}, insertAfter,
+                                        flags)
+                       .ok
+                   ? TRUE
+                   : FALSE;
     }
     hwnd = w->hwnd;
     bool wasVisible = (w->style & WS_VISIBLE) != 0;
     bool wasShown = ShownOnScreen(*w);
     RECT oldRect = w->rect;
     RECT r = w->rect;
-    if (!(flags & SWP_NOMOVE)) r = Shift(r, x - r.left, y - r.top);
+    if (!(flags & SWP_NOMOVE))
+        r = Shift(r, x - r.left, y - r.top);
     if (!(flags & SWP_NOSIZE)) {
         r.right = r.left + std::max(cx, 0);
         r.bottom = r.top + std::max(cy, 0);
     }
     bool moved = r.left != oldRect.left || r.top != oldRect.top;
-    bool sized = (r.right - r.left) != (oldRect.right - oldRect.left) || (r.bottom - r.top) != (oldRect.bottom - oldRect.top);
-    if (flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
-    if (flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
+    bool sized = (r.right - r.left) != (oldRect.right - oldRect.left) ||
+                 (r.bottom - r.top) != (oldRect.bottom - oldRect.top);
+    if (flags & SWP_SHOWWINDOW)
+        w->style |= WS_VISIBLE;
+    if (flags & SWP_HIDEWINDOW)
+        w->style &= ~WS_VISIBLE;
     bool nowVisible = (w->style & WS_VISIBLE) != 0;
-    if (wasVisible != nowVisible) SendMessage(hwnd, WM_SHOWWINDOW, nowVisible ? TRUE : FALSE, 0);
-    if ((w = Find(hwnd)) == nullptr) return FALSE;
+    if (wasVisible != nowVisible)
+        SendMessage(hwnd, WM_SHOWWINDOW, nowVisible ? TRUE : FALSE, 0);
+    if ((w = Find(hwnd)) == nullptr)
+        return FALSE;
     w->rect = r;
 
     if (!(w->style & WS_CHILD)) {
         if (!(flags & SWP_NOZORDER)) {
-            if (insertAfter == HWND_TOPMOST) w->exStyle |= WS_EX_TOPMOST;
-            if (insertAfter == HWND_NOTOPMOST) w->exStyle &= ~WS_EX_TOPMOST;
+            if (insertAfter == HWND_TOPMOST)
+                w->exStyle |= WS_EX_TOPMOST;
+            if (insertAfter == HWND_NOTOPMOST)
+                w->exStyle &= ~WS_EX_TOPMOST;
         }
         Configured c = Link().ConfigureTopLevel(hwnd, r, insertAfter, flags);
-        if ((w = Find(hwnd)) == nullptr) return FALSE;
-        if (c.ok) w->surface = c.surface;
+        if ((w = Find(hwnd)) == nullptr)
+            return FALSE;
+        if (c.ok)
+            w->surface = c.surface;
         if (wasVisible && (!nowVisible || moved || sized)) {
             ExposeArea(hwnd, oldRect);
-            if ((w = Find(hwnd)) == nullptr) return FALSE;
+            if ((w = Find(hwnd)) == nullptr)
+                return FALSE;
         }
         if (sized || (!wasVisible && nowVisible) || (flags & SWP_FRAMECHANGED)) {
-            if (!(flags & SWP_NOREDRAW) || sized) InvalidateRect(hwnd, nullptr, TRUE);
+            if (!(flags & SWP_NOREDRAW) || sized)
+                InvalidateRect(hwnd, nullptr, TRUE);
             w->frameDirty = HasFrame(*w);
         }
     } else {
@@ -631,8 +737,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
                 if (insertAfter == HWND_BOTTOM) {
                     kids.insert(kids.begin(), hwnd);
                 } else if (auto at = std::find(kids.begin(), kids.end(), PlainHandle(insertAfter));
-                           insertAfter != HWND_TOP && insertAfter != HWND_TOPMOST && insertAfter != HWND_NOTOPMOST &&
-                           at != kids.end()) {
+                           insertAfter != HWND_TOP && insertAfter != HWND_TOPMOST &&
+                           insertAfter != HWND_NOTOPMOST && at != kids.end()) {
                     kids.insert(at, hwnd); // below the window named
                 } else {
                     kids.push_back(hwnd);
@@ -640,25 +746,32 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
             }
         }
         bool nowShown = ShownOnScreen(*w);
-        if (!(flags & SWP_NOREDRAW) && (moved || sized || wasShown != nowShown || !(flags & SWP_NOZORDER))) {
-            if (wasShown) InvalidateParentArea(*w, oldRect);
+        if (!(flags & SWP_NOREDRAW) &&
+            (moved || sized || wasShown != nowShown || !(flags & SWP_NOZORDER))) {
+            if (wasShown)
+                InvalidateParentArea(*w, oldRect);
             if (nowShown) {
                 InvalidateParentArea(*w, r);
-                if ((w = Find(hwnd)) == nullptr) return FALSE;
+                if ((w = Find(hwnd)) == nullptr)
+                    return FALSE;
                 InvalidateRect(hwnd, nullptr, TRUE);
             }
         } else if (sized || (!wasShown && nowShown)) {
             InvalidateRect(hwnd, nullptr, TRUE);
         }
-        if ((w = Find(hwnd)) == nullptr) return FALSE;
+        if ((w = Find(hwnd)) == nullptr)
+            return FALSE;
         w->frameDirty = HasFrame(*w);
     }
     if (!nowVisible) {
         auto& st = State();
         // The control losing the focus hears of it, so that it stops showing it.
-        if (st.focus != nullptr && (st.focus == hwnd || IsChild(hwnd, st.focus))) SetFocus(nullptr);
-        if (st.capture == hwnd) ReleaseCapture();
-        if (Find(hwnd) == nullptr) return FALSE;
+        if (st.focus != nullptr && (st.focus == hwnd || IsChild(hwnd, st.focus)))
+            SetFocus(nullptr);
+        if (st.capture == hwnd)
+            ReleaseCapture();
+        if (Find(hwnd) == nullptr)
+            return FALSE;
     }
     WINDOWPOS pos{hwnd, insertAfter, r.left, r.top, r.right - r.left, r.bottom - r.top, flags};
     SendMessage(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
@@ -672,13 +785,15 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
 
 BOOL ShowWindow(HWND hwnd, int command) {
     WindowRecord* w = Find(hwnd);
-    if (w == nullptr) return FALSE;
+    if (w == nullptr)
+        return FALSE;
     BOOL wasVisible = (w->style & WS_VISIBLE) ? TRUE : FALSE;
     constexpr UINT keep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER;
     switch (command) {
     case SW_HIDE:
     case SW_MINIMIZE:
-        if (wasVisible) SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, keep | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+        if (wasVisible)
+            SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, keep | SWP_NOACTIVATE | SWP_HIDEWINDOW);
         break;
     case SW_SHOWNA:
     case SW_SHOWNOACTIVATE:
@@ -693,15 +808,17 @@ BOOL ShowWindow(HWND hwnd, int command) {
 
 HWND ChildWindowFromPoint(HWND parent, POINT clientPoint) {
     WindowRecord* p = Find(parent);
-    if (p == nullptr) return nullptr;
+    if (p == nullptr)
+        return nullptr;
     RECT client = ClientRectOf(*p);
-    if (clientPoint.x < client.left || clientPoint.y < client.top || clientPoint.x >= client.right ||
-        clientPoint.y >= client.bottom)
+    if (clientPoint.x < client.left || clientPoint.y < client.top ||
+        clientPoint.x >= client.right || clientPoint.y >= client.bottom)
         return nullptr;
     for (auto it = p->children.rbegin(); it != p->children.rend(); ++it) {
         WindowRecord* c = Find(*it);
-        if (c != nullptr && (c->style & WS_VISIBLE) && clientPoint.x >= c->rect.left && clientPoint.x < c->rect.right &&
-            clientPoint.y >= c->rect.top && clientPoint.y < c->rect.bottom)
+        if (c != nullptr && (c->style & WS_VISIBLE) && clientPoint.x >= c->rect.left &&
+            clientPoint.x < c->rect.right && clientPoint.y >= c->rect.top &&
+            clientPoint.y < c->rect.bottom)
             return c->hwnd;
     }
     return p->hwnd;
@@ -717,14 +834,16 @@ HWND WindowFromPoint(POINT screenPoint) {
         }
     }
     WindowRecord* w = Find(top);
-    if (w == nullptr) return top;
+    if (w == nullptr)
+        return top;
     // Down through the children under the point.
     HWND at = w->hwnd;
     for (int depth = 0; depth < 64; ++depth) {
         POINT p = screenPoint;
         ScreenToClient(at, &p);
         HWND next = ChildWindowFromPoint(at, p);
-        if (next == nullptr || next == at) break;
+        if (next == nullptr || next == at)
+            break;
         at = next;
     }
     return at;
@@ -735,13 +854,18 @@ HWND WindowFromPoint(POINT screenPoint) {
 BOOL SetForegroundWindow(HWND hwnd) {
     bool withOwned = (reinterpret_cast<std::uintptr_t>(hwnd) & 1) != 0;
     HWND plain = PlainHandle(hwnd);
-    if (WindowRecord* w = Find(plain)) plain = TopLevelOf(w)->hwnd;
-    if (plain == nullptr) return FALSE;
-    HWND target = withOwned ? reinterpret_cast<HWND>(reinterpret_cast<std::uintptr_t>(plain) | 1) : plain;
+    if (WindowRecord* w = Find(plain))
+        plain = TopLevelOf(w)->hwnd;
+    if (plain == nullptr)
+        return FALSE;
+    HWND target =
+        withOwned ? reinterpret_cast<HWND>(reinterpret_cast<std::uintptr_t>(plain) | 1) : plain;
     return Link().SetForeground(target) ? TRUE : FALSE;
 }
 
-HWND GetForegroundWindow() { return Link().GetForeground(); }
+HWND GetForegroundWindow() {
+    return Link().GetForeground();
+}
 
 HWND GetActiveWindow() {
     HWND fg = Link().GetForeground();
@@ -750,7 +874,8 @@ HWND GetActiveWindow() {
 
 HWND SetActiveWindow(HWND hwnd) {
     HWND old = GetActiveWindow();
-    if (Find(hwnd) == nullptr) return nullptr;
+    if (Find(hwnd) == nullptr)
+        return nullptr;
     SetForegroundWindow(hwnd);
     return old;
 }
@@ -760,12 +885,15 @@ HWND SetFocus(HWND hwnd) {
     HWND old = st.focus;
     if (hwnd != nullptr) {
         WindowRecord* w = Find(hwnd);
-        if (w == nullptr || (w->style & WS_DISABLED)) return nullptr;
+        if (w == nullptr || (w->style & WS_DISABLED))
+            return nullptr;
         hwnd = w->hwnd;
     }
-    if (hwnd == old) return old;
+    if (hwnd == old)
+        return old;
     st.focus = hwnd;
-    if (old != nullptr && Find(old) != nullptr) SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
+    if (old != nullptr && Find(old) != nullptr)
+        SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
     if (hwnd != nullptr && Find(hwnd) != nullptr && st.focus == hwnd)
         SendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
     return old;
@@ -773,7 +901,8 @@ HWND SetFocus(HWND hwnd) {
 
 HWND GetFocus() {
     auto& st = State();
-    if (st.focus != nullptr && Find(st.focus) == nullptr) st.focus = nullptr;
+    if (st.focus != nullptr && Find(st.focus) == nullptr)
+        st.focus = nullptr;
     return st.focus;
 }
 
@@ -781,10 +910,12 @@ HWND SetCapture(HWND hwnd) {
     auto& st = State();
     HWND old = GetCapture();
     WindowRecord* w = Find(hwnd);
-    if (w == nullptr) return old;
+    if (w == nullptr)
+        return old;
     st.capture = w->hwnd;
     Link().SetCapture(TopLevelOf(w)->hwnd);
-    if (old != nullptr && old != st.capture) SendMessage(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
+    if (old != nullptr && old != st.capture)
+        SendMessage(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
     return old;
 }
 
@@ -793,16 +924,19 @@ BOOL ReleaseCapture() {
     HWND old = st.capture;
     st.capture = nullptr;
     Link().ReleaseCapture();
-    if (old != nullptr && Find(old) != nullptr) SendMessage(old, WM_CAPTURECHANGED, 0, 0);
+    if (old != nullptr && Find(old) != nullptr)
+        SendMessage(old, WM_CAPTURECHANGED, 0, 0);
     return TRUE;
 }
 
 HWND GetCapture() {
     auto& st = State();
-    if (st.capture == nullptr) return nullptr;
+    if (st.capture == nullptr)
+        return nullptr;
     WindowRecord* w = Find(st.capture);
     // The device drops capture when the window is hidden or another program takes it.
-    if (w == nullptr || Link().GetCapture() != TopLevelOf(w)->hwnd) st.capture = nullptr;
+    if (w == nullptr || Link().GetCapture() != TopLevelOf(w)->hwnd)
+        st.capture = nullptr;
     return st.capture;
 }
 
@@ -811,13 +945,15 @@ HWND FindWindow(LPCWSTR className, LPCWSTR windowName) {
     if (className != nullptr) {
         if (IS_INTRESOURCE(className)) {
             ClassRecord* c = FindClass(className);
-            if (c == nullptr) return nullptr;
+            if (c == nullptr)
+                return nullptr;
             cls = c->name;
         } else {
             cls = std::u16string(className);
         }
     }
-    if (windowName != nullptr) title = std::u16string(windowName);
+    if (windowName != nullptr)
+        title = std::u16string(windowName);
     return Link().FindWindow(cls, title);
 }
 
@@ -826,13 +962,19 @@ HWND FindWindow(LPCWSTR className, LPCWSTR windowName) {
 LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
     WindowRecord* w = FindAny(hwnd);
     if (w == nullptr || w->foreign) {
-        if (index == GWL_WNDPROC && w != nullptr) return reinterpret_cast<LONG_PTR>(w->proc);
-        if (hwnd == nullptr || IsOwnHandle(hwnd)) return 0;
+        if (index == GWL_WNDPROC && w != nullptr)
+            return reinterpret_cast<LONG_PTR>(w->proc);
+        if (hwnd == nullptr || IsOwnHandle(hwnd))
+            return 0;
         auto info = Link().GetWindowInfo(PlainHandle(hwnd));
-        if (!info) return 0;
-        if (index == GWL_STYLE) return static_cast<LONG>(info->style);
-        if (index == GWL_EXSTYLE) return static_cast<LONG>(info->exStyle);
-        if (index == GWL_WNDPROC) return reinterpret_cast<LONG_PTR>(&DefWindowProc);
+        if (!info)
+            return 0;
+        if (index == GWL_STYLE)
+            return static_cast<LONG>(info->style);
+        if (index == GWL_EXSTYLE)
+            return static_cast<LONG>(info->exStyle);
+        if (index == GWL_WNDPROC)
+            return reinterpret_cast<LONG_PTR>(&DefWindowProc);
         return 0;
     }
     switch (index) {
@@ -862,7 +1004,8 @@ LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
 
 LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
     WindowRecord* w = FindAny(hwnd);
-    if (index == GWL_WNDPROC && w == nullptr && hwnd != nullptr && !IsOwnHandle(hwnd) && IsWindow(hwnd)) {
+    if (index == GWL_WNDPROC && w == nullptr && hwnd != nullptr && !IsOwnHandle(hwnd) &&
+        IsWindow(hwnd)) {
         // Replacing the procedure of another program's window: this program then
         // sees that window's changes of place and visibility through its own
         // procedure, which passes them on to DefWindowProc at the end of the chain.
@@ -880,7 +1023,8 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
     }
     LONG_PTR old = GetWindowLongPtr(w->hwnd, index);
     if (w->foreign) {
-        if (index != GWL_WNDPROC) return 0;
+        if (index != GWL_WNDPROC)
+            return 0;
         w->proc = ProcFromToken(value) != nullptr ? ProcFromToken(value) : DefWindowProc;
         return old;
     }
@@ -893,7 +1037,8 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
         break;
     case GWL_EXSTYLE:
         w->exStyle = static_cast<DWORD>(value);
-        if (!(w->style & WS_CHILD)) Link().SetExStyle(w->hwnd, w->exStyle);
+        if (!(w->style & WS_CHILD))
+            Link().SetExStyle(w->hwnd, w->exStyle);
         break;
     case GWL_USERDATA:
         w->userData = value;
@@ -916,21 +1061,24 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
 }
 
 LONG GetWindowLong(HWND hwnd, int index) {
-    if (index == GWL_WNDPROC) return ProcToken(reinterpret_cast<WNDPROC>(GetWindowLongPtr(hwnd, index)));
+    if (index == GWL_WNDPROC)
+        return ProcToken(reinterpret_cast<WNDPROC>(GetWindowLongPtr(hwnd, index)));
     return static_cast<LONG>(GetWindowLongPtr(hwnd, index));
 }
 
 LONG SetWindowLong(HWND hwnd, int index, LONG value) {
     if (index == GWL_WNDPROC) {
         WNDPROC proc = ProcFromToken(value);
-        return ProcToken(reinterpret_cast<WNDPROC>(SetWindowLongPtr(hwnd, index, reinterpret_cast<LONG_PTR>(proc))));
+        return ProcToken(reinterpret_cast<WNDPROC>(
+            SetWindowLongPtr(hwnd, index, reinterpret_cast<LONG_PTR>(proc))));
     }
     return static_cast<LONG>(SetWindowLongPtr(hwnd, index, value));
 }
 
 LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     WNDPROC real = ProcFromToken(reinterpret_cast<LONG_PTR>(proc));
-    if (real == nullptr) return 0;
+    if (real == nullptr)
+        return 0;
     return real(hwnd, msg, wParam, lParam);
 }
 
@@ -941,9 +1089,11 @@ namespace ce {
 void ResetWindowing() {
     auto& st = State();
     std::vector<HWND> tops = st.topLevels;
-    for (auto it = tops.rbegin(); it != tops.rend(); ++it) DestroyWindow(*it);
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it)
+        DestroyWindow(*it);
     for (auto& [key, w] : st.windows)
-        if (w->foreign) Link().Watch(w->hwnd, false);
+        if (w->foreign)
+            Link().Watch(w->hwnd, false);
     st.windows.clear();
     st.topLevels.clear();
     st.classes.clear();

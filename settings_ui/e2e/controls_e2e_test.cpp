@@ -8,8 +8,8 @@
 #include "platform/dialogs/dialog_units.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
-#include "platform/windows.h"
 #include "platform/windowing/ui_style.h"
+#include "platform/windows.h"
 
 #include <gtest/gtest.h>
 
@@ -86,8 +86,7 @@ Ink InkOf(const std::u16string& text, bool bold = false,
 // Where the screen shows the text whole in the area (the centre of its
 // ink's box): a place where the ink's pixels are one colour and all the
 // others the ground's.
-std::optional<POINT> Find(const automation::Picture& screen, RECT area, const Ink& text)
-{
+std::optional<POINT> Find(const automation::Picture& screen, RECT area, const Ink& text) {
     if (text.width == 0)
         return std::nullopt;
     for (int y = std::max<int>(0, area.top);
@@ -114,13 +113,11 @@ std::optional<POINT> Find(const automation::Picture& screen, RECT area, const In
     return std::nullopt;
 }
 
-bool Shows(const automation::Picture& screen, RECT area, const Ink& text)
-{
+bool Shows(const automation::Picture& screen, RECT area, const Ink& text) {
     return Find(screen, area, text).has_value();
 }
 
-int CountColour(const automation::Picture& screen, RECT r, std::uint32_t colour)
-{
+int CountColour(const automation::Picture& screen, RECT r, std::uint32_t colour) {
     int n = 0;
     for (int y = r.top; y < r.bottom; ++y)
         for (int x = r.left; x < r.right; ++x)
@@ -132,13 +129,11 @@ class Controls : public SettingsE2eTest {
 protected:
     // Opens the settings window with a key of the calculator's face and waits
     // for its page.
-    bool OpenWith(int key)
-    {
+    bool OpenWith(int key) {
         session.TapKey(key);
         return WaitUntil([&] { return session.SettingsWindow().has_value(); }) && WaitPage();
     }
-    bool WaitPage()
-    {
+    bool WaitPage() {
         return WaitUntil([&] {
             auto shot = session.device().Screenshot();
             page = shot ? SettingsPageOrigin(*shot) : std::nullopt;
@@ -146,8 +141,7 @@ protected:
         });
     }
     // The tabs share the bottom strip of the tab control, which fills the window.
-    void TapTab(int tab)
-    {
+    void TapTab(int tab) {
         auto d = session.SettingsWindow();
         ASSERT_TRUE(d);
         const int width = ce::DialogUnitsToPixelsX(159, base);
@@ -155,37 +149,31 @@ protected:
         session.device().Tap(d->rect.left + width * (2 * tab + 1) / 8, bottom - 8);
     }
 
-    POINT PagePoint(int x, int y) const
-    {
+    POINT PagePoint(int x, int y) const {
         return {page->x + ce::DialogUnitsToPixelsX(x, base),
                 page->y + ce::DialogUnitsToPixelsY(y, base)};
     }
-    RECT PageRect(int x, int y, int cx, int cy) const
-    {
+    RECT PageRect(int x, int y, int cx, int cy) const {
         POINT a = PagePoint(x, y), b = PagePoint(x + cx, y + cy);
         return {a.x, a.y, b.x, b.y};
     }
-    void TapPage(int x, int y)
-    {
+    void TapPage(int x, int y) {
         POINT p = PagePoint(x, y);
         session.device().Tap(p.x, p.y);
     }
-    void Key(const char* name)
-    {
+    void Key(const char* name) {
         auto k = automation::KeyByName(name);
         ASSERT_TRUE(k) << name;
         session.device().Key(k->virtualKey, k->character);
     }
 
-    std::optional<automation::WindowEntry> WindowOfClass(const std::u16string& name)
-    {
+    std::optional<automation::WindowEntry> WindowOfClass(const std::u16string& name) {
         for (const automation::WindowEntry& w : session.device().Windows())
             if (w.className == name && w.visible)
                 return w;
         return std::nullopt;
     }
-    std::optional<automation::WindowEntry> WindowTitled(const std::u16string& title)
-    {
+    std::optional<automation::WindowEntry> WindowTitled(const std::u16string& title) {
         for (const automation::WindowEntry& w : session.device().Windows())
             if (w.title == title && w.visible)
                 return w;
@@ -219,13 +207,11 @@ protected:
     std::optional<POINT> page; // where the visible page's client area starts
 };
 
-
 // --- drop-down lists ---
 
 // The template's height of a drop-down list is the room of its list: every
 // item shows at once, none needs the arrows.
-TEST_F(Controls, TheLcdColourListShowsItsFourColoursAtOnce)
-{
+TEST_F(Controls, TheLcdColourListShowsItsFourColoursAtOnce) {
     StartWith();
     ASSERT_TRUE(OpenWith(KeyWindowIcon)); // the Properties page
     TapPage(46 + 20, 81 + 5);
@@ -240,8 +226,7 @@ TEST_F(Controls, TheLcdColourListShowsItsFourColoursAtOnce)
     EXPECT_TRUE(WaitUntil([&] { return !WindowOfClass(u"ce_ComboList").has_value(); }));
 }
 
-TEST_F(Controls, TheEditorsDecimalsListShowsItsFiveItemsAtOnce)
-{
+TEST_F(Controls, TheEditorsDecimalsListShowsItsFiveItemsAtOnce) {
     StartWith();
     ASSERT_TRUE(OpenWith(KeySet));
     TapTab(1);
@@ -270,8 +255,7 @@ TEST_F(Controls, TheEditorsDecimalsListShowsItsFiveItemsAtOnce)
 
 // The four columns are wider than the list beside its vertical bar: the
 // horizontal bar's arrow brings the rest of the Rate column into view.
-TEST_F(Controls, TheRateColumnIsReadWholeAfterASidewaysScroll)
-{
+TEST_F(Controls, TheRateColumnIsReadWholeAfterASidewaysScroll) {
     StartWith();
     ASSERT_TRUE(OpenWith(KeySet));
     TapTab(1);
@@ -299,8 +283,7 @@ TEST_F(Controls, TheRateColumnIsReadWholeAfterASidewaysScroll)
 // A focus ring is the button face's grey inverted, dot by dot.
 constexpr std::uint32_t FocusDot = 0x3F3F3F;
 
-int FocusDots(const automation::Picture& screen, RECT r)
-{
+int FocusDots(const automation::Picture& screen, RECT r) {
     int n = 0;
     for (int y = r.top; y < r.bottom; ++y)
         for (int x = r.left; x < r.right; ++x)
@@ -311,13 +294,12 @@ int FocusDots(const automation::Picture& screen, RECT r)
 // The focus leaves a button whose page is hidden with it, though nothing
 // else takes it then: a button that had it before Delete and a tab switch
 // must not still show it beside the one that has it after the question.
-TEST_F(Controls, AfterDeleteAndYesOnlyOneButtonShowsTheFocus)
-{
+TEST_F(Controls, AfterDeleteAndYesOnlyOneButtonShowsTheFocus) {
     StartWith();
     ASSERT_TRUE(OpenWith(KeySet));
     TapTab(1);
     ASSERT_TRUE(ShowsAll([&] { return PageRect(0, 0, 154, 146); }, {u"Country", u"Rate"}));
-    TapPage(20, 40); // Austria: neither the euro's row nor the base's
+    TapPage(20, 40);       // Austria: neither the euro's row nor the base's
     TapPage(92 + 15, 137); // Edit, then Cancel: the focus comes back to Edit
     ASSERT_TRUE(WaitUntil([&] {
         auto e = WindowTitled(u"Add / Edit Currency");
@@ -359,8 +341,7 @@ TEST_F(Controls, AfterDeleteAndYesOnlyOneButtonShowsTheFocus)
 
 // Tab goes through the page's controls in the template's order (Add, Edit,
 // Delete, the list); arriving on the list selects a row, which shows.
-TEST_F(Controls, TabReachesTheCurrencyListWhichSelectsARow)
-{
+TEST_F(Controls, TabReachesTheCurrencyListWhichSelectsARow) {
     StartWith();
     ASSERT_TRUE(OpenWith(KeySet));
     TapTab(1);
@@ -383,8 +364,7 @@ TEST_F(Controls, TabReachesTheCurrencyListWhichSelectsARow)
 
 // The row of tabs is a stop of the window's tab order, after the page's
 // fields: reached by Tab it shows its focus, and Right goes to the next tab.
-TEST_F(Controls, TabReachesTheRowOfTabsAndRightTurnsThePage)
-{
+TEST_F(Controls, TabReachesTheRowOfTabsAndRightTurnsThePage) {
     StartWith();
     ASSERT_TRUE(OpenWith(KeySet)); // the Settings page, its tax rate field focused
     auto d = session.SettingsWindow();
@@ -414,13 +394,12 @@ TEST_F(Controls, TabReachesTheRowOfTabsAndRightTurnsThePage)
 
 // The editor's rate of a euro-zone row cannot be typed into, and looks it:
 // the grey face, where the fields that take typing are white.
-TEST_F(Controls, TheEditorsRateOfAEuroZoneRowShowsTheGreyFace)
-{
+TEST_F(Controls, TheEditorsRateOfAEuroZoneRowShowsTheGreyFace) {
     StartWith();
     ASSERT_TRUE(OpenWith(KeySet));
     TapTab(1);
     ASSERT_TRUE(ShowsAll([&] { return PageRect(0, 0, 154, 146); }, {u"Country", u"Rate"}));
-    TapPage(20, 40); // Austria, a euro-zone row
+    TapPage(20, 40);       // Austria, a euro-zone row
     TapPage(92 + 15, 137); // Edit
     ASSERT_TRUE(WaitUntil([&] {
         auto e = WindowTitled(u"Add / Edit Currency");
@@ -452,8 +431,7 @@ TEST_F(Controls, TheEditorsRateOfAEuroZoneRowShowsTheGreyFace)
 // The launcher's icon window is painted in the button face beside the
 // input-panel button: the menu bar is that face too, so no square shows
 // round the icon.
-TEST_F(Controls, TheIconWindowSitsOnTheMenuBarWithoutASeam)
-{
+TEST_F(Controls, TheIconWindowSitsOnTheMenuBarWithoutASeam) {
     ASSERT_TRUE(session.CopyProgram(VELMO_ICON_EXECUTABLE, "VelmoIcon"));
     SavedState state;
     state.settings.ShowIcon = 1;
@@ -472,7 +450,8 @@ TEST_F(Controls, TheIconWindowSitsOnTheMenuBarWithoutASeam)
         ground = screen.At(icon.left, icon.top);
         bar = screen.At(icon.left - 2, icon.top);
         return ground == bar;
-    })) << std::hex << "icon ground " << ground << ", menu bar " << bar;
+    })) << std::hex
+        << "icon ground " << ground << ", menu bar " << bar;
 }
 
 } // namespace

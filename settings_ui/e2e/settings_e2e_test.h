@@ -14,16 +14,14 @@ namespace velmo_e2e {
 
 class SettingsE2eTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::string error;
         ASSERT_TRUE(session.Open(&error)) << error;
         base = ce::BaseUnitsOfFont(u"Tahoma", 8);
     }
 
     // Starts Velmo on a settings file made from the defaults by change.
-    void StartWith(const std::function<void(SavedState&)>& change = {})
-    {
+    void StartWith(const std::function<void(SavedState&)>& change = {}) {
         SavedState state;
         state.settings.ShowIcon = 0;
         if (change)
@@ -32,16 +30,14 @@ protected:
         ASSERT_TRUE(session.Start());
     }
 
-    SavedState Saved()
-    {
+    SavedState Saved() {
         SavedState state;
         EXPECT_TRUE(session.ReadSettings(state));
         return state;
     }
 
     // The screen as it is now.
-    automation::Picture Shot()
-    {
+    automation::Picture Shot() {
         auto shot = session.device().Screenshot();
         return shot ? *shot : automation::Picture{};
     }

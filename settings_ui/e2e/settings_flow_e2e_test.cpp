@@ -39,8 +39,7 @@ using velmo_testing::WaitUntil;
 
 using Region = std::vector<std::uint32_t>;
 
-Region Cut(const automation::Picture& p, POINT from, POINT to)
-{
+Region Cut(const automation::Picture& p, POINT from, POINT to) {
     Region r;
     for (int y = from.y; y < to.y; ++y)
         for (int x = from.x; x < to.x; ++x)
@@ -48,8 +47,7 @@ Region Cut(const automation::Picture& p, POINT from, POINT to)
     return r;
 }
 
-int Count(const Region& r, const std::function<bool(std::uint32_t)>& is)
-{
+int Count(const Region& r, const std::function<bool(std::uint32_t)>& is) {
     int n = 0;
     for (std::uint32_t c : r)
         n += is(c);
@@ -60,8 +58,7 @@ class SettingsFlow : public SettingsE2eTest {
 protected:
     // The blue pixels of the visible page's title, row by row: they tell the
     // pages apart.
-    std::vector<int> Title(const automation::Picture& screen)
-    {
+    std::vector<int> Title(const automation::Picture& screen) {
         std::vector<int> title;
         std::optional<POINT> origin = SettingsPageOrigin(screen);
         if (!origin)
@@ -74,8 +71,7 @@ protected:
         return title;
     }
     // Waits for a page whose title is not `other`; its title.
-    std::vector<int> WaitTitleOtherThan(const std::vector<int>& other)
-    {
+    std::vector<int> WaitTitleOtherThan(const std::vector<int>& other) {
         std::vector<int> title;
         WaitUntil([&] {
             title = Title(Shot());
@@ -85,26 +81,22 @@ protected:
     }
 
     // Opens the window with Set, on the Settings page.
-    void Open()
-    {
+    void Open() {
         session.TapKey(KeySet);
         ASSERT_TRUE(WaitUntil([&] { return session.SettingsWindow().has_value(); }));
         settingsTitle = WaitTitleOtherThan({});
         ASSERT_FALSE(settingsTitle.empty());
     }
 
-    POINT PagePoint(int x, int y) const
-    {
+    POINT PagePoint(int x, int y) const {
         return {page.x + ce::DialogUnitsToPixelsX(x, base),
                 page.y + ce::DialogUnitsToPixelsY(y, base)};
     }
-    void TapPage(int x, int y)
-    {
+    void TapPage(int x, int y) {
         POINT p = PagePoint(x, y);
         session.device().Tap(p.x, p.y);
     }
-    void TapTab(int tab)
-    {
+    void TapTab(int tab) {
         auto d = session.SettingsWindow();
         ASSERT_TRUE(d);
         const int width = ce::DialogUnitsToPixelsX(159, base);
@@ -113,23 +105,23 @@ protected:
     }
 
     // A key or a chord by its ce-ctl name ("tab", "ctrl+shift+tab").
-    void Key(const char* name)
-    {
+    void Key(const char* name) {
         auto chord = automation::ChordByName(name);
         ASSERT_TRUE(chord) << name;
         ASSERT_TRUE(session.device().Chord(*chord)) << name;
     }
-    void Type(std::u16string_view digits)
-    {
+    void Type(std::u16string_view digits) {
         for (char16_t c : digits)
             session.device().Key(c == u'.' ? 0xBE : unsigned(c), c);
     }
 
     // Taps the navigation bar's ok and waits for the window to go and for the
     // settings file it writes.
-    bool Ok()
-    {
-        if (!WaitUntil([&] { auto d = session.SettingsWindow(); return d && d->foreground; }))
+    bool Ok() {
+        if (!WaitUntil([&] {
+                auto d = session.SettingsWindow();
+                return d && d->foreground;
+            }))
             return false;
         fs::remove(session.settingsPath());
         session.device().Tap(OkButton.x, OkButton.y);
@@ -138,22 +130,19 @@ protected:
     }
 
     // The currency picker: a small popup of the program.
-    std::optional<automation::WindowEntry> Picker()
-    {
+    std::optional<automation::WindowEntry> Picker() {
         for (const automation::WindowEntry& w : session.device().Windows())
             if (w.visible && w.pid == session.pid() && w.className == u"Dialog" &&
                 w.title != u"Velmo")
                 return w;
         return std::nullopt;
     }
-    bool WaitPicker(bool open, milliseconds timeout = milliseconds(5000))
-    {
+    bool WaitPicker(bool open, milliseconds timeout = milliseconds(5000)) {
         return WaitUntil([&] { return Picker().has_value() == open; }, timeout);
     }
     // Taps currency button 1 until its picker opens: a tap that comes within
     // the moment after a picker closed only ends that moment.
-    std::optional<automation::WindowEntry> TapButton1ForPicker()
-    {
+    std::optional<automation::WindowEntry> TapButton1ForPicker() {
         for (int attempt = 0; attempt < 3; ++attempt) {
             session.device().Tap(Button1().x, Button1().y);
             if (WaitPicker(true, milliseconds(1000)))
@@ -168,15 +157,13 @@ protected:
     POINT Group1() const { return PagePoint(4, 31); }
 
     // The currency editor, over the Currencies page.
-    std::optional<automation::WindowEntry> Editor()
-    {
+    std::optional<automation::WindowEntry> Editor() {
         for (const automation::WindowEntry& w : session.device().Windows())
             if (w.title == u"Add / Edit Currency" && w.visible)
                 return w;
         return std::nullopt;
     }
-    bool WaitEditor(bool open)
-    {
+    bool WaitEditor(bool open) {
         return WaitUntil([&] {
             auto editor = Editor();
             return open ? editor && editor->foreground : !editor;
@@ -190,8 +177,7 @@ protected:
 // What the picker covered is drawn again whole when it goes: the symbol box
 // of a line that went from ATS to AUD and back shows ATS as it did at first,
 // without a stroke of AUD in it.
-TEST_F(SettingsFlow, TheSymbolBoxUnderAClosedPickerShowsOnlyTheNewSymbol)
-{
+TEST_F(SettingsFlow, TheSymbolBoxUnderAClosedPickerShowsOnlyTheNewSymbol) {
     StartWith([](SavedState& s) { s.settings.IndexCurrency1 = RowAustria; });
     ASSERT_NO_FATAL_FAILURE(Open());
     const POINT from{Group1().x + 46, Group1().y + 39}, to{Group1().x + 89, Group1().y + 58};
@@ -226,8 +212,7 @@ TEST_F(SettingsFlow, TheSymbolBoxUnderAClosedPickerShowsOnlyTheNewSymbol)
 
 // A rate typed beside a currency button stays when the button's picker is
 // closed by a tap outside it: no other currency was chosen.
-TEST_F(SettingsFlow, APickerClosedWithoutAChoiceKeepsTheTypedRate)
-{
+TEST_F(SettingsFlow, APickerClosedWithoutAChoiceKeepsTheTypedRate) {
     StartWith([](SavedState& s) { s.settings.IndexCurrency1 = RowAustralia; });
     ASSERT_NO_FATAL_FAILURE(Open());
     TapPage(120, 61); // the rate field beside button 1
@@ -248,8 +233,7 @@ TEST_F(SettingsFlow, APickerClosedWithoutAChoiceKeepsTheTypedRate)
 // The currency button from the keyboard: Tab reaches it and it shows the
 // focus; Space or Enter opens its picker (Enter is not the window's ok); the
 // picker's keys move the highlight, Enter chooses, Esc leaves all as it was.
-TEST_F(SettingsFlow, TheCurrencyPickerIsWorkedByTheKeyboard)
-{
+TEST_F(SettingsFlow, TheCurrencyPickerIsWorkedByTheKeyboard) {
     struct Case {
         std::vector<const char*> keys; // in the open picker
         int row;                       // the row currency 1 ends on
@@ -295,8 +279,7 @@ TEST_F(SettingsFlow, TheCurrencyPickerIsWorkedByTheKeyboard)
 
 // Ctrl+Tab and Ctrl+Shift+Tab go round the tabs from wherever the focus is,
 // the tax rate field included.
-TEST_F(SettingsFlow, CtrlTabGoesRoundTheTabs)
-{
+TEST_F(SettingsFlow, CtrlTabGoesRoundTheTabs) {
     StartWith();
     ASSERT_NO_FATAL_FAILURE(Open());
     std::vector<int> titles[4];
@@ -331,8 +314,7 @@ TEST_F(SettingsFlow, CtrlTabGoesRoundTheTabs)
 
 // Enter on a selected row of the Currencies list edits it, as a double tap
 // does, and leaves the window open.
-TEST_F(SettingsFlow, EnterOnASelectedRowOpensTheEditor)
-{
+TEST_F(SettingsFlow, EnterOnASelectedRowOpensTheEditor) {
     StartWith();
     ASSERT_NO_FATAL_FAILURE(Open());
     TapTab(1);
@@ -355,8 +337,7 @@ TEST_F(SettingsFlow, EnterOnASelectedRowOpensTheEditor)
 // euro-zone row, so that it shows blue). Both sort first in the list.
 class TwoRowsOfOneCountry : public SettingsFlow {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         SettingsFlow::SetUp();
         ASSERT_NO_FATAL_FAILURE(StartWith([](SavedState& s) {
             CurrencyTable& table = s.settings.Currencies;
@@ -381,8 +362,7 @@ protected:
     // Taps Beta's row, whichever of the top two it is, and waits for it to be
     // selected. The rows are the runs of one ground colour in the Symbol
     // column's empty right part.
-    void SelectBeta()
-    {
+    void SelectBeta() {
         std::vector<std::pair<int, int>> rows;
         ASSERT_TRUE(WaitUntil([&] {
             automation::Picture shot = Shot();
@@ -419,8 +399,7 @@ protected:
     }
 
     // The message box of the program, above the settings window.
-    bool WaitMessageBox(bool open)
-    {
+    bool WaitMessageBox(bool open) {
         return WaitUntil([&] {
             for (const automation::WindowEntry& w : session.device().Windows())
                 if (w.className == u"Dialog" && w.visible && w.rect.bottom - w.rect.top < 200 &&
@@ -431,8 +410,7 @@ protected:
     }
 };
 
-TEST_F(TwoRowsOfOneCountry, EditChangesTheSelectedRowAndNotTheOther)
-{
+TEST_F(TwoRowsOfOneCountry, EditChangesTheSelectedRowAndNotTheOther) {
     ASSERT_NO_FATAL_FAILURE(SelectBeta());
     TapPage(92 + 15, 137); // Edit
     ASSERT_TRUE(WaitEditor(true));
@@ -453,8 +431,7 @@ TEST_F(TwoRowsOfOneCountry, EditChangesTheSelectedRowAndNotTheOther)
     EXPECT_EQ(beta.IsEC, 1);
 }
 
-TEST_F(TwoRowsOfOneCountry, DeleteRemovesTheSelectedRowAndNotTheOther)
-{
+TEST_F(TwoRowsOfOneCountry, DeleteRemovesTheSelectedRowAndNotTheOther) {
     ASSERT_NO_FATAL_FAILURE(SelectBeta());
     TapPage(62 + 13, 137); // Delete
     ASSERT_TRUE(WaitMessageBox(true));

@@ -55,8 +55,7 @@ struct PageView {
 
 using velmo_testing::WaitUntil;
 
-std::string FileBytes(const fs::path& path)
-{
+std::string FileBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -66,22 +65,21 @@ std::string FileBytes(const fs::path& path)
 // read-only mount of its own for the superuser, whom permissions do not stop.
 class ReadOnlyFolder {
 public:
-    explicit ReadOnlyFolder(fs::path folder) : folder_(std::move(folder))
-    {
+    explicit ReadOnlyFolder(fs::path folder) : folder_(std::move(folder)) {
         if (geteuid() != 0) {
-            fs::permissions(folder_, fs::perms::owner_write | fs::perms::group_write |
-                                         fs::perms::others_write, fs::perm_options::remove);
+            fs::permissions(
+                folder_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                fs::perm_options::remove);
             ok_ = true;
             return;
         }
         mounted_ = unshare(CLONE_NEWNS) == 0 &&
                    mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
                    mount(folder_.c_str(), folder_.c_str(), nullptr, MS_BIND, nullptr) == 0;
-        ok_ = mounted_ && mount(nullptr, folder_.c_str(), nullptr,
-                                MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+        ok_ = mounted_ && mount(nullptr, folder_.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY,
+                                nullptr) == 0;
     }
-    ~ReadOnlyFolder()
-    {
+    ~ReadOnlyFolder() {
         if (mounted_)
             umount2(folder_.c_str(), MNT_DETACH);
         else if (ok_)
@@ -104,26 +102,27 @@ protected:
     std::optional<automation::WindowEntry> Dialog() { return session.SettingsWindow(); }
 
     // A message box: a small dialog of the program, above everything else.
-    std::optional<automation::WindowEntry> MessageBoxWindow()
-    {
+    std::optional<automation::WindowEntry> MessageBoxWindow() {
         for (const automation::WindowEntry& w : session.device().Windows())
             if (w.className == u"Dialog" && w.visible && w.rect.bottom - w.rect.top < 200)
                 return w;
         return std::nullopt;
     }
 
-    bool WaitMessageBox() { return WaitUntil([&] { return MessageBoxWindow().has_value(); }); }
-    bool WaitNoMessageBox() { return WaitUntil([&] { return !MessageBoxWindow().has_value(); }); }
+    bool WaitMessageBox() {
+        return WaitUntil([&] { return MessageBoxWindow().has_value(); });
+    }
+    bool WaitNoMessageBox() {
+        return WaitUntil([&] { return !MessageBoxWindow().has_value(); });
+    }
 
     // Opens the window with a key of the calculator's face and waits for its page.
-    bool OpenWith(int key)
-    {
+    bool OpenWith(int key) {
         session.TapKey(key);
         return WaitUntil([&] { return Dialog().has_value(); }) && WaitPage();
     }
 
-    bool OpenOnTab(int tab)
-    {
+    bool OpenOnTab(int tab) {
         auto calc = session.Calculator();
         if (!calc)
             return false;
@@ -132,8 +131,7 @@ protected:
     }
 
     // The visible page and its title, found on the screen.
-    std::optional<PageView> ReadPage(const automation::Picture& screen)
-    {
+    std::optional<PageView> ReadPage(const automation::Picture& screen) {
         std::optional<POINT> origin = SettingsPageOrigin(screen);
         if (!origin)
             return std::nullopt;
@@ -146,8 +144,7 @@ protected:
         return view;
     }
 
-    bool WaitPage()
-    {
+    bool WaitPage() {
         return WaitUntil([&] {
             auto shot = session.device().Screenshot();
             if (!shot)
@@ -158,19 +155,17 @@ protected:
     }
 
     // A page point given in its template's dialog units, on the screen.
-    POINT PagePoint(int x, int y) const
-    {
-        return {page->origin.x + ce::DialogUnitsToPixelsX(x, base), page->origin.y + ce::DialogUnitsToPixelsY(y, base)};
+    POINT PagePoint(int x, int y) const {
+        return {page->origin.x + ce::DialogUnitsToPixelsX(x, base),
+                page->origin.y + ce::DialogUnitsToPixelsY(y, base)};
     }
-    void TapPage(int x, int y)
-    {
+    void TapPage(int x, int y) {
         POINT p = PagePoint(x, y);
         session.device().Tap(p.x, p.y);
     }
 
     // The tabs share the bottom strip of the tab control, which fills the window.
-    void TapTab(int tab)
-    {
+    void TapTab(int tab) {
         auto d = Dialog();
         ASSERT_TRUE(d);
         const int width = ce::DialogUnitsToPixelsX(159, base);
@@ -178,8 +173,7 @@ protected:
         session.device().Tap(d->rect.left + width * (2 * tab + 1) / 8, bottom - 8);
     }
 
-    std::vector<int> TitleAfterTab(int tab)
-    {
+    std::vector<int> TitleAfterTab(int tab) {
         std::vector<int> before = page ? page->title : std::vector<int>{};
         TapTab(tab);
         WaitUntil([&] {
@@ -195,12 +189,14 @@ protected:
     // Taps the navigation bar's ok and waits for the window to go and for the
     // settings file it writes (taken away first, so that even an unchanged
     // file is seen being written).
-    bool Ok(const fs::path& settingsFile = {})
-    {
+    bool Ok(const fs::path& settingsFile = {}) {
         const fs::path file =
             settingsFile.empty() ? fs::path(session.settingsPath()) : settingsFile;
         // The navigation bar's ok is the foreground dialog's.
-        if (!WaitUntil([&] { auto d = Dialog(); return d && d->foreground; }))
+        if (!WaitUntil([&] {
+                auto d = Dialog();
+                return d && d->foreground;
+            }))
             return false;
         fs::remove(file);
         session.device().Tap(OkButton.x, OkButton.y);
@@ -210,8 +206,7 @@ protected:
 
     // Text typed key by key: keys and taps reach the program in the order
     // they were made, which typed text as a whole does not keep.
-    void Type(std::u16string_view text)
-    {
+    void Type(std::u16string_view text) {
         for (char16_t c : text) {
             unsigned vk = 0;
             if (c >= u'a' && c <= u'z')
@@ -232,8 +227,7 @@ protected:
     // The ok reaches the program as a posted command, which goes ahead of
     // typing still queued: before it, wait for what was typed to show, that
     // is for the field's pixels to differ from before and hold still.
-    bool WaitFieldShows(POINT from, POINT to, const automation::Picture& before)
-    {
+    bool WaitFieldShows(POINT from, POINT to, const automation::Picture& before) {
         auto region = [&](const automation::Picture& p) {
             std::vector<std::uint32_t> v;
             for (int y = from.y; y < to.y; ++y)
@@ -254,27 +248,25 @@ protected:
         });
     }
     // Types into the tax rate field (whose text is selected when the page opens).
-    void TypeTaxRate(std::u16string_view text)
-    {
+    void TypeTaxRate(std::u16string_view text) {
         const automation::Picture before = Shot();
         Key("DELETE");
         Type(text);
         EXPECT_TRUE(WaitFieldShows(PagePoint(49, 17), PagePoint(95, 27), before));
     }
-    void Key(const char* name)
-    {
+    void Key(const char* name) {
         auto k = automation::KeyByName(name);
         ASSERT_TRUE(k) << name;
         session.device().Key(k->virtualKey, k->character);
     }
 
     // The calculator's face once it is drawn and holds still.
-    std::vector<std::uint32_t> SettledFace()
-    {
+    std::vector<std::uint32_t> SettledFace() {
         std::vector<std::uint32_t> last, now;
         WaitUntil([&] {
             now = CalculatorFace();
-            const bool drawn = !now.empty() && std::count(now.begin(), now.end(), now.front()) < long(now.size()) / 2;
+            const bool drawn = !now.empty() && std::count(now.begin(), now.end(), now.front()) <
+                                                   long(now.size()) / 2;
             const bool settled = drawn && now == last;
             last = now;
             return settled;
@@ -283,8 +275,7 @@ protected:
     }
 
     // The calculator's window as the screen shows it, row by row.
-    std::vector<std::uint32_t> CalculatorFace()
-    {
+    std::vector<std::uint32_t> CalculatorFace() {
         std::vector<std::uint32_t> face;
         auto calc = session.Calculator();
         auto shot = session.device().Screenshot();
@@ -296,8 +287,7 @@ protected:
         return face;
     }
 
-    int CountColour(const automation::Picture& screen, POINT from, POINT to, std::uint32_t colour)
-    {
+    int CountColour(const automation::Picture& screen, POINT from, POINT to, std::uint32_t colour) {
         int n = 0;
         for (int y = from.y; y < to.y; ++y)
             for (int x = from.x; x < to.x; ++x)
@@ -308,8 +298,7 @@ protected:
     std::optional<PageView> page;
 };
 
-TEST_F(SettingsWindow, EachWayInOpensItsTabAndTabsSwitchPagesWithoutStoring)
-{
+TEST_F(SettingsWindow, EachWayInOpensItsTabAndTabsSwitchPagesWithoutStoring) {
     StartWith();
     ASSERT_TRUE(OpenWith(KeySet));
     std::vector<int> titles[4];
@@ -320,7 +309,8 @@ TEST_F(SettingsWindow, EachWayInOpensItsTabAndTabsSwitchPagesWithoutStoring)
     EXPECT_EQ(TitleAfterTab(0), titles[0]);
     for (int i = 0; i < 4; ++i)
         for (int j = i + 1; j < 4; ++j)
-            EXPECT_NE(titles[i], titles[j]) << "tabs " << i << " and " << j << " show the same page";
+            EXPECT_NE(titles[i], titles[j])
+                << "tabs " << i << " and " << j << " show the same page";
     EXPECT_EQ(SettingsBytes(), before) << "a tab switch wrote the settings";
     ASSERT_TRUE(Ok());
 
@@ -335,8 +325,7 @@ TEST_F(SettingsWindow, EachWayInOpensItsTabAndTabsSwitchPagesWithoutStoring)
     ASSERT_TRUE(Ok());
 }
 
-TEST_F(SettingsWindow, OkWithNoTabVisitedStoresTheTaxRateAndBothRatesAsShown)
-{
+TEST_F(SettingsWindow, OkWithNoTabVisitedStoresTheTaxRateAndBothRatesAsShown) {
     StartWith([](SavedState& s) {
         s.settings.TaxRate = 7.123456;
         s.settings.IndexCurrency1 = 14; // Australia
@@ -355,8 +344,7 @@ TEST_F(SettingsWindow, OkWithNoTabVisitedStoresTheTaxRateAndBothRatesAsShown)
 
 // An installed copy keeps its file in the device's Program Files/Velmo: ok
 // writes that file, the one the calculator loads, and shows nothing.
-TEST_F(SettingsWindow, OkOfAnInstalledCopyWritesTheFileTheCalculatorUses)
-{
+TEST_F(SettingsWindow, OkOfAnInstalledCopyWritesTheFileTheCalculatorUses) {
     const fs::path installed =
         fs::path(session.programDir()).parent_path() / "root" / "Program Files" / "Velmo";
     const fs::path file = installed / "calcSettings.dat";
@@ -373,7 +361,10 @@ TEST_F(SettingsWindow, OkOfAnInstalledCopyWritesTheFileTheCalculatorUses)
     for (int i = 0; i < 3; ++i)
         session.TapKey(Key1);
     ASSERT_TRUE(OpenWith(KeySet));
-    ASSERT_TRUE(WaitUntil([&] { auto d = Dialog(); return d && d->foreground; }));
+    ASSERT_TRUE(WaitUntil([&] {
+        auto d = Dialog();
+        return d && d->foreground;
+    }));
     fs::remove(file);
     session.device().Tap(OkButton.x, OkButton.y);
     ASSERT_TRUE(WaitUntil([&] { return !Dialog().has_value(); }));
@@ -388,8 +379,7 @@ TEST_F(SettingsWindow, OkOfAnInstalledCopyWritesTheFileTheCalculatorUses)
     EXPECT_EQ(saved.engine.CurrentRegister().PaddedText(), u"          111.");
 }
 
-TEST_F(SettingsWindow, ATaxRateTypedWithACommaIsWhatTaxPlusAdds)
-{
+TEST_F(SettingsWindow, ATaxRateTypedWithACommaIsWhatTaxPlusAdds) {
     StartWith();
     ASSERT_TRUE(OpenWith(KeySet));
     TypeTaxRate(u"12,5");
@@ -404,8 +394,7 @@ TEST_F(SettingsWindow, ATaxRateTypedWithACommaIsWhatTaxPlusAdds)
 
 // Whether a rate box shows the painted, left-aligned rate (its field is
 // hidden) rather than the right-aligned text of the field over it.
-bool PaintedRateShows(const automation::Picture& screen, POINT group)
-{
+bool PaintedRateShows(const automation::Picture& screen, POINT group) {
     int ink = 0;
     for (int y = group.y + 41; y < group.y + 56; ++y)
         for (int x = group.x + 141; x < group.x + 166; ++x)
@@ -413,8 +402,7 @@ bool PaintedRateShows(const automation::Picture& screen, POINT group)
     return ink > 0;
 }
 
-TEST_F(SettingsWindow, EcAndBaseCurrenciesShowTheirRatePaintedAndTheEcNamesInBoldBlue)
-{
+TEST_F(SettingsWindow, EcAndBaseCurrenciesShowTheirRatePaintedAndTheEcNamesInBoldBlue) {
     StartWith([](SavedState& s) {
         s.settings.IndexCurrency1 = 6; // Germany, a euro-zone row
         s.settings.IndexCurrency2 = 1; // the base currency
@@ -423,17 +411,18 @@ TEST_F(SettingsWindow, EcAndBaseCurrenciesShowTheirRatePaintedAndTheEcNamesInBol
     const POINT button1 = PagePoint(35, 40), button1End = PagePoint(145, 52);
     const POINT button2 = PagePoint(35, 81), button2End = PagePoint(145, 93);
     automation::Picture screen = session.ScreenWhen([&](const automation::Picture& shot) {
-        return CountColour(shot, button1, button1End, EcBlue) > 0 && PaintedRateShows(shot, PagePoint(4, 31));
+        return CountColour(shot, button1, button1End, EcBlue) > 0 &&
+               PaintedRateShows(shot, PagePoint(4, 31));
     });
     EXPECT_GT(CountColour(screen, button1, button1End, EcBlue), 20);
     EXPECT_EQ(CountColour(screen, button2, button2End, EcBlue), 0);
     EXPECT_TRUE(PaintedRateShows(screen, PagePoint(4, 31))) << "field 1008 is shown for an EC row";
-    EXPECT_TRUE(PaintedRateShows(screen, PagePoint(4, 72))) << "field 1009 is shown for the base row";
+    EXPECT_TRUE(PaintedRateShows(screen, PagePoint(4, 72)))
+        << "field 1009 is shown for the base row";
     ASSERT_TRUE(Ok());
 }
 
-TEST_F(SettingsWindow, AnOrdinaryCurrencyHasItsRateInAField)
-{
+TEST_F(SettingsWindow, AnOrdinaryCurrencyHasItsRateInAField) {
     StartWith([](SavedState& s) { s.settings.IndexCurrency1 = 14; });
     ASSERT_TRUE(OpenWith(KeySet));
     automation::Picture screen = session.ScreenWhen([&](const automation::Picture& shot) {
@@ -443,16 +432,15 @@ TEST_F(SettingsWindow, AnOrdinaryCurrencyHasItsRateInAField)
     ASSERT_TRUE(Ok());
 }
 
-TEST_F(SettingsWindow, WhatIsTypedNeverStoresAValueTheFileCannotGiveBack)
-{
+TEST_F(SettingsWindow, WhatIsTypedNeverStoresAValueTheFileCannotGiveBack) {
     struct Case {
         std::u16string typed;
         double taxRate;
     };
     const Case cases[] = {
-        {u"", 5.0},        // an empty field keeps the rate
-        {u".", 5.0},       // so does a lone point
-        {u"-3a", 3.0},     // the filter drops the sign and the letter
+        {u"", 5.0},    // an empty field keeps the rate
+        {u".", 5.0},   // so does a lone point
+        {u"-3a", 3.0}, // the filter drops the sign and the letter
     };
     StartWith();
     for (const Case& c : cases) {
@@ -479,16 +467,14 @@ TEST_F(SettingsWindow, WhatIsTypedNeverStoresAValueTheFileCannotGiveBack)
 // taps the row it means whatever height the rows have.
 class CurrencyList : public SettingsWindow {
 protected:
-    void OpenList()
-    {
+    void OpenList() {
         ASSERT_TRUE(OpenWith(KeySet));
         TitleAfterTab(1);
     }
 
     // The y ranges of the rows in view, top first: the runs of one ground
     // colour in the Symbol column's empty right part, below the grey header.
-    std::vector<std::pair<int, int>> Rows(const automation::Picture& screen)
-    {
+    std::vector<std::pair<int, int>> Rows(const automation::Picture& screen) {
         std::vector<std::pair<int, int>> rows;
         const int x = page->origin.x + 166;
         const int top = PagePoint(0, 14).y, bottom = PagePoint(0, 129).y;
@@ -504,8 +490,7 @@ protected:
         return rows;
     }
 
-    std::vector<std::pair<int, int>> RowsNow()
-    {
+    std::vector<std::pair<int, int>> RowsNow() {
         std::vector<std::pair<int, int>> rows;
         WaitUntil([&] {
             auto shot = session.device().Screenshot();
@@ -519,8 +504,7 @@ protected:
     // Taps a row and waits for the list to show it selected. A second tap on
     // the selected row is a double tap, whose editor may cover the row at
     // once: there is no selection to wait for then.
-    void TapRow(int row, bool waitSelected = true)
-    {
+    void TapRow(int row, bool waitSelected = true) {
         auto rows = RowsNow();
         ASSERT_GT(rows.size(), std::size_t(row));
         const int y = (rows[row].first + rows[row].second) / 2;
@@ -533,12 +517,12 @@ protected:
                 return false;
             const std::uint32_t c = shot->At(page->origin.x + 166, y);
             return c != 0xFFFFFF && c != 0xF7F8F3;
-        })) << "row " << row << " was not selected";
+        })) << "row "
+            << row << " was not selected";
     }
 
     // Waits for the rows in view drawn in the euro-zone blue to be these.
-    ::testing::AssertionResult EcRowsAre(const std::vector<int>& expected)
-    {
+    ::testing::AssertionResult EcRowsAre(const std::vector<int>& expected) {
         std::vector<int> seen;
         if (WaitUntil([&] { return (seen = EcRows()) == expected; }))
             return ::testing::AssertionSuccess();
@@ -549,29 +533,27 @@ protected:
     }
 
     // Which rows in view are drawn in the euro-zone blue.
-    std::vector<int> EcRows()
-    {
+    std::vector<int> EcRows() {
         auto shot = session.device().Screenshot();
         std::vector<int> ec;
         if (!shot)
             return ec;
         auto rows = Rows(*shot);
         for (std::size_t i = 0; i < rows.size(); ++i)
-            if (CountColour(*shot, {PagePoint(1, 0).x, rows[i].first}, {PagePoint(150, 0).x, rows[i].second}, EcBlue) > 0)
+            if (CountColour(*shot, {PagePoint(1, 0).x, rows[i].first},
+                            {PagePoint(150, 0).x, rows[i].second}, EcBlue) > 0)
                 ec.push_back(int(i));
         return ec;
     }
 
     // A tap on a column header, and the sorted rows it shows: with the
     // default table the euro-zone rows in view tell the orders apart.
-    void SortByRate()
-    {
+    void SortByRate() {
         TapPage(130, 18);
         // Nine rows show above the horizontal scroll bar.
         EXPECT_TRUE(EcRowsAre({1, 8})); // GBP, IEP*, USD, EUR, CAD, CHF, SGD, AUD, DEM*
     }
-    void SortByCountry()
-    {
+    void SortByCountry() {
         TapPage(20, 18);
         EXPECT_TRUE(EcRowsAre({1, 2, 8})); // Australia, Austria*, Belgium*, ... Finland*
     }
@@ -580,8 +562,7 @@ protected:
     void Delete() { TapButton(62, 27); }
     void Edit() { TapButton(92, 30); }
 
-    std::optional<automation::WindowEntry> Editor()
-    {
+    std::optional<automation::WindowEntry> Editor() {
         for (const automation::WindowEntry& w : session.device().Windows())
             if (w.title == u"Add / Edit Currency" && w.visible)
                 return w;
@@ -589,8 +570,7 @@ protected:
     }
     // Waits for the editor to be in front (its ok is then the navigation
     // bar's), or gone.
-    bool WaitEditor(bool open)
-    {
+    bool WaitEditor(bool open) {
         bool ok = WaitUntil([&] {
             auto editor = Editor();
             return open ? editor && editor->foreground : !editor;
@@ -598,8 +578,7 @@ protected:
         return ok;
     }
     // A point of the editor given in its template's dialog units.
-    POINT EditorPoint(int x, int y)
-    {
+    POINT EditorPoint(int x, int y) {
         auto editor = Editor();
         if (!editor)
             return {0, 0};
@@ -608,19 +587,16 @@ protected:
         return {left + ce::DialogUnitsToPixelsX(x, base), top + ce::DialogUnitsToPixelsY(y, base)};
     }
     // Taps into a field of the editor, given by its template's top-left corner.
-    void TapEditorField(int x, int y)
-    {
+    void TapEditorField(int x, int y) {
         POINT p = EditorPoint(x + 39, y + 6);
         session.device().Tap(p.x, p.y);
     }
-    void TapEditorOk()
-    {
+    void TapEditorOk() {
         ASSERT_TRUE(WaitEditor(true));
         session.device().Tap(OkButton.x, OkButton.y);
     }
     // Adds Poland's zloty through the editor, typed key by key, and confirms it.
-    void AddZloty()
-    {
+    void AddZloty() {
         Add();
         ASSERT_TRUE(WaitEditor(true));
         // The country field has the focus; the tab key goes from field to field.
@@ -641,8 +617,7 @@ protected:
     }
 };
 
-TEST_F(CurrencyList, TheEuroAndTheBaseRowOnlyShowTheirRefusal)
-{
+TEST_F(CurrencyList, TheEuroAndTheBaseRowOnlyShowTheirRefusal) {
     StartWith();
     OpenList();
     SortByRate(); // GBP, IEP, USD, EUR, ...
@@ -658,8 +633,7 @@ TEST_F(CurrencyList, TheEuroAndTheBaseRowOnlyShowTheirRefusal)
     EXPECT_EQ(saved.settings.Currencies.Count, 29);
 }
 
-TEST_F(CurrencyList, DeletingCurrencyOnesRowAfterYesMakesItTheBaseAndNoChangesNothing)
-{
+TEST_F(CurrencyList, DeletingCurrencyOnesRowAfterYesMakesItTheBaseAndNoChangesNothing) {
     StartWith([](SavedState& s) {
         s.settings.IndexCurrency1 = 19; // Great Britain, the lowest rate
         s.settings.IndexCurrency2 = 24; // Norway, after it in the table
@@ -679,13 +653,13 @@ TEST_F(CurrencyList, DeletingCurrencyOnesRowAfterYesMakesItTheBaseAndNoChangesNo
     SavedState saved = Saved();
     ASSERT_EQ(saved.settings.Currencies.Count, 28);
     EXPECT_EQ(saved.settings.IndexCurrency1, 1);
-    EXPECT_EQ(std::u16string(FieldText(saved.settings.Currencies.Rows[saved.settings.IndexCurrency2].Country)),
+    EXPECT_EQ(std::u16string(
+                  FieldText(saved.settings.Currencies.Rows[saved.settings.IndexCurrency2].Country)),
               u"Norway");
     EXPECT_EQ(saved.settings.Currencies.Rows[19].Country, std::u16string(u"Hong Kong"));
 }
 
-TEST_F(CurrencyList, AfterDeletingAMiddleRowTheRowsBehindItKeepTheirOwnData)
-{
+TEST_F(CurrencyList, AfterDeletingAMiddleRowTheRowsBehindItKeepTheirOwnData) {
     StartWith();
     OpenList();
     SortByRate();
@@ -703,8 +677,7 @@ TEST_F(CurrencyList, AfterDeletingAMiddleRowTheRowsBehindItKeepTheirOwnData)
     EXPECT_EQ(std::u16string(FieldText(saved.settings.Currencies.Rows[2].Country)), u"Belgium");
 }
 
-TEST_F(CurrencyList, AddWithBlankFieldsIsRefusedAndACancelledAddAddsNothing)
-{
+TEST_F(CurrencyList, AddWithBlankFieldsIsRefusedAndACancelledAddAddsNothing) {
     StartWith();
     OpenList();
     Add();
@@ -719,8 +692,7 @@ TEST_F(CurrencyList, AddWithBlankFieldsIsRefusedAndACancelledAddAddsNothing)
     EXPECT_EQ(Saved().settings.Currencies.Count, 29);
 }
 
-TEST_F(CurrencyList, AConfirmedAddIsAppendedToTheTable)
-{
+TEST_F(CurrencyList, AConfirmedAddIsAppendedToTheTable) {
     StartWith();
     OpenList();
     ASSERT_NO_FATAL_FAILURE(AddZloty());
@@ -736,8 +708,7 @@ TEST_F(CurrencyList, AConfirmedAddIsAppendedToTheTable)
     EXPECT_EQ(added.Decimals, 2) << "a new currency rounds to two decimals unless told otherwise";
 }
 
-TEST_F(CurrencyList, AnAddToAFullTableIsRefusedWithAMessage)
-{
+TEST_F(CurrencyList, AnAddToAFullTableIsRefusedWithAMessage) {
     StartWith([](SavedState& s) {
         CurrencyTable& table = s.settings.Currencies;
         for (int i = table.Count; i < MaxCurrencies; ++i) {
@@ -759,8 +730,7 @@ TEST_F(CurrencyList, AnAddToAFullTableIsRefusedWithAMessage)
     EXPECT_EQ(saved.settings.FindByCountry(u"Poland"), MaxCurrencies);
 }
 
-TEST_F(CurrencyList, ADoubleTapEditsAndAnEcRatesFieldTakesNoTyping)
-{
+TEST_F(CurrencyList, ADoubleTapEditsAndAnEcRatesFieldTakesNoTyping) {
     StartWith();
     OpenList();
     SortByRate();
@@ -791,11 +761,12 @@ protected:
     void OpenProperties() { ASSERT_TRUE(OpenWith(KeyWindowIcon)); }
     void TapBox(int y) { TapPage(15, y + 5); }
     std::string ShortcutPath() const { return session_root() + "/Windows/StartUp/Velmo.lnk"; }
-    std::string session_root() const { return fs::path(session.programDir()).parent_path().string() + "/root"; }
+    std::string session_root() const {
+        return fs::path(session.programDir()).parent_path().string() + "/root";
+    }
 };
 
-TEST_F(Properties, RegisterToStartupWritesTheShortcutAndTheDeviceRunsIt)
-{
+TEST_F(Properties, RegisterToStartupWritesTheShortcutAndTheDeviceRunsIt) {
     StartWith();
     OpenProperties();
     TapBox(22);
@@ -814,12 +785,13 @@ TEST_F(Properties, RegisterToStartupWritesTheShortcutAndTheDeviceRunsIt)
     auto second = automation::TestDevice::Start(options, &error);
     ASSERT_TRUE(second) << error;
     std::optional<automation::WindowEntry> started;
-    EXPECT_TRUE(second->session().WaitWindow(u"VELMO_CALCULATOR", u"Velmo", automation::WindowState::Visible,
-                                             milliseconds(5000), &started));
+    EXPECT_TRUE(second->session().WaitWindow(u"VELMO_CALCULATOR", u"Velmo",
+                                             automation::WindowState::Visible, milliseconds(5000),
+                                             &started));
     if (started) {
         second->session().Post(started->hwnd, WM_CLOSE, 0, 0);
-        EXPECT_TRUE(second->session().WaitWindow(u"VELMO_CALCULATOR", u"Velmo", automation::WindowState::Gone,
-                                                 milliseconds(5000)));
+        EXPECT_TRUE(second->session().WaitWindow(
+            u"VELMO_CALCULATOR", u"Velmo", automation::WindowState::Gone, milliseconds(5000)));
     }
     second->Stop();
 
@@ -831,8 +803,7 @@ TEST_F(Properties, RegisterToStartupWritesTheShortcutAndTheDeviceRunsIt)
 
 // A folder named beyond Latin-1: the shortcut names it whole, the page reads
 // it back as registered, and a device started on the same root runs it.
-TEST_F(Properties, AShortcutToAFolderBeyondLatin1IsReadBackAndRunByTheDevice)
-{
+TEST_F(Properties, AShortcutToAFolderBeyondLatin1IsReadBackAndRunByTheDevice) {
     const fs::path folder =
         fs::path(session.programDir()).parent_path() / u8"p_\u00e4_\u00f6_\u7a7a_\u20ac";
     fs::create_directories(folder);
@@ -862,9 +833,8 @@ TEST_F(Properties, AShortcutToAFolderBeyondLatin1IsReadBackAndRunByTheDevice)
                                              &started));
     if (started) {
         second->session().Post(started->hwnd, WM_CLOSE, 0, 0);
-        EXPECT_TRUE(second->session().WaitWindow(u"VELMO_CALCULATOR", u"Velmo",
-                                                 automation::WindowState::Gone,
-                                                 milliseconds(5000)));
+        EXPECT_TRUE(second->session().WaitWindow(
+            u"VELMO_CALCULATOR", u"Velmo", automation::WindowState::Gone, milliseconds(5000)));
     }
     second->Stop();
 
@@ -882,8 +852,7 @@ TEST_F(Properties, AShortcutToAFolderBeyondLatin1IsReadBackAndRunByTheDevice)
 
 // Another copy's shortcut shows unticked, and an ok that leaves the box so
 // leaves that copy's shortcut as it was.
-TEST_F(Properties, AnotherCopysShortcutIsNeitherShownAsThisOnesNorRemoved)
-{
+TEST_F(Properties, AnotherCopysShortcutIsNeitherShownAsThisOnesNorRemoved) {
     const std::string other = "17#\"/opt/other/Velmo.exe\"";
     fs::create_directories(fs::path(ShortcutPath()).parent_path());
     std::ofstream(ShortcutPath(), std::ios::binary) << other;
@@ -895,8 +864,7 @@ TEST_F(Properties, AnotherCopysShortcutIsNeitherShownAsThisOnesNorRemoved)
 
 // A Startup folder that cannot be written: ok says that the shortcut was not
 // written, instead of a box found unticked at the next opening.
-TEST_F(Properties, AShortcutThatCannotBeWrittenIsReported)
-{
+TEST_F(Properties, AShortcutThatCannotBeWrittenIsReported) {
     const fs::path startup = fs::path(session_root()) / "Windows" / "StartUp";
     fs::create_directories(startup);
     ReadOnlyFolder readOnly(startup);
@@ -905,7 +873,10 @@ TEST_F(Properties, AShortcutThatCannotBeWrittenIsReported)
     StartWith();
     OpenProperties();
     TapBox(22);
-    ASSERT_TRUE(WaitUntil([&] { auto d = Dialog(); return d && d->foreground; }));
+    ASSERT_TRUE(WaitUntil([&] {
+        auto d = Dialog();
+        return d && d->foreground;
+    }));
     session.device().Tap(OkButton.x, OkButton.y);
     ASSERT_TRUE(WaitMessageBox()) << "the failed write was not reported";
     EXPECT_EQ(MessageBoxWindow()->title, u"Velmo");
@@ -917,8 +888,7 @@ TEST_F(Properties, AShortcutThatCannotBeWrittenIsReported)
     EXPECT_FALSE(fs::exists(startup / "Velmo.lnk"));
 }
 
-TEST_F(Properties, AlwaysOnTopHoldsAtOnceWithoutMovingAndAfterARestart)
-{
+TEST_F(Properties, AlwaysOnTopHoldsAtOnceWithoutMovingAndAfterARestart) {
     StartWith();
     const RECT before = session.CalculatorRect();
     OpenProperties();
@@ -939,8 +909,7 @@ TEST_F(Properties, AlwaysOnTopHoldsAtOnceWithoutMovingAndAfterARestart)
     EXPECT_TRUE(calc->topmost);
 }
 
-TEST_F(Properties, WhiteIsStoredAndTheDisplayTurnsWhiteWhenTheWindowCloses)
-{
+TEST_F(Properties, WhiteIsStoredAndTheDisplayTurnsWhiteWhenTheWindowCloses) {
     // The face of a calculator that starts on the white scheme.
     StartWith([](SavedState& s) { s.settings.ScreenColor = 3; });
     const std::vector<std::uint32_t> white = SettledFace();
@@ -971,8 +940,7 @@ TEST_F(Properties, WhiteIsStoredAndTheDisplayTurnsWhiteWhenTheWindowCloses)
     EXPECT_TRUE(WaitUntil([&] { return CalculatorFace() == white; }));
 }
 
-TEST_F(Properties, TheIconOptionWithoutALauncherStaysOff)
-{
+TEST_F(Properties, TheIconOptionWithoutALauncherStaysOff) {
     StartWith();
     OpenProperties();
     TapBox(59);
@@ -980,25 +948,23 @@ TEST_F(Properties, TheIconOptionWithoutALauncherStaysOff)
     EXPECT_EQ(Saved().settings.ShowIcon, 0);
 }
 
-TEST_F(SettingsWindow, AboutShowsTheProgramsIcon)
-{
+TEST_F(SettingsWindow, AboutShowsTheProgramsIcon) {
     StartWith();
     ASSERT_TRUE(OpenOnTab(3));
-    EXPECT_TRUE(session.WaitAboutIcon(page->origin)) << "the icon is not drawn where the page puts it";
+    EXPECT_TRUE(session.WaitAboutIcon(page->origin))
+        << "the icon is not drawn where the page puts it";
     ASSERT_TRUE(Ok());
 }
 
 // The currency picker a currency button opens: a small popup of the program.
-std::optional<automation::WindowEntry> Picker(VelmoSession& session)
-{
+std::optional<automation::WindowEntry> Picker(VelmoSession& session) {
     for (const automation::WindowEntry& w : session.device().Windows())
         if (w.visible && w.pid == session.pid() && w.className == u"Dialog" && w.title != u"Velmo")
             return w;
     return std::nullopt;
 }
 
-TEST_F(SettingsWindow, ACurrencyButtonPicksAndTheTapThatClosedItsPickerDoesNotReopenIt)
-{
+TEST_F(SettingsWindow, ACurrencyButtonPicksAndTheTapThatClosedItsPickerDoesNotReopenIt) {
     StartWith([](SavedState& s) { s.settings.IndexCurrency1 = 14; }); // Australia
     ASSERT_TRUE(OpenWith(KeySet));
     const POINT button = PagePoint(60, 46);
@@ -1015,12 +981,15 @@ TEST_F(SettingsWindow, ACurrencyButtonPicksAndTheTapThatClosedItsPickerDoesNotRe
     session.device().Tap(button.x, button.y);
     std::optional<automation::WindowEntry> popup;
     ASSERT_TRUE(WaitUntil([&] { return (popup = Picker(session)).has_value(); }));
-    EXPECT_NEAR(popup->rect.left, PagePoint(35, 0).x, 1) << "the popup hangs from the button's left edge";
+    EXPECT_NEAR(popup->rect.left, PagePoint(35, 0).x, 1)
+        << "the popup hangs from the button's left edge";
     session.device().Tap(popup->rect.left + 20, popup->rect.top + 23);
     ASSERT_TRUE(WaitUntil([&] { return !Picker(session).has_value(); }));
     // The line now shows an EC currency: its name in the euro-zone blue.
     const POINT button1 = PagePoint(35, 40), button1End = PagePoint(145, 52);
-    session.ScreenWhen([&](const automation::Picture& shot) { return CountColour(shot, button1, button1End, EcBlue) > 0; });
+    session.ScreenWhen([&](const automation::Picture& shot) {
+        return CountColour(shot, button1, button1End, EcBlue) > 0;
+    });
     ASSERT_TRUE(Ok());
     EXPECT_EQ(Saved().settings.IndexCurrency1, 2);
 }

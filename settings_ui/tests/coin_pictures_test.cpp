@@ -13,15 +13,14 @@
 
 namespace {
 
-std::optional<ce::Picture> Artwork(int id)
-{
-    std::ifstream in(std::string(VELMO_ARTWORK_DIR) + "/" + std::to_string(id) + ".bmp", std::ios::binary);
+std::optional<ce::Picture> Artwork(int id) {
+    std::ifstream in(std::string(VELMO_ARTWORK_DIR) + "/" + std::to_string(id) + ".bmp",
+                     std::ios::binary);
     std::vector<unsigned char> bytes(std::istreambuf_iterator<char>(in), {});
     return ce::DecodeBmp(bytes);
 }
 
-int Count(const ce::Picture& p, std::uint32_t rgb)
-{
+int Count(const ce::Picture& p, std::uint32_t rgb) {
     int n = 0;
     for (std::uint32_t px : p.pixels)
         n += (px & 0xFFFFFF) == rgb;
@@ -35,8 +34,7 @@ struct CoinCase {
     std::uint32_t otherArrow;
 };
 
-TEST(CoinPictures, EachHasItsSizeItsGroundAndOnlyItsOwnArrow)
-{
+TEST(CoinPictures, EachHasItsSizeItsGroundAndOnlyItsOwnArrow) {
     const CoinCase cases[] = {
         {169, 38, 0xD0202A, 0x2250C8},
         {170, 29, 0x2250C8, 0xD0202A},

@@ -17,15 +17,14 @@ struct FilterCase {
     char16_t passed;
 };
 
-TEST(NumericFilter, PassesDigitsBackspaceAndOnePoint)
-{
+TEST(NumericFilter, PassesDigitsBackspaceAndOnePoint) {
     const FilterCase cases[] = {
         {u"", u'0', u'0'},
         {u"12", u'9', u'9'},
         {u"12", u'\b', u'\b'},
-        {u"1", u',', u'.'},  // a comma is the point
+        {u"1", u',', u'.'}, // a comma is the point
         {u"1", u'.', u'.'},
-        {u"1.5", u'.', 0},   // a second point is dropped
+        {u"1.5", u'.', 0}, // a second point is dropped
         {u"1.5", u',', 0},
         {u"1.5", u'7', u'7'},
         {u"", u'-', 0},
@@ -41,12 +40,12 @@ TEST(NumericFilter, PassesDigitsBackspaceAndOnePoint)
     };
     for (const FilterCase& c : cases) {
         EXPECT_EQ(NumericFieldChar(c.typed, c.text), WPARAM(c.passed))
-            << "typed " << int(c.typed) << " into \"" << std::u16string(c.text).size() << " chars\"";
+            << "typed " << int(c.typed) << " into \"" << std::u16string(c.text).size()
+            << " chars\"";
     }
 }
 
-TEST(NumericFilter, TypingOneCommaFiveAndMoreGivesOneAndAHalf)
-{
+TEST(NumericFilter, TypingOneCommaFiveAndMoreGivesOneAndAHalf) {
     std::u16string field;
     for (char16_t typed : std::u16string(u"1,5.,x-")) {
         WPARAM passed = NumericFieldChar(typed, field);
@@ -56,8 +55,7 @@ TEST(NumericFilter, TypingOneCommaFiveAndMoreGivesOneAndAHalf)
     EXPECT_EQ(field, u"1.5");
 }
 
-TEST(FourDecimals, RoundsAndKeepsEveryDigitOfALargeValue)
-{
+TEST(FourDecimals, RoundsAndKeepsEveryDigitOfALargeValue) {
     EXPECT_EQ(FormatFourDecimals(15.59592402), u"15.5959");
     EXPECT_EQ(FormatFourDecimals(1.0), u"1.0000");
     EXPECT_EQ(FormatFourDecimals(1.23456), u"1.2346");
@@ -73,18 +71,18 @@ struct ReadCase {
     double value;
 };
 
-TEST(FieldNumber, ReadsTheLeadingNumberAndRefusesWhatIsNoFiniteNumber)
-{
+TEST(FieldNumber, ReadsTheLeadingNumberAndRefusesWhatIsNoFiniteNumber) {
     const ReadCase cases[] = {
-        {u"12.5", true, 12.5},   {u"12.5abc", true, 12.5}, {u"  7", true, 7.0},
-        {u"-3", true, -3.0},     {u".5", true, 0.5},       {u"5.", true, 5.0},
-        {u"1e3", true, 1000.0},  {u"", false, 0},          {u".", false, 0},
-        {u"abc", false, 0},      {u"-", false, 0},         {u"inf", false, 0},
-        {u"nan", false, 0},      {u"1e999", false, 0},     {u"-1e999", false, 0},
+        {u"12.5", true, 12.5},  {u"12.5abc", true, 12.5}, {u"  7", true, 7.0},
+        {u"-3", true, -3.0},    {u".5", true, 0.5},       {u"5.", true, 5.0},
+        {u"1e3", true, 1000.0}, {u"", false, 0},          {u".", false, 0},
+        {u"abc", false, 0},     {u"-", false, 0},         {u"inf", false, 0},
+        {u"nan", false, 0},     {u"1e999", false, 0},     {u"-1e999", false, 0},
     };
     for (const ReadCase& c : cases) {
         double value = 42.0;
-        EXPECT_EQ(ReadFieldNumber(c.text, value), c.read) << std::string(c.text, c.text + std::u16string(c.text).size());
+        EXPECT_EQ(ReadFieldNumber(c.text, value), c.read)
+            << std::string(c.text, c.text + std::u16string(c.text).size());
         EXPECT_EQ(value, c.read ? c.value : 42.0);
     }
 }
@@ -94,12 +92,13 @@ struct TaxCase {
     double stored;
 };
 
-TEST(TaxPageStore, TheTaxRateTakesANumberAndKeepsItsValueOtherwise)
-{
+TEST(TaxPageStore, TheTaxRateTakesANumberAndKeepsItsValueOtherwise) {
     const TaxCase cases[] = {
-        {u"12.5", 12.5}, {u"", 5.0},     {u".", 5.0},   {u"0", 0.0},  {u"-2", -2.0},
-        {u"8x", 8.0},    {u"x8", 5.0},   {u"nan", 5.0}, {u"1e400", 5.0},
-        {u"1234567890123", 1234567890123.0},
+        {u"12.5", 12.5}, {u"", 5.0},
+        {u".", 5.0},     {u"0", 0.0},
+        {u"-2", -2.0},   {u"8x", 8.0},
+        {u"x8", 5.0},    {u"nan", 5.0},
+        {u"1e400", 5.0}, {u"1234567890123", 1234567890123.0},
     };
     for (const TaxCase& c : cases) {
         AppSettings s;
@@ -108,11 +107,10 @@ TEST(TaxPageStore, TheTaxRateTakesANumberAndKeepsItsValueOtherwise)
     }
 }
 
-TEST(TaxPageStore, RatesGoToOrdinaryChosenRowsOnly)
-{
+TEST(TaxPageStore, RatesGoToOrdinaryChosenRowsOnly) {
     AppSettings s;
-    s.IndexCurrency1 = 6;   // Germany, an EC row: its field only shows the rate
-    s.IndexCurrency2 = 14;  // Australia
+    s.IndexCurrency1 = 6;  // Germany, an EC row: its field only shows the rate
+    s.IndexCurrency2 = 14; // Australia
     StoreTaxPage(s, u"", u"99", u"2.5");
     EXPECT_EQ(s.Currencies.Rows[6].Rate, 1.95583);
     EXPECT_EQ(s.Currencies.Rows[14].Rate, 2.5);
@@ -130,8 +128,7 @@ TEST(TaxPageStore, RatesGoToOrdinaryChosenRowsOnly)
     EXPECT_EQ(s.Currencies.Rows[19].Rate, 0.8);
 }
 
-TEST(TaxPageStore, AChosenIndexOutsideTheTableTouchesNoRow)
-{
+TEST(TaxPageStore, AChosenIndexOutsideTheTableTouchesNoRow) {
     AppSettings s;
     AppSettings before;
     s.IndexCurrency1 = 29;
@@ -143,15 +140,14 @@ TEST(TaxPageStore, AChosenIndexOutsideTheTableTouchesNoRow)
     EXPECT_EQ(s.Currencies.Rows[29].Rate, 0.0);
 }
 
-TEST(EffectiveRate, AnEcRecordGoesThroughTheEuroRow)
-{
+TEST(EffectiveRate, AnEcRecordGoesThroughTheEuroRow) {
     AppSettings s;
     CurrencyRecord r = s.Currencies.Rows[2];
     EXPECT_DOUBLE_EQ(EffectiveRate(s, r), 1.1334 * 13.7603);
     EXPECT_EQ(FormatFourDecimals(EffectiveRate(s, r)), u"15.5959");
     r.IsEC = 0;
     EXPECT_EQ(EffectiveRate(s, r), 13.7603);
-    s.Currencies.Count = 0;  // no euro row to go through
+    s.Currencies.Count = 0; // no euro row to go through
     r.IsEC = 1;
     EXPECT_EQ(EffectiveRate(s, r), 0.0);
 }

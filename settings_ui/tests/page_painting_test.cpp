@@ -5,11 +5,11 @@
 
 #include <functional>
 
+#include "app/velmo_state.h"
 #include "device/core/testing/test_device.h"
 #include "platform/windows.h"
 #include "settings_ui/currency_paint.h"
 #include "settings_ui/page_title.h"
-#include "app/velmo_state.h"
 
 namespace {
 
@@ -22,8 +22,7 @@ constexpr std::uint32_t PressedStrip = 0x040000;
 // A window that paints with the test's painter.
 std::function<void(HWND, HDC)> painter;
 
-LRESULT CALLBACK PaintedProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CALLBACK PaintedProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_PAINT) {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
@@ -40,8 +39,7 @@ LRESULT CALLBACK PaintedProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 
 class PagePainting : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         App.Settings = AppSettings();
         WNDCLASS wc{};
         wc.lpfnWndProc = PaintedProc;
@@ -50,17 +48,15 @@ protected:
     }
     void TearDown() override { painter = {}; }
 
-    HWND Paint(int width, int height, std::function<void(HWND, HDC)> paint)
-    {
+    HWND Paint(int width, int height, std::function<void(HWND, HDC)> paint) {
         painter = std::move(paint);
-        HWND hwnd = CreateWindowEx(0, u"PaintedPage", u"", WS_POPUP | WS_VISIBLE, 0, 26, width, height, nullptr,
-                                   nullptr, nullptr, nullptr);
+        HWND hwnd = CreateWindowEx(0, u"PaintedPage", u"", WS_POPUP | WS_VISIBLE, 0, 26, width,
+                                   height, nullptr, nullptr, nullptr, nullptr);
         dev.Pump();
         return hwnd;
     }
 
-    int Count(HWND hwnd, RECT area, std::uint32_t colour)
-    {
+    int Count(HWND hwnd, RECT area, std::uint32_t colour) {
         int n = 0;
         for (int y = area.top; y < area.bottom; ++y)
             for (int x = area.left; x < area.right; ++x)
@@ -71,9 +67,9 @@ protected:
     device::testing::TestDevice dev;
 };
 
-TEST_F(PagePainting, TheTitleIsABlueLabelOverABlueRule)
-{
-    for (int id : {StringSettingsTitle, StringCurrenciesTitle, StringPropertiesTitle, StringAboutTitle}) {
+TEST_F(PagePainting, TheTitleIsABlueLabelOverABlueRule) {
+    for (int id :
+         {StringSettingsTitle, StringCurrenciesTitle, StringPropertiesTitle, StringAboutTitle}) {
         HWND page = Paint(240, 60, [id](HWND, HDC dc) { PaintPageTitle(dc, id); });
         for (int x = 5; x < 225; ++x)
             ASSERT_EQ(dev.WindowPixel(page, x, 18), Blue) << "rule at x " << x;
@@ -87,15 +83,15 @@ TEST_F(PagePainting, TheTitleIsABlueLabelOverABlueRule)
     }
 }
 
-TEST_F(PagePainting, AnEcCurrencyIsNamedInBoldEuroZoneBlue)
-{
+TEST_F(PagePainting, AnEcCurrencyIsNamedInBoldEuroZoneBlue) {
     struct Case {
         int row;
         bool ec;
     };
     for (Case c : {Case{6, true}, Case{14, false}, Case{0, false}}) {
         App.Settings.IndexCurrency2 = c.row;
-        HWND button = Paint(165, 20, [](HWND hwnd, HDC dc) { PaintCurrencyButton(hwnd, dc, false, 1); });
+        HWND button =
+            Paint(165, 20, [](HWND hwnd, HDC dc) { PaintCurrencyButton(hwnd, dc, false, 1); });
         const int ec = Count(button, {0, 0, 150, 20}, EcBlue);
         const int black = Count(button, {0, 0, 150, 20}, Black);
         if (c.ec) {
@@ -118,8 +114,7 @@ TEST_F(PagePainting, AnEcCurrencyIsNamedInBoldEuroZoneBlue)
     DestroyWindow(plain);
 }
 
-TEST_F(PagePainting, APressedButtonHasADarkStripWithAWhiteArrow)
-{
+TEST_F(PagePainting, APressedButtonHasADarkStripWithAWhiteArrow) {
     App.Settings.IndexCurrency1 = 14;
     HWND up = Paint(165, 18, [](HWND hwnd, HDC dc) { PaintCurrencyButton(hwnd, dc, false, 0); });
     const int R = 165;
@@ -139,8 +134,7 @@ TEST_F(PagePainting, APressedButtonHasADarkStripWithAWhiteArrow)
     DestroyWindow(down);
 }
 
-TEST_F(PagePainting, AFocusedButtonHasADottedFrameLeftOfItsArrow)
-{
+TEST_F(PagePainting, AFocusedButtonHasADottedFrameLeftOfItsArrow) {
     App.Settings.IndexCurrency1 = 14;
     const int R = 165;
     for (bool focused : {false, true}) {

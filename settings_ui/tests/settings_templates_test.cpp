@@ -21,15 +21,13 @@ struct ControlUse {
     bool visible;
 };
 
-const ce::DialogControlTemplate* FindControl(const ce::DialogTemplate& t, int id)
-{
+const ce::DialogControlTemplate* FindControl(const ce::DialogTemplate& t, int id) {
     auto it = std::find_if(t.controls.begin(), t.controls.end(),
                            [id](const ce::DialogControlTemplate& c) { return c.id == id; });
     return it == t.controls.end() ? nullptr : &*it;
 }
 
-TEST(SettingsTemplates, HoldTheControlsThePagesWorkOn)
-{
+TEST(SettingsTemplates, HoldTheControlsThePagesWorkOn) {
     const ControlUse uses[] = {
         {TemplateSettingsWindow, IdTabControl, u"SysTabControl32", true},
         {TemplateTaxPage, IdTaxRate, u"EDIT", true},
@@ -65,15 +63,16 @@ TEST(SettingsTemplates, HoldTheControlsThePagesWorkOn)
         std::optional<ce::DialogTemplate> t = ce::LoadDialogTemplate(use.templateId);
         ASSERT_TRUE(t) << "template " << use.templateId << " does not read";
         const ce::DialogControlTemplate* c = FindControl(*t, use.controlId);
-        ASSERT_NE(c, nullptr) << "template " << use.templateId << " has no control " << use.controlId;
+        ASSERT_NE(c, nullptr) << "template " << use.templateId << " has no control "
+                              << use.controlId;
         EXPECT_EQ(c->className, use.className) << use.controlId;
         EXPECT_EQ((c->style & WS_VISIBLE) != 0, use.visible) << use.controlId;
     }
 }
 
-TEST(SettingsTemplates, PagesAreHiddenChildrenAndTheWindowIsTheLaunchersTarget)
-{
-    for (int id : {TemplateTaxPage, TemplateCurrencyListPage, TemplatePropertiesPage, TemplateAboutPage}) {
+TEST(SettingsTemplates, PagesAreHiddenChildrenAndTheWindowIsTheLaunchersTarget) {
+    for (int id :
+         {TemplateTaxPage, TemplateCurrencyListPage, TemplatePropertiesPage, TemplateAboutPage}) {
         std::optional<ce::DialogTemplate> t = ce::LoadDialogTemplate(id);
         ASSERT_TRUE(t) << id;
         EXPECT_NE(t->style & WS_CHILD, 0u) << id;
@@ -91,29 +90,31 @@ TEST(SettingsTemplates, PagesAreHiddenChildrenAndTheWindowIsTheLaunchersTarget)
     EXPECT_NE(tabs->style & TCS_FOCUSNEVER, 0u);
 }
 
-TEST(SettingsTemplates, TheEditorsNoteBreaksAfterItsFirstWord)
-{
+TEST(SettingsTemplates, TheEditorsNoteBreaksAfterItsFirstWord) {
     std::optional<ce::DialogTemplate> t = ce::LoadDialogTemplate(TemplateCurrencyEditor);
     ASSERT_TRUE(t);
     const ce::DialogControlTemplate* note = FindControl(*t, IdEcNote);
     ASSERT_NE(note, nullptr);
-    EXPECT_EQ(note->text, u"Important!" + std::u16string(44, u' ') +
-                              u"For Euro Union currencies (EC) the rate will consider EURO as the base currency");
+    EXPECT_EQ(
+        note->text,
+        u"Important!" + std::u16string(44, u' ') +
+            u"For Euro Union currencies (EC) the rate will consider EURO as the base currency");
 }
 
-TEST(SettingsTemplates, ThePicturesAreTheProgramsOwn)
-{
+TEST(SettingsTemplates, ThePicturesAreTheProgramsOwn) {
     struct Picture {
         int templateId;
         int resource;
         DWORD kind;
     };
-    for (Picture p : {Picture{TemplateTaxPage, BitmapCoinsOne, SS_BITMAP}, Picture{TemplateTaxPage, BitmapCoinsTwo, SS_BITMAP},
+    for (Picture p : {Picture{TemplateTaxPage, BitmapCoinsOne, SS_BITMAP},
+                      Picture{TemplateTaxPage, BitmapCoinsTwo, SS_BITMAP},
                       Picture{TemplateAboutPage, 101, SS_ICON}}) {
         std::optional<ce::DialogTemplate> t = ce::LoadDialogTemplate(p.templateId);
         ASSERT_TRUE(t);
-        auto it = std::find_if(t->controls.begin(), t->controls.end(),
-                               [&](const ce::DialogControlTemplate& c) { return c.textResource == p.resource; });
+        auto it = std::find_if(
+            t->controls.begin(), t->controls.end(),
+            [&](const ce::DialogControlTemplate& c) { return c.textResource == p.resource; });
         ASSERT_NE(it, t->controls.end()) << p.resource;
         EXPECT_EQ(it->style & 0x1F, p.kind) << p.resource;
     }

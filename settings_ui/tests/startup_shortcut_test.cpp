@@ -16,13 +16,11 @@
 
 namespace {
 
-std::string Narrow(std::u16string_view text)
-{
+std::string Narrow(std::u16string_view text) {
     return {text.begin(), text.end()};
 }
 
-TEST(LocateStartupShortcut, ShortcutPathIsInTheStartupFolderWhichIsMade)
-{
+TEST(LocateStartupShortcut, ShortcutPathIsInTheStartupFolderWhichIsMade) {
     const char* root = std::getenv("CE_DEVICE_ROOT");
     ASSERT_NE(root, nullptr);
     std::filesystem::remove_all(std::filesystem::path(root) / "Windows");
@@ -40,20 +38,20 @@ TEST(LocateStartupShortcut, ShortcutPathIsInTheStartupFolderWhichIsMade)
     EXPECT_TRUE(std::filesystem::is_directory(std::string(root) + "/Windows/StartUp"));
 }
 
-TEST(StartupShortcut, HoldsTheCountTheQuotedExecutableAndNothingElse)
-{
+TEST(StartupShortcut, HoldsTheCountTheQuotedExecutableAndNothingElse) {
     const std::string bytes = StartupShortcutBytes(u"\\Windows\\");
-    const unsigned char expected[] = {0x31, 0x37, 0x23, 0x22, 0x5C, 0x57, 0x69, 0x6E, 0x64, 0x6F, 0x77, 0x73,
-                                      0x5C, 0x56, 0x65, 0x6C, 0x6D, 0x6F, 0x2E, 0x65, 0x78, 0x65, 0x22};
+    const unsigned char expected[] = {0x31, 0x37, 0x23, 0x22, 0x5C, 0x57, 0x69, 0x6E,
+                                      0x64, 0x6F, 0x77, 0x73, 0x5C, 0x56, 0x65, 0x6C,
+                                      0x6D, 0x6F, 0x2E, 0x65, 0x78, 0x65, 0x22};
     ASSERT_EQ(bytes.size(), sizeof expected);
     for (std::size_t i = 0; i < bytes.size(); ++i)
         EXPECT_EQ(static_cast<unsigned char>(bytes[i]), expected[i]) << "byte " << i;
 }
 
-TEST(StartupShortcut, TheCountStaysSeventeenAndTheFolderIsWrittenInUtf8)
-{
+TEST(StartupShortcut, TheCountStaysSeventeenAndTheFolderIsWrittenInUtf8) {
     const std::u16string longDir = u"/" + std::u16string(110, u'a') + u"/";
-    EXPECT_EQ(StartupShortcutBytes(longDir), "17#\"" + std::string(1, '/') + std::string(110, 'a') + "/Velmo.exe\"");
+    EXPECT_EQ(StartupShortcutBytes(longDir),
+              "17#\"" + std::string(1, '/') + std::string(110, 'a') + "/Velmo.exe\"");
     // The device reads the path as the host does: a folder beyond Latin-1
     // comes back whole, not cut to one byte a character.
     EXPECT_EQ(StartupShortcutBytes(u"/p_\u00e4_\u00f6_\u7a7a_\u20ac/"),
@@ -62,15 +60,13 @@ TEST(StartupShortcut, TheCountStaysSeventeenAndTheFolderIsWrittenInUtf8)
 
 class ShortcutFile : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(scratch_.made());
         dir = scratch_.path();
         path = ce::PathFromHost((dir / "Velmo.lnk").string());
     }
 
-    std::string Contents() const
-    {
+    std::string Contents() const {
         std::ifstream in(dir / "Velmo.lnk", std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
@@ -82,8 +78,7 @@ private:
     velmo_testing::ScratchFolder scratch_{"startup-shortcut"};
 };
 
-TEST_F(ShortcutFile, IsWrittenReplacedAndDeleted)
-{
+TEST_F(ShortcutFile, IsWrittenReplacedAndDeleted) {
     EXPECT_FALSE(StartupShortcutRegistered(path, u"/opt/velmo/"));
     {
         std::ofstream old(dir / "Velmo.lnk", std::ios::binary);
@@ -96,11 +91,10 @@ TEST_F(ShortcutFile, IsWrittenReplacedAndDeleted)
     DeleteStartupShortcut(path);
     EXPECT_FALSE(StartupShortcutRegistered(path, u"/opt/velmo/"));
     EXPECT_FALSE(std::filesystem::exists(dir / "Velmo.lnk"));
-    DeleteStartupShortcut(path);  // deleting a missing file reports nothing
+    DeleteStartupShortcut(path); // deleting a missing file reports nothing
 }
 
-TEST_F(ShortcutFile, IsRegisteredOnlyForTheFolderItNamesAsItWasWritten)
-{
+TEST_F(ShortcutFile, IsRegisteredOnlyForTheFolderItNamesAsItWasWritten) {
     const std::u16string folder = u"/p_\u00e4_\u00f6_\u7a7a_\u20ac/";
     ASSERT_TRUE(WriteStartupShortcut(path, folder));
     EXPECT_TRUE(StartupShortcutRegistered(path, folder));
@@ -114,8 +108,7 @@ TEST_F(ShortcutFile, IsRegisteredOnlyForTheFolderItNamesAsItWasWritten)
     EXPECT_FALSE(StartupShortcutRegistered(path, folder)) << "a shortcut the device cannot run";
 }
 
-TEST_F(ShortcutFile, ALinkPlantedAtItsNameIsReplacedNotWrittenThrough)
-{
+TEST_F(ShortcutFile, ALinkPlantedAtItsNameIsReplacedNotWrittenThrough) {
     {
         std::ofstream victim(dir / "victim", std::ios::binary);
         victim << "keep";
@@ -128,8 +121,7 @@ TEST_F(ShortcutFile, ALinkPlantedAtItsNameIsReplacedNotWrittenThrough)
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "keep");
 }
 
-TEST_F(ShortcutFile, AFolderThatIsMissingMakesTheWriteFail)
-{
+TEST_F(ShortcutFile, AFolderThatIsMissingMakesTheWriteFail) {
     const std::u16string nowhere = ce::PathFromHost((dir / "missing" / "Velmo.lnk").string());
     EXPECT_FALSE(WriteStartupShortcut(nowhere, u"/opt/velmo/"));
     EXPECT_FALSE(StartupShortcutRegistered(nowhere, u"/opt/velmo/"));

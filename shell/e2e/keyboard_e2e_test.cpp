@@ -19,8 +19,7 @@ using std::chrono::milliseconds;
 
 class VelmoKeyboard : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::string error;
         ASSERT_TRUE(session.Open(&error)) << error;
         auto strip = LoadArtwork(148);
@@ -38,8 +37,7 @@ protected:
 
     // Whether the display's last digit cells show these digits (the default
     // scheme, band 1 of the strip).
-    bool ShowsDigits(const automation::Picture& screen, std::string_view digits)
-    {
+    bool ShowsDigits(const automation::Picture& screen, std::string_view digits) {
         const SkinMetrics& m = LargeSkinDefinition.metrics;
         int y0 = m.schemeRowHeight;
         for (std::size_t k = 0; k < digits.size(); ++k) {
@@ -57,10 +55,10 @@ protected:
     // Pixels of the window that are not what the face shows; the display
     // area, which the program draws, is left out, and inside one key the
     // pressed face is the expected look.
-    int Unlike(const automation::Picture& screen, int pressedKey)
-    {
+    int Unlike(const automation::Picture& screen, int pressedKey) {
         const SkinTableEntry& lcd = LargeSkinDefinition.buttons[32];
-        const SkinTableEntry* key = pressedKey >= 0 ? &LargeSkinDefinition.buttons[pressedKey] : nullptr;
+        const SkinTableEntry* key =
+            pressedKey >= 0 ? &LargeSkinDefinition.buttons[pressedKey] : nullptr;
         RECT window = session.CalculatorRect();
         int wrong = 0;
         for (int y = 0; y < 220; ++y) {
@@ -69,18 +67,18 @@ protected:
                     continue;
                 bool inKey = key != nullptr && x >= key->x && x < key->x + std::abs(key->w) &&
                              y >= key->y && y < key->y + std::abs(key->h);
-                wrong += screen.At(window.left + x, window.top + y) != (inKey ? pressed : face).At(x, y);
+                wrong +=
+                    screen.At(window.left + x, window.top + y) != (inKey ? pressed : face).At(x, y);
             }
         }
         return wrong;
     }
 
     // Closes with the close key and confirms in its box by the keyboard.
-    void CloseAndRead(SavedState& after)
-    {
+    void CloseAndRead(SavedState& after) {
         session.TapKey(29);
-        ASSERT_TRUE(session.device().WaitWindow(u"Dialog", u"Velmo", automation::WindowState::Visible,
-                                                milliseconds(3000)));
+        ASSERT_TRUE(session.device().WaitWindow(
+            u"Dialog", u"Velmo", automation::WindowState::Visible, milliseconds(3000)));
         session.device().Key(VK_RETURN, u'\r');
         ASSERT_TRUE(session.WaitGone(milliseconds(5000)));
         ASSERT_TRUE(session.ReadSettings(after));
@@ -90,8 +88,7 @@ protected:
     Bitmap largeStrip, face, pressed;
 };
 
-TEST_F(VelmoKeyboard, TypingASumShowsItsResultAndEscClears)
-{
+TEST_F(VelmoKeyboard, TypingASumShowsItsResultAndEscClears) {
     automation::Session& keys = session.device();
     keys.Type(u"12+7");
     keys.Key(VK_RETURN, u'\r');
@@ -103,8 +100,7 @@ TEST_F(VelmoKeyboard, TypingASumShowsItsResultAndEscClears)
     EXPECT_TRUE(ShowsDigits(screen, "0"));
 }
 
-TEST_F(VelmoKeyboard, AKeyDownShowsOnlyItsKeyPressedUntilItComesUp)
-{
+TEST_F(VelmoKeyboard, AKeyDownShowsOnlyItsKeyPressedUntilItComesUp) {
     automation::Session& keys = session.device();
     struct Held {
         unsigned key;
@@ -119,20 +115,20 @@ TEST_F(VelmoKeyboard, AKeyDownShowsOnlyItsKeyPressedUntilItComesUp)
         keys.KeyDown(h.key);
         if (h.character != 0)
             keys.Type(std::u16string(1, h.character));
-        automation::Picture screen =
-            session.ScreenWhen([&](const automation::Picture& p) { return Unlike(p, h.entry) == 0; });
+        automation::Picture screen = session.ScreenWhen(
+            [&](const automation::Picture& p) { return Unlike(p, h.entry) == 0; });
         EXPECT_EQ(Unlike(screen, h.entry), 0);
         keys.KeyUp(h.key);
         if (h.entry == 21)
             keys.KeyUp(VK_CONTROL);
-        screen = session.ScreenWhen([&](const automation::Picture& p) { return Unlike(p, -1) == 0; });
+        screen =
+            session.ScreenWhen([&](const automation::Picture& p) { return Unlike(p, -1) == 0; });
         EXPECT_EQ(Unlike(screen, -1), 0);
     }
 }
 
 // F2 and Ctrl+comma are Set: each opens the settings window.
-TEST_F(VelmoKeyboard, F2AndCtrlCommaOpenTheSettings)
-{
+TEST_F(VelmoKeyboard, F2AndCtrlCommaOpenTheSettings) {
     for (const char* name : {"f2", "ctrl+comma"}) {
         SCOPED_TRACE(name);
         auto chord = automation::ChordByName(name);
@@ -143,8 +139,7 @@ TEST_F(VelmoKeyboard, F2AndCtrlCommaOpenTheSettings)
     }
 }
 
-TEST_F(VelmoKeyboard, InTheExchangerTheDigitsFillTheSourceLine)
-{
+TEST_F(VelmoKeyboard, InTheExchangerTheDigitsFillTheSourceLine) {
     automation::Session& keys = session.device();
     keys.Key('X', u'x');
     keys.Type(u"25");

@@ -31,39 +31,36 @@ struct Area {
     int left, top, right, bottom; // window pixels, inclusive
 };
 
-Area SymbolArea(int line)
-{
+Area SymbolArea(int line) {
     const SkinTableEntry& e = LargeSkinDefinition.buttons[SymbolArea0 + line];
     return {e.x, e.y, e.x + e.w - 1, e.y + e.h - 1};
 }
 
-Area AmountArea(int line)
-{
+Area AmountArea(int line) {
     const SkinTableEntry& e = LargeSkinDefinition.buttons[SkinFirstExchangerArea + line];
     return {e.x, e.y, e.x + e.w - 1, e.y + e.h - 1};
 }
 
 // The default table's countries in the order the picker lists them.
-std::vector<CurrencyRecord> SortedDefaults()
-{
+std::vector<CurrencyRecord> SortedDefaults() {
     AppSettings defaults;
-    std::vector<CurrencyRecord> rows(defaults.Currencies.Rows, defaults.Currencies.Rows + defaults.Currencies.Count);
-    std::stable_sort(rows.begin(), rows.end(), [](const CurrencyRecord& a, const CurrencyRecord& b) {
-        return lstrcmpiW(a.Country, b.Country) < 0;
-    });
+    std::vector<CurrencyRecord> rows(defaults.Currencies.Rows,
+                                     defaults.Currencies.Rows + defaults.Currencies.Count);
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const CurrencyRecord& a, const CurrencyRecord& b) {
+                         return lstrcmpiW(a.Country, b.Country) < 0;
+                     });
     return rows;
 }
 
 class Picker : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::string error;
         ASSERT_TRUE(session.Open(&error)) << error;
     }
 
-    void StartWith(int currency1, int currency2)
-    {
+    void StartWith(int currency1, int currency2) {
         SavedState state;
         state.settings.ShowIcon = 0;
         state.settings.IndexCurrency1 = currency1;
@@ -73,8 +70,7 @@ protected:
     }
 
     // 100 on the calculator, then the exchanger with it.
-    void ExchangeAHundred()
-    {
+    void ExchangeAHundred() {
         session.TapKey(KeyOne);
         session.TapKey(KeyZero);
         session.TapKey(KeyZero);
@@ -82,13 +78,13 @@ protected:
     }
 
     // Holds the pen on a line's symbol until the popup shows; its rectangle.
-    std::optional<automation::WindowEntry> OpenPicker(int line)
-    {
+    std::optional<automation::WindowEntry> OpenPicker(int line) {
         Area a = SymbolArea(line);
         int x = (a.left + a.right) / 2, y = (a.top + a.bottom) / 2;
         session.Press(x, y);
         std::optional<automation::WindowEntry> popup;
-        bool shown = session.device().WaitWindow(u"Dialog", std::u16string(), automation::WindowState::Visible,
+        bool shown = session.device().WaitWindow(u"Dialog", std::u16string(),
+                                                 automation::WindowState::Visible,
                                                  milliseconds(3000), &popup);
         session.Release(x, y);
         if (!shown)
@@ -96,18 +92,16 @@ protected:
         return popup;
     }
 
-    bool WaitPopupGone()
-    {
-        return session.device().WaitWindow(u"Dialog", std::u16string(), automation::WindowState::Gone,
-                                           milliseconds(3000));
+    bool WaitPopupGone() {
+        return session.device().WaitWindow(u"Dialog", std::u16string(),
+                                           automation::WindowState::Gone, milliseconds(3000));
     }
 
     // Closes with the close key and its question's OK, and reads what was written.
-    void CloseAndRead(SavedState& after)
-    {
+    void CloseAndRead(SavedState& after) {
         session.TapKey(KeyClose);
-        ASSERT_TRUE(session.device().WaitWindow(u"Dialog", u"Velmo", automation::WindowState::Visible,
-                                                milliseconds(3000)));
+        ASSERT_TRUE(session.device().WaitWindow(
+            u"Dialog", u"Velmo", automation::WindowState::Visible, milliseconds(3000)));
         session.device().Key(0x0D);
         ASSERT_TRUE(session.WaitGone(milliseconds(5000)));
         ASSERT_TRUE(session.ReadSettings(after));
@@ -116,8 +110,7 @@ protected:
     // The rows of the popup on the screen: the top of each, where the row
     // colour changes in a column of the country cell that text never reaches
     // (the cell's last pixels, which its text keeps clear of).
-    std::vector<int> RowTops(const automation::Picture& screen, const RECT& popup)
-    {
+    std::vector<int> RowTops(const automation::Picture& screen, const RECT& popup) {
         std::vector<int> tops;
         int x = popup.left + 1 + 83;
         std::uint32_t previous = 0xFFFFFFFFu;
@@ -131,13 +124,12 @@ protected:
         }
         return tops;
     }
-    std::uint32_t RowColour(const automation::Picture& screen, const RECT& popup, int top)
-    {
+    std::uint32_t RowColour(const automation::Picture& screen, const RECT& popup, int top) {
         return screen.pixels[std::size_t(top + 2) * screen.width + popup.left + 1 + 83];
     }
 
-    int Count(const automation::Picture& screen, int left, int top, int right, int bottom, std::uint32_t colour)
-    {
+    int Count(const automation::Picture& screen, int left, int top, int right, int bottom,
+              std::uint32_t colour) {
         int n = 0;
         for (int y = top; y < bottom; ++y)
             for (int x = left; x < right; ++x)
@@ -145,8 +137,7 @@ protected:
         return n;
     }
 
-    std::vector<std::uint32_t> AreaPixels(const automation::Picture& screen, const Area& a)
-    {
+    std::vector<std::uint32_t> AreaPixels(const automation::Picture& screen, const Area& a) {
         std::vector<std::uint32_t> out;
         for (int y = a.top; y <= a.bottom; ++y)
             for (int x = a.left; x <= a.right; ++x)
@@ -157,8 +148,7 @@ protected:
     VelmoSession session;
 };
 
-TEST_F(Picker, ALongPressOnLineZerosSymbolOpensTheSortedListAtTheSymbol)
-{
+TEST_F(Picker, ALongPressOnLineZerosSymbolOpensTheSortedListAtTheSymbol) {
     AppSettings defaults;
     StartWith(defaults.FindByCountry(u"Austria"), 1);
     session.TapKey(KeyExc);
@@ -179,9 +169,8 @@ TEST_F(Picker, ALongPressOnLineZerosSymbolOpensTheSortedListAtTheSymbol)
     std::vector<CurrencyRecord> sorted = SortedDefaults();
     ASSERT_EQ(std::u16string(sorted[0].Country), u"Australia");
     ASSERT_EQ(std::u16string(sorted[1].Country), u"Austria");
-    automation::Picture screen = session.ScreenWhen([&](const automation::Picture& p) {
-        return RowTops(p, r).size() >= 6;
-    });
+    automation::Picture screen =
+        session.ScreenWhen([&](const automation::Picture& p) { return RowTops(p, r).size() >= 6; });
     std::vector<int> tops = RowTops(screen, r);
     ASSERT_GE(tops.size(), 6u);
     // Row 1, Austria, is line 0's currency: highlighted, its text white.
@@ -206,14 +195,12 @@ TEST_F(Picker, ALongPressOnLineZerosSymbolOpensTheSortedListAtTheSymbol)
 
 // Drags the calculator by the face beside its keypad (no key, no display)
 // to a new top-left corner; where it ended up.
-POINT DragTo(VelmoSession& s, int left, int top)
-{
+POINT DragTo(VelmoSession& s, int left, int top) {
     const RECT r = s.CalculatorRect();
     return s.DragBy(155, 120, left - r.left, top - r.top);
 }
 
-TEST_F(Picker, NearTheBottomThePopupEndsAtTheScreensEdgeAndKeepsItsAnchorsLeft)
-{
+TEST_F(Picker, NearTheBottomThePopupEndsAtTheScreensEdgeAndKeepsItsAnchorsLeft) {
     StartWith(0, 1);
     session.TapKey(KeyExc);
     POINT at = DragTo(session, -10, 190);
@@ -230,8 +217,7 @@ TEST_F(Picker, NearTheBottomThePopupEndsAtTheScreensEdgeAndKeepsItsAnchorsLeft)
     EXPECT_EQ(r.left, anchor.x);
 }
 
-TEST_F(Picker, ATapOnARowChoosesItAtOnceAndTheFileKeepsIt)
-{
+TEST_F(Picker, ATapOnARowChoosesItAtOnceAndTheFileKeepsIt) {
     std::vector<CurrencyRecord> sorted = SortedDefaults();
     AppSettings defaults;
     int australia = defaults.FindByCountry(u"Australia");
@@ -253,9 +239,8 @@ TEST_F(Picker, ATapOnARowChoosesItAtOnceAndTheFileKeepsIt)
     auto popup = OpenPicker(0);
     ASSERT_TRUE(popup);
     const RECT& r = popup->rect;
-    automation::Picture screen = session.ScreenWhen([&](const automation::Picture& p) {
-        return RowTops(p, r).size() >= 2;
-    });
+    automation::Picture screen =
+        session.ScreenWhen([&](const automation::Picture& p) { return RowTops(p, r).size() >= 2; });
     std::vector<int> tops = RowTops(screen, r);
     ASSERT_GE(tops.size(), 2u);
     // Row 0 is Australia: one tap, no confirmation.
@@ -264,10 +249,12 @@ TEST_F(Picker, ATapOnARowChoosesItAtOnceAndTheFileKeepsIt)
     automation::Picture after = session.ScreenWhen([&](const automation::Picture& p) {
         return AreaPixels(p, SymbolArea(0)) == AreaPixels(reference, SymbolArea(0));
     });
-    EXPECT_EQ(AreaPixels(after, SymbolArea(0)), AreaPixels(reference, SymbolArea(0))) << "the new symbol";
+    EXPECT_EQ(AreaPixels(after, SymbolArea(0)), AreaPixels(reference, SymbolArea(0)))
+        << "the new symbol";
     // The hundred is on the source line (line 1, with the pulsing arrow);
     // line 0 shows it converted into the new currency.
-    EXPECT_EQ(AreaPixels(after, AmountArea(0)), AreaPixels(reference, AmountArea(0))) << "the converted amount";
+    EXPECT_EQ(AreaPixels(after, AmountArea(0)), AreaPixels(reference, AmountArea(0)))
+        << "the converted amount";
     auto front = session.Calculator();
     ASSERT_TRUE(front);
     EXPECT_TRUE(front->foreground);
@@ -278,8 +265,7 @@ TEST_F(Picker, ATapOnARowChoosesItAtOnceAndTheFileKeepsIt)
     EXPECT_EQ(saved.settings.IndexCurrency2, 1);
 }
 
-TEST_F(Picker, LineOnesFarDownCurrencyIsHighlightedInViewAndATapOutsideChangesNothing)
-{
+TEST_F(Picker, LineOnesFarDownCurrencyIsHighlightedInViewAndATapOutsideChangesNothing) {
     AppSettings defaults;
     std::vector<CurrencyRecord> sorted = SortedDefaults();
     int last = defaults.FindByCountry(sorted.back().Country); // sorts last: the bottom of the list

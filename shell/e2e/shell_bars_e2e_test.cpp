@@ -29,8 +29,7 @@ using velmo_testing::WaitUntil;
 
 // The navigation bar but its clock, which may turn a minute meanwhile: the
 // title at the left and the ok at the right.
-std::vector<std::uint32_t> TitleAndOk(const automation::Picture& shot)
-{
+std::vector<std::uint32_t> TitleAndOk(const automation::Picture& shot) {
     std::vector<std::uint32_t> out;
     for (int y = 0; y < 26; ++y)
         for (int x = 0; x < 240; ++x)
@@ -41,8 +40,7 @@ std::vector<std::uint32_t> TitleAndOk(const automation::Picture& shot)
 
 class BarsOverPopups : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::string error;
         ASSERT_TRUE(session.Open(&error)) << error;
         SavedState state;
@@ -53,21 +51,18 @@ protected:
     }
 
     // Opens the settings window with a key of the face; the page's origin.
-    std::optional<POINT> Open(int key)
-    {
+    std::optional<POINT> Open(int key) {
         session.TapKey(key);
         return session.WaitSettingsPage();
     }
 
-    POINT PagePoint(POINT origin, int x, int y) const
-    {
+    POINT PagePoint(POINT origin, int x, int y) const {
         return {origin.x + ce::DialogUnitsToPixelsX(x, base),
                 origin.y + ce::DialogUnitsToPixelsY(y, base)};
     }
 
     // The ok the bar offers, and whose it is.
-    std::optional<automation::ShellPart> Ok()
-    {
+    std::optional<automation::ShellPart> Ok() {
         for (const automation::ShellPart& p : session.device().ShellParts())
             if (p.kind == automation::ShellPartKind::DoneButton)
                 return p;
@@ -76,9 +71,7 @@ protected:
 
     // The bar as it shows the settings window alone, then while the popup
     // that `open` drops is in front (found by `shown`): the same title and ok.
-    void ExpectBarKeptWhile(const std::function<void()>& open,
-                            const std::function<bool()>& shown)
-    {
+    void ExpectBarKeptWhile(const std::function<void()>& open, const std::function<bool()>& shown) {
         std::optional<automation::WindowEntry> settings = session.SettingsWindow();
         ASSERT_TRUE(settings);
         ASSERT_TRUE(WaitUntil([&] { return Ok().has_value(); }));
@@ -90,14 +83,16 @@ protected:
         std::optional<automation::ShellPart> ok = Ok();
         ASSERT_TRUE(ok) << "the ok went while the popup is in front";
         EXPECT_EQ(ok->hwnd, settings->hwnd);
-        EXPECT_TRUE(WaitUntil([&] {
-            auto shot = session.device().Screenshot();
-            return shot && TitleAndOk(*shot) == alone;
-        }, milliseconds(2000))) << "the bar does not show the settings window's title and ok";
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                auto shot = session.device().Screenshot();
+                return shot && TitleAndOk(*shot) == alone;
+            },
+            milliseconds(2000)))
+            << "the bar does not show the settings window's title and ok";
     }
 
-    bool Visible(const std::u16string& className, bool untitledDialog = false)
-    {
+    bool Visible(const std::u16string& className, bool untitledDialog = false) {
         for (const automation::WindowEntry& w : session.device().Windows())
             if (w.visible && w.pid == session.pid() && w.className == className &&
                 (!untitledDialog || w.title.empty()))
@@ -109,8 +104,7 @@ protected:
     ce::DialogBaseUnits base{};
 };
 
-TEST_F(BarsOverPopups, TheSettingsPagesPickerKeepsTheWindowsTitleAndOk)
-{
+TEST_F(BarsOverPopups, TheSettingsPagesPickerKeepsTheWindowsTitleAndOk) {
     std::optional<POINT> page = Open(KeySet);
     ASSERT_TRUE(page);
     const POINT button = PagePoint(*page, 60, 46);
@@ -122,8 +116,7 @@ TEST_F(BarsOverPopups, TheSettingsPagesPickerKeepsTheWindowsTitleAndOk)
     EXPECT_TRUE(WaitUntil([&] { return !session.SettingsWindow() && !Visible(u"Dialog", true); }));
 }
 
-TEST_F(BarsOverPopups, ADroppedListKeepsTheWindowsTitleAndOk)
-{
+TEST_F(BarsOverPopups, ADroppedListKeepsTheWindowsTitleAndOk) {
     std::optional<POINT> page = Open(KeyWindowIcon); // the Properties page
     ASSERT_TRUE(page);
     const POINT colours = PagePoint(*page, 70, 86);
@@ -134,10 +127,8 @@ TEST_F(BarsOverPopups, ADroppedListKeepsTheWindowsTitleAndOk)
     EXPECT_TRUE(session.ConfirmSettings());
 }
 
-
 // Nothing of Velmo runs on the device: its Start menu starts it again.
-TEST(StartMenuE2e, ATapOnTheShortcutStartsTheCalculator)
-{
+TEST(StartMenuE2e, ATapOnTheShortcutStartsTheCalculator) {
     VelmoSession session;
     std::string error;
     ASSERT_TRUE(session.Open(&error)) << error;

@@ -24,8 +24,7 @@ constexpr int SevenX = 78 + 10 + 15, SevenY = 72 + 121 + 10;
 
 class VelmoDesktop : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::string why;
         x = xtest::XServer::Start(&why, 1280, 1024, serverOptions);
         if (!x)
@@ -37,27 +36,26 @@ protected:
         std::string error;
         ASSERT_TRUE(session.Open(&error, o)) << error;
     }
-    void StartCalculator()
-    {
+    void StartCalculator() {
         SavedState state;
         state.settings.ShowIcon = 0;
         ASSERT_TRUE(session.WriteSettings(state));
         ASSERT_TRUE(session.Start());
     }
     // The device's window once the X server shows it.
-    std::optional<xtest::Place> DeviceWindow()
-    {
+    std::optional<xtest::Place> DeviceWindow() {
         std::optional<xtest::Place> found;
-        velmo_testing::WaitUntil([&] {
-            found = x->FindWindow("ce-device");
-            return found && x->Mapped(found->window);
-        }, 5s, 1ms);
+        velmo_testing::WaitUntil(
+            [&] {
+                found = x->FindWindow("ce-device");
+                return found && x->Mapped(found->window);
+            },
+            5s, 1ms);
         return found && x->Mapped(found->window) ? found : std::nullopt;
     }
     // Whether the X server shows the device's screen in the window: enlarged
     // `scale` times from (left, top), black around it.
-    ::testing::AssertionResult ShowsScreen(const xtest::Place& w, int scale, int left, int top)
-    {
+    ::testing::AssertionResult ShowsScreen(const xtest::Place& w, int scale, int left, int top) {
         auto screen = session.device().Screenshot();
         auto shown = x->Grab(w.x, w.y, w.width, w.height);
         if (!screen || !shown)
@@ -75,21 +73,20 @@ protected:
             }
         if (wrong == 0)
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << wrong << " window pixels differ, first at (" << firstX
-                                             << ", " << firstY << ")";
+        return ::testing::AssertionFailure()
+               << wrong << " window pixels differ, first at (" << firstX << ", " << firstY << ")";
     }
 
     // Whether the device's capture of its window (what ce-ctl saves) is the
     // screen enlarged `scale` times.
-    ::testing::AssertionResult CapturesScreen(int scale)
-    {
+    ::testing::AssertionResult CapturesScreen(int scale) {
         auto screen = session.device().Screenshot();
         auto captured = session.device().WindowCapture();
         if (!screen || !captured)
             return ::testing::AssertionFailure() << "no pictures";
         if (captured->width != screen->width * scale || captured->height != screen->height * scale)
-            return ::testing::AssertionFailure() << "captured " << captured->width << "x"
-                                                 << captured->height;
+            return ::testing::AssertionFailure()
+                   << "captured " << captured->width << "x" << captured->height;
         int wrong = 0;
         for (int y = 0; y < captured->height; ++y)
             for (int xx = 0; xx < captured->width; ++xx)
@@ -101,8 +98,7 @@ protected:
 
     // The window resized as a person would: the screen at the largest whole
     // scale that fits, centred, black around it.
-    void KeepsTheScreenAtAWholeScaleWhateverItsSize()
-    {
+    void KeepsTheScreenAtAWholeScaleWhateverItsSize() {
         StartCalculator();
         auto w = DeviceWindow();
         ASSERT_TRUE(w);
@@ -115,20 +111,22 @@ protected:
         struct Case {
             int width, height, scale, left, top;
         } cases[] = {
-            {800, 1000, 3, 40, 20},  // room for 3x, bars all round
-            {719, 700, 2, 119, 30},  // one short of 3x
-            {480, 640, 2, 0, 0},     // back to 2x exactly
+            {800, 1000, 3, 40, 20}, // room for 3x, bars all round
+            {719, 700, 2, 119, 30}, // one short of 3x
+            {480, 640, 2, 0, 0},    // back to 2x exactly
         };
         for (const auto& c : cases) {
             x->Resize(w->window, c.width, c.height);
             std::optional<xtest::Place> now;
             shown = ::testing::AssertionFailure();
-            velmo_testing::WaitUntil([&] {
-                now = x->FindWindow("ce-device");
-                if (now && now->width == c.width && now->height == c.height)
-                    shown = ShowsScreen(*now, c.scale, c.left, c.top);
-                return bool(shown);
-            }, 5s, 1ms);
+            velmo_testing::WaitUntil(
+                [&] {
+                    now = x->FindWindow("ce-device");
+                    if (now && now->width == c.width && now->height == c.height)
+                        shown = ShowsScreen(*now, c.scale, c.left, c.top);
+                    return bool(shown);
+                },
+                5s, 1ms);
             EXPECT_TRUE(shown) << c.width << "x" << c.height;
             EXPECT_TRUE(CapturesScreen(c.scale)) << c.width << "x" << c.height;
         }
@@ -146,8 +144,7 @@ protected:
     VelmoDesktopWithoutRender() { serverOptions = {"-extension", "RENDER"}; }
 };
 
-TEST_F(VelmoDesktop, PasteTakesTheDesktopsTextAndCopyGivesTheDisplayBack)
-{
+TEST_F(VelmoDesktop, PasteTakesTheDesktopsTextAndCopyGivesTheDisplayBack) {
     if (!xtest::OnPath("xclip"))
         GTEST_SKIP() << "no xclip (scripts/install-deps installs it)";
     StartCalculator();
@@ -165,8 +162,7 @@ TEST_F(VelmoDesktop, PasteTakesTheDesktopsTextAndCopyGivesTheDisplayBack)
 
 // A desktop text too long for one X request is handed over in parts: the
 // paste takes its beginning, never the text the clipboard held before.
-TEST_F(VelmoDesktop, AMegabyteOnTheDesktopPastesItsBeginningNotTheTextBefore)
-{
+TEST_F(VelmoDesktop, AMegabyteOnTheDesktopPastesItsBeginningNotTheTextBefore) {
     if (!xtest::OnPath("xclip"))
         GTEST_SKIP() << "no xclip (scripts/install-deps installs it)";
     StartCalculator();
@@ -188,27 +184,26 @@ TEST_F(VelmoDesktop, AMegabyteOnTheDesktopPastesItsBeginningNotTheTextBefore)
     EXPECT_EQ(copied, "8") << "7 pasted from the long text, plus 1, copied back";
 }
 
-TEST_F(VelmoDesktop, TheWindowKeepsTheScreenAtAWholeScaleWhateverItsSize)
-{
+TEST_F(VelmoDesktop, TheWindowKeepsTheScreenAtAWholeScaleWhateverItsSize) {
     KeepsTheScreenAtAWholeScaleWhateverItsSize();
 }
 
-TEST_F(VelmoDesktopWithoutRender, TheWindowKeepsTheScreenAtAWholeScaleWhateverItsSize)
-{
+TEST_F(VelmoDesktopWithoutRender, TheWindowKeepsTheScreenAtAWholeScaleWhateverItsSize) {
     KeepsTheScreenAtAWholeScaleWhateverItsSize();
 }
 
-TEST_F(VelmoDesktop, AClickInALetterboxedWindowTapsTheScreenPixelBeneathIt)
-{
+TEST_F(VelmoDesktop, AClickInALetterboxedWindowTapsTheScreenPixelBeneathIt) {
     StartCalculator();
     auto w = DeviceWindow();
     ASSERT_TRUE(w);
     // 3x with bars of 40 pixels left and right, 20 above and below.
     x->Resize(w->window, 800, 1000);
-    velmo_testing::WaitUntil([&] {
-        auto now = x->FindWindow("ce-device");
-        return now && now->width == 800 && ShowsScreen(*now, 3, 40, 20);
-    }, 5s, 1ms);
+    velmo_testing::WaitUntil(
+        [&] {
+            auto now = x->FindWindow("ce-device");
+            return now && now->width == 800 && ShowsScreen(*now, 3, 40, 20);
+        },
+        5s, 1ms);
     x->Click(w->window, 40 + SevenX * 3 + 1, 20 + SevenY * 3 + 2);
     // A click on the bar beside the screen is no tap.
     x->Click(w->window, 10, 500);
@@ -220,8 +215,7 @@ TEST_F(VelmoDesktop, AClickInALetterboxedWindowTapsTheScreenPixelBeneathIt)
 // keeps what was on its screen: a window or a server that goes is the
 // handheld switched off, and another program's clipboard question that can no
 // longer be answered changes nothing.
-TEST(VelmoDesktopFaults, TheWindowOrItsServerGoingKeepsWhatWasTypedChosenAndMoved)
-{
+TEST(VelmoDesktopFaults, TheWindowOrItsServerGoingKeepsWhatWasTypedChosenAndMoved) {
     struct Case {
         const char* what;
         // Empty when the fault was done.
@@ -275,10 +269,12 @@ TEST(VelmoDesktopFaults, TheWindowOrItsServerGoingKeepsWhatWasTypedChosenAndMove
         ASSERT_TRUE(session.WriteSettings(state));
         ASSERT_TRUE(session.Start());
         std::optional<xtest::Place> w;
-        velmo_testing::WaitUntil([&] {
-            w = x->FindWindow("ce-device");
-            return w && x->Mapped(w->window);
-        }, 5s, 1ms);
+        velmo_testing::WaitUntil(
+            [&] {
+                w = x->FindWindow("ce-device");
+                return w && x->Mapped(w->window);
+            },
+            5s, 1ms);
         ASSERT_TRUE(w && x->Mapped(w->window));
         auto place = session.LeaveWorkOnScreen();
         ASSERT_TRUE(place);

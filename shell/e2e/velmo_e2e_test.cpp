@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <signal.h>
 #include <chrono>
+#include <signal.h>
 #include <vector>
 
 namespace velmo_e2e {
@@ -29,8 +29,7 @@ constexpr int KeySize = 28, KeyClose = 29, KeyExc = 31;
 
 class Velmo : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::string error;
         ASSERT_TRUE(session.Open(&error)) << error;
         auto strip = LoadArtwork(148);
@@ -39,8 +38,7 @@ protected:
     }
 
     // A settings file that starts the calculator in a known state.
-    void StartWith(int screenColor, int fromIndex, int currency1 = 0, int currency2 = 1)
-    {
+    void StartWith(int screenColor, int fromIndex, int currency1 = 0, int currency2 = 1) {
         SavedState state;
         state.settings.ShowIcon = 0;
         state.settings.ScreenColor = screenColor;
@@ -52,9 +50,8 @@ protected:
     }
 
     // Whether the screen shows the strip's rectangle at a window point.
-    ::testing::AssertionResult ShowsStripCell(const automation::Picture& screen, int sx, int sy, int w,
-                                              int h, int x, int y)
-    {
+    ::testing::AssertionResult ShowsStripCell(const automation::Picture& screen, int sx, int sy,
+                                              int w, int h, int x, int y) {
         for (int j = 0; j < h; ++j)
             for (int i = 0; i < w; ++i)
                 if (session.Pixel(screen, x + i, y + j) != largeStrip.At(sx + i, sy + j))
@@ -65,8 +62,7 @@ protected:
     }
 
     int CountColour(const automation::Picture& screen, int left, int top, int right, int bottom,
-                    std::uint32_t colour)
-    {
+                    std::uint32_t colour) {
         int n = 0;
         for (int y = top; y <= bottom; ++y)
             for (int x = left; x <= right; ++x)
@@ -78,8 +74,7 @@ protected:
     Bitmap largeStrip;
 };
 
-TEST_F(Velmo, TwoPlusThreeShowsFiveWithTheEqualsMark)
-{
+TEST_F(Velmo, TwoPlusThreeShowsFiveWithTheEqualsMark) {
     ASSERT_TRUE(session.Start());
     for (int key : {Key2, KeyPlus, Key3, KeyEquals})
         session.TapKey(key);
@@ -110,23 +105,21 @@ TEST_F(Velmo, TwoPlusThreeShowsFiveWithTheEqualsMark)
 
 constexpr std::uint32_t ArrowColours[] = {0x000000, 0x454545, 0x545454, 0x646464, 0x747474};
 
-bool IsArrowColour(std::uint32_t c)
-{
+bool IsArrowColour(std::uint32_t c) {
     for (std::uint32_t a : ArrowColours)
         if (c == a)
             return true;
     return false;
 }
 
-TEST_F(Velmo, TheExchangerMarksItsSourceLineAndATapMovesIt)
-{
+TEST_F(Velmo, TheExchangerMarksItsSourceLineAndATapMovesIt) {
     StartWith(0 /* LCD Classic */, 0);
     session.TapKey(KeyExc);
 
     for (int source : {0, 1}) {
         SCOPED_TRACE(source);
         if (source == 1)
-            session.Tap(100, 50);  // line 1's amount
+            session.Tap(100, 50); // line 1's amount
         int sourceTop = source == 0 ? 21 : 41;
         automation::Picture screen = session.ScreenWhen([&](const automation::Picture& p) {
             return session.Pixel(p, 60, sourceTop) == SourceLine.amountBack;
@@ -164,8 +157,7 @@ TEST_F(Velmo, TheExchangerMarksItsSourceLineAndATapMovesIt)
     EXPECT_GE(seen.size(), 4u);
 }
 
-TEST_F(Velmo, AHundredMarksAreFiftyOneEuroThirteen)
-{
+TEST_F(Velmo, AHundredMarksAreFiftyOneEuroThirteen) {
     // DEM over EUR, typing into the mark line.
     AppSettings defaults;
     int dem = defaults.FindByCountry(u"Germany");
@@ -195,8 +187,7 @@ TEST_F(Velmo, AHundredMarksAreFiftyOneEuroThirteen)
     EXPECT_EQ(session.WaitClipboard(u"100"), u"100");
 }
 
-TEST_F(Velmo, PastingIntoLineOneMakesItTheSource)
-{
+TEST_F(Velmo, PastingIntoLineOneMakesItTheSource) {
     StartWith(0, 0);
     session.TapKey(KeyExc);
     ASSERT_TRUE(session.device().SetClipboard(u"250"));
@@ -221,8 +212,7 @@ TEST_F(Velmo, PastingIntoLineOneMakesItTheSource)
     EXPECT_EQ(session.WaitClipboard(u"250"), u"250");
 }
 
-TEST_F(Velmo, ThePressOnTheExchangerDisplayNeverDragsAndATapOnASymbolSelectsItsLine)
-{
+TEST_F(Velmo, ThePressOnTheExchangerDisplayNeverDragsAndATapOnASymbolSelectsItsLine) {
     StartWith(0, 0);
     session.TapKey(KeyExc);
     RECT before = session.CalculatorRect();
@@ -248,8 +238,7 @@ TEST_F(Velmo, ThePressOnTheExchangerDisplayNeverDragsAndATapOnASymbolSelectsItsL
     EXPECT_EQ(session.Pixel(screen, 60, 21), OtherLine.amountBack);
 }
 
-TEST_F(Velmo, TheExchangerTakesTheDisplayedNumberAndGivesBackItsConversion)
-{
+TEST_F(Velmo, TheExchangerTakesTheDisplayedNumberAndGivesBackItsConversion) {
     StartWith(0, 1);
     for (int key : {Key1, Key2, 10 /* point */, Key5})
         session.TapKey(key);
@@ -269,8 +258,7 @@ TEST_F(Velmo, TheExchangerTakesTheDisplayedNumberAndGivesBackItsConversion)
     EXPECT_EQ(session.WaitClipboard(expected.TargetText()), expected.TargetText());
 }
 
-TEST_F(Velmo, FrontOrResizeFromOutsideOnlyBringsTheCalculatorForward)
-{
+TEST_F(Velmo, FrontOrResizeFromOutsideOnlyBringsTheCalculatorForward) {
     ASSERT_TRUE(session.Start());
     auto calculator = session.Calculator();
     ASSERT_TRUE(calculator);
@@ -294,8 +282,7 @@ TEST_F(Velmo, FrontOrResizeFromOutsideOnlyBringsTheCalculatorForward)
     EXPECT_EQ(r.bottom, 292);
 }
 
-TEST_F(Velmo, CopyOfANegativeResultHasItsMinusSign)
-{
+TEST_F(Velmo, CopyOfANegativeResultHasItsMinusSign) {
     ASSERT_TRUE(session.Start());
     for (int key : {Key2, KeyMinus, Key7, KeyEquals})
         session.TapKey(key);
@@ -317,8 +304,7 @@ TEST_F(Velmo, CopyOfANegativeResultHasItsMinusSign)
     EXPECT_EQ(session.WaitClipboard(u"1234.5"), u"1234.5");
 }
 
-TEST_F(Velmo, DraggingHasADeadZoneAndKeepsTheWindowInReach)
-{
+TEST_F(Velmo, DraggingHasADeadZoneAndKeepsTheWindowInReach) {
     ASSERT_TRUE(session.Start());
     RECT start = session.CalculatorRect();
     ASSERT_EQ(start.left, 78);
@@ -355,8 +341,7 @@ struct HitPoint {
     bool hits;
 };
 
-TEST_F(Velmo, APressShowsTheKeyPressedExactlyWhereItsShapeIs)
-{
+TEST_F(Velmo, APressShowsTheKeyPressedExactlyWhereItsShapeIs) {
     auto face = LoadArtwork(104);
     auto pressed = LoadArtwork(141);
     ASSERT_TRUE(face && pressed);
@@ -371,15 +356,28 @@ TEST_F(Velmo, APressShowsTheKeyPressedExactlyWhereItsShapeIs)
     ASSERT_TRUE(session.Start());
     const HitPoint points[] = {
         // The minus key, an ellipse.
-        {KeyMinus, 121, 145, false}, {KeyMinus, 136, 155, true}, {KeyMinus, 121, 155, true},
-        {KeyMinus, 126, 148, true}, {KeyMinus, 126, 147, false}, {KeyMinus, 150, 154, true},
-        {KeyMinus, 136, 145, true}, {KeyMinus, 136, 164, true},
+        {KeyMinus, 121, 145, false},
+        {KeyMinus, 136, 155, true},
+        {KeyMinus, 121, 155, true},
+        {KeyMinus, 126, 148, true},
+        {KeyMinus, 126, 147, false},
+        {KeyMinus, 150, 154, true},
+        {KeyMinus, 136, 145, true},
+        {KeyMinus, 136, 164, true},
         // Set, with rounded ends.
-        {24, 10, 73, true}, {24, 10, 72, false}, {24, 39, 73, true}, {24, 14, 68, true},
+        {24, 10, 73, true},
+        {24, 10, 72, false},
+        {24, 39, 73, true},
+        {24, 14, 68, true},
         // The tall plus key, rounded at top and bottom.
-        {KeyPlus, 121, 178, false}, {KeyPlus, 121, 179, true}, {KeyPlus, 121, 202, true},
-        {KeyPlus, 121, 203, false}, {KeyPlus, 136, 169, true}, {KeyPlus, 136, 212, true},
-        {KeyPlus, 125, 171, false}, {KeyPlus, 125, 172, true},
+        {KeyPlus, 121, 178, false},
+        {KeyPlus, 121, 179, true},
+        {KeyPlus, 121, 202, true},
+        {KeyPlus, 121, 203, false},
+        {KeyPlus, 136, 169, true},
+        {KeyPlus, 136, 212, true},
+        {KeyPlus, 125, 171, false},
+        {KeyPlus, 125, 172, true},
     };
     for (const HitPoint& p : points) {
         SCOPED_TRACE(testing::Message() << "key " << p.key << " at " << p.x << ", " << p.y);
@@ -415,8 +413,7 @@ TEST_F(Velmo, APressShowsTheKeyPressedExactlyWhereItsShapeIs)
     EXPECT_EQ(r.top, 72);
 }
 
-TEST_F(Velmo, AKeyReleasedOffItGivesNoKey)
-{
+TEST_F(Velmo, AKeyReleasedOffItGivesNoKey) {
     ASSERT_TRUE(session.Start());
     session.TapKey(Key7);
     const SkinTableEntry& five = LargeSkinDefinition.buttons[Key5];
@@ -431,8 +428,7 @@ TEST_F(Velmo, AKeyReleasedOffItGivesNoKey)
     EXPECT_EQ(session.WaitClipboard(u"7"), u"7");
 }
 
-TEST_F(Velmo, ALongPressOnTheDisplayOpensTheMenuAtThePen)
-{
+TEST_F(Velmo, ALongPressOnTheDisplayOpensTheMenuAtThePen) {
     ASSERT_TRUE(session.Start());
     RECT r = session.CalculatorRect();
     session.Press(100, 40);
@@ -445,13 +441,12 @@ TEST_F(Velmo, ALongPressOnTheDisplayOpensTheMenuAtThePen)
     // The window did not move while the pen was held.
     EXPECT_EQ(session.CalculatorRect().left, r.left);
     session.Release(100, 40);
-    session.device().Tap(5, 200);  // outside: closes it without a choice
+    session.device().Tap(5, 200); // outside: closes it without a choice
     EXPECT_TRUE(session.device().WaitWindow(u"ce_PopupMenu", std::nullopt,
                                             automation::WindowState::Gone, milliseconds(3000)));
 }
 
-TEST_F(Velmo, SizeSwitchingKeepsTheBottomRightCorner)
-{
+TEST_F(Velmo, SizeSwitchingKeepsTheBottomRightCorner) {
     ASSERT_TRUE(session.Start());
     session.TapKey(KeySize);
     RECT small = session.RectWhenWidth(110);
@@ -466,8 +461,7 @@ TEST_F(Velmo, SizeSwitchingKeepsTheBottomRightCorner)
     EXPECT_EQ(large.right - large.left, 160);
 }
 
-TEST_F(Velmo, ClosingWritesTheSettingsAndTheNextStartResetsTheView)
-{
+TEST_F(Velmo, ClosingWritesTheSettingsAndTheNextStartResetsTheView) {
     SavedState before;
     before.settings.ShowIcon = 0;
     before.settings.ScreenColor = 3;
@@ -496,7 +490,7 @@ TEST_F(Velmo, ClosingWritesTheSettingsAndTheNextStartResetsTheView)
     session.TapKey(KeyClose, false);
     ASSERT_TRUE(session.device().WaitWindow(u"Dialog", u"Velmo", automation::WindowState::Visible,
                                             milliseconds(3000)));
-    session.device().Key(0x0D);  // RETURN: the default button, OK
+    session.device().Key(0x0D); // RETURN: the default button, OK
     EXPECT_TRUE(session.WaitGone(milliseconds(5000)));
 
     SavedState after;
@@ -517,8 +511,7 @@ TEST_F(Velmo, ClosingWritesTheSettingsAndTheNextStartResetsTheView)
     EXPECT_EQ(r.right - r.left, 160);
 }
 
-TEST_F(Velmo, AMissingLauncherLeavesTheIconOptionOffAfterClose)
-{
+TEST_F(Velmo, AMissingLauncherLeavesTheIconOptionOffAfterClose) {
     SavedState before;
     before.settings.ShowIcon = 1;
     ASSERT_TRUE(session.WriteSettings(before));
@@ -536,15 +529,13 @@ TEST_F(Velmo, AMissingLauncherLeavesTheIconOptionOffAfterClose)
 }
 
 // A program outlives no device: when its device dies it is told once and ends.
-TEST_F(Velmo, ItEndsWhenItsDeviceDies)
-{
+TEST_F(Velmo, ItEndsWhenItsDeviceDies) {
     StartWith(1, 0);
     ASSERT_EQ(::kill(session.devicePid(), SIGKILL), 0);
     EXPECT_EQ(session.WaitExit(session.pid(), milliseconds(5000)), 0);
 }
 
-TEST_F(Velmo, ASecondCopyBringsTheFirstToTheFrontAndEnds)
-{
+TEST_F(Velmo, ASecondCopyBringsTheFirstToTheFrontAndEnds) {
     ASSERT_TRUE(session.Start());
     auto first = session.Calculator();
     ASSERT_TRUE(first);
@@ -552,7 +543,7 @@ TEST_F(Velmo, ASecondCopyBringsTheFirstToTheFrontAndEnds)
     session.TapKey(KeyClose);
     ASSERT_TRUE(session.device().WaitWindow(u"Dialog", u"Velmo", automation::WindowState::Visible,
                                             milliseconds(3000)));
-    session.device().Key(0x1B);  // ESCAPE: Cancel
+    session.device().Key(0x1B); // ESCAPE: Cancel
     ASSERT_TRUE(session.device().WaitWindow(u"Dialog", u"Velmo", automation::WindowState::Gone,
                                             milliseconds(3000)));
 

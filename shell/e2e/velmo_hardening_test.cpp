@@ -32,16 +32,14 @@ constexpr unsigned kWmClose = 0x0010;
 constexpr unsigned kWmCommand = 0x0111;
 constexpr unsigned kCopy = 161;
 
-bool Running(pid_t pid)
-{
+bool Running(pid_t pid) {
     int status = 0;
     return ::waitpid(pid, &status, WNOHANG) == 0;
 }
 
 class VelmoHardening : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::string error;
         ASSERT_TRUE(session.Open(&error)) << error;
         SavedState state;
@@ -51,8 +49,7 @@ protected:
     VelmoSession session;
 };
 
-TEST_F(VelmoHardening, EverySystemMessageWithHostileParametersLeavesItRunningAndAnswering)
-{
+TEST_F(VelmoHardening, EverySystemMessageWithHostileParametersLeavesItRunningAndAnswering) {
     ASSERT_TRUE(session.Start());
     auto calculator = session.Calculator();
     ASSERT_TRUE(calculator);
@@ -78,8 +75,7 @@ TEST_F(VelmoHardening, EverySystemMessageWithHostileParametersLeavesItRunningAnd
 // Processes that each open connections and never say a word.
 class SilentCrowd {
 public:
-    SilentCrowd(const std::string& socket, int processes, int each)
-    {
+    SilentCrowd(const std::string& socket, int processes, int each) {
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
         std::strncpy(addr.sun_path, socket.c_str(), sizeof addr.sun_path - 1);
@@ -107,8 +103,7 @@ public:
                 children_.push_back(child);
         }
     }
-    ~SilentCrowd()
-    {
+    ~SilentCrowd() {
         for (pid_t c : children_) {
             ::kill(c, SIGKILL);
             ::waitpid(c, nullptr, 0);
@@ -124,8 +119,7 @@ private:
 // starts on its defaults instead of waiting for a writer that never comes
 // while it holds the claim that turns every later copy away; its close puts
 // a plain file there.
-TEST_F(VelmoHardening, APipeInPlaceOfTheSettingsFileIsReadAsMissing)
-{
+TEST_F(VelmoHardening, APipeInPlaceOfTheSettingsFileIsReadAsMissing) {
     ASSERT_EQ(::unlink(session.settingsPath().c_str()), 0);
     ASSERT_EQ(::mkfifo(session.settingsPath().c_str(), 0600), 0);
     ASSERT_TRUE(session.Start()) << "the calculator did not show its window";
@@ -142,8 +136,7 @@ TEST_F(VelmoHardening, APipeInPlaceOfTheSettingsFileIsReadAsMissing)
     EXPECT_EQ(saved.engine.CurrentRegister().PaddedText(), u"            7.");
 }
 
-TEST_F(VelmoHardening, ThreeHundredSilentConnectionsLockNobodyOut)
-{
+TEST_F(VelmoHardening, ThreeHundredSilentConnectionsLockNobodyOut) {
     SilentCrowd crowd(session.testDevice().socketPath(), 10, 30);
     ASSERT_EQ(crowd.size(), 10u);
     // A person's tools and a new calculator get in at once.
@@ -165,8 +158,7 @@ struct Ended {
 
 // Runs a program with CE_DEVICE set, waiting at most `timeout` for it to end.
 Ended RunWithDevice(const std::string& program, const std::string& device,
-                    std::chrono::milliseconds timeout)
-{
+                    std::chrono::milliseconds timeout) {
     int err[2];
     if (::pipe(err) != 0)
         return {};
@@ -206,8 +198,7 @@ Ended RunWithDevice(const std::string& program, const std::string& device,
     return e;
 }
 
-TEST_F(VelmoHardening, WithNoDeviceToReachItSaysWhyAndEndsWithinTheStartTimeout)
-{
+TEST_F(VelmoHardening, WithNoDeviceToReachItSaysWhyAndEndsWithinTheStartTimeout) {
     const std::string folder = session.testDevice().folder();
     // A socket that takes calls and never answers them.
     const std::string mute = folder + "/mute";
@@ -243,8 +234,7 @@ TEST_F(VelmoHardening, WithNoDeviceToReachItSaysWhyAndEndsWithinTheStartTimeout)
 
 // However the device goes, switched off or lost, the calculator writes what
 // was on its screen before it ends; a device that is only slow loses nothing.
-TEST(VelmoFaults, EveryWayTheDeviceGoesKeepsWhatWasTypedChosenAndMoved)
-{
+TEST(VelmoFaults, EveryWayTheDeviceGoesKeepsWhatWasTypedChosenAndMoved) {
     using namespace std::chrono_literals;
     struct Case {
         const char* what;
@@ -298,16 +288,14 @@ TEST(VelmoFaults, EveryWayTheDeviceGoesKeepsWhatWasTypedChosenAndMoved)
 
 // ---- One copy ------------------------------------------------------------------
 
-TEST_F(VelmoHardening, TenStartedAtOnceLeaveExactlyOneCalculatorEveryTime)
-{
+TEST_F(VelmoHardening, TenStartedAtOnceLeaveExactlyOneCalculatorEveryTime) {
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
         std::vector<pid_t> copies;
         for (int i = 0; i < 10; ++i)
             copies.push_back(session.Spawn());
-        ASSERT_TRUE(session.device().WaitWindow(u"VELMO_CALCULATOR", u"Velmo",
-                                                automation::WindowState::Visible,
-                                                milliseconds(10000)));
+        ASSERT_TRUE(session.device().WaitWindow(
+            u"VELMO_CALCULATOR", u"Velmo", automation::WindowState::Visible, milliseconds(10000)));
         auto calculator = session.Calculator();
         ASSERT_TRUE(calculator);
         // Every copy but the one whose window it is ends, with code 0.

@@ -2,17 +2,17 @@
 
 #include "display/display_panel.h"
 #include "display/skin_tables.h"
-#include "platform/windows.h"
 #include "platform/dialogs/dialog_units.h"
 #include "platform/resources/bmp.h"
+#include "platform/windows.h"
 #include "storage/settings_file.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <span>
 #include <signal.h>
+#include <span>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -21,14 +21,14 @@ namespace velmo_e2e {
 
 namespace fs = std::filesystem;
 
-std::optional<Bitmap> LoadArtwork(int id)
-{
+std::optional<Bitmap> LoadArtwork(int id) {
     std::ifstream in(std::string(VELMO_ARTWORK_DIR) + "/" + std::to_string(id) + ".bmp",
                      std::ios::binary);
-    std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)),
+                                 std::istreambuf_iterator<char>());
     auto u32 = [&](std::size_t at) {
-        return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 |
-               std::uint32_t(b[at + 3]) << 24;
+        return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 |
+               std::uint32_t(b[at + 2]) << 16 | std::uint32_t(b[at + 3]) << 24;
     };
     if (b.size() < 54 || b[0] != 'B' || b[1] != 'M')
         return std::nullopt;
@@ -53,19 +53,18 @@ std::optional<Bitmap> LoadArtwork(int id)
         std::size_t row = offset + stride * std::size_t(bottomUp ? height - 1 - y : y);
         for (int x = 0; x < width; ++x) {
             const unsigned char* p = &b[row + std::size_t(x) * bytesPerPixel];
-            bmp.pixels[std::size_t(y) * width + x] = std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
+            bmp.pixels[std::size_t(y) * width + x] =
+                std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
         }
     }
     return bmp;
 }
 
-bool VelmoSession::Open(std::string* error)
-{
+bool VelmoSession::Open(std::string* error) {
     return Open(error, {});
 }
 
-bool VelmoSession::Open(std::string* error, const automation::DeviceStartOptions& options)
-{
+bool VelmoSession::Open(std::string* error, const automation::DeviceStartOptions& options) {
     device_ = automation::TestDevice::Start(options, error);
     if (!device_)
         return false;
@@ -75,15 +74,13 @@ bool VelmoSession::Open(std::string* error, const automation::DeviceStartOptions
     return true;
 }
 
-bool VelmoSession::CopyProgram(const std::string& from, const std::string& name)
-{
+bool VelmoSession::CopyProgram(const std::string& from, const std::string& name) {
     std::error_code failed;
     fs::copy_file(from, programDir_ + "/" + name, fs::copy_options::overwrite_existing, failed);
     return !failed;
 }
 
-VelmoSession::~VelmoSession()
-{
+VelmoSession::~VelmoSession() {
     if (pid_ > 0) {
         ::kill(pid_, SIGTERM);
         ::waitpid(pid_, nullptr, 0);
@@ -92,19 +89,16 @@ VelmoSession::~VelmoSession()
         device_->Stop();
 }
 
-static std::u16string U16(const std::string& s)
-{
+static std::u16string U16(const std::string& s) {
     return automation::Widen(s);
 }
 
-bool VelmoSession::WriteSettings(SavedState& state)
-{
+bool VelmoSession::WriteSettings(SavedState& state) {
     return SaveSettingsFile(state.settings, state.exchanger, state.exchangerMode, state.engine,
                             U16(settingsPath()));
 }
 
-bool VelmoSession::ReadSettings(SavedState& state)
-{
+bool VelmoSession::ReadSettings(SavedState& state) {
     if (!SettingsFileExists())
         return false;
     LoadSettingsFile(state.settings, state.exchanger, state.exchangerMode, state.engine,
@@ -112,30 +106,25 @@ bool VelmoSession::ReadSettings(SavedState& state)
     return true;
 }
 
-bool VelmoSession::SettingsFileExists() const
-{
+bool VelmoSession::SettingsFileExists() const {
     return fs::exists(settingsPath());
 }
 
-pid_t VelmoSession::Spawn()
-{
+pid_t VelmoSession::Spawn() {
     return device_->Spawn(programDir_ + "/Velmo");
 }
 
-pid_t VelmoSession::SpawnProgram(const std::string& name)
-{
+pid_t VelmoSession::SpawnProgram(const std::string& name) {
     return device_->Spawn(programDir_ + "/" + name);
 }
 
-bool VelmoSession::Start()
-{
+bool VelmoSession::Start() {
     pid_ = Spawn();
     return device().WaitWindow(u"VELMO_CALCULATOR", u"Velmo", automation::WindowState::Visible,
                                std::chrono::milliseconds(5000));
 }
 
-int VelmoSession::WaitExit(pid_t pid, std::chrono::milliseconds timeout)
-{
+int VelmoSession::WaitExit(pid_t pid, std::chrono::milliseconds timeout) {
     const std::optional<int> status = velmo_testing::WaitForExit(pid, timeout);
     if (!status)
         return -1;
@@ -144,8 +133,7 @@ int VelmoSession::WaitExit(pid_t pid, std::chrono::milliseconds timeout)
     return velmo_testing::ExitCode(*status);
 }
 
-std::optional<POINT> SettingsPageOrigin(const automation::Picture& screen)
-{
+std::optional<POINT> SettingsPageOrigin(const automation::Picture& screen) {
     constexpr std::uint32_t TitleBlue = 0x0000FF;
     // The rule's two-pixel pen covers page rows 17 and 18 from x 3; no other
     // blue run below the navigation bar is 200 pixels long.
@@ -160,29 +148,29 @@ std::optional<POINT> SettingsPageOrigin(const automation::Picture& screen)
     return std::nullopt;
 }
 
-std::optional<automation::WindowEntry> VelmoSession::SettingsWindow()
-{
+std::optional<automation::WindowEntry> VelmoSession::SettingsWindow() {
     for (const automation::WindowEntry& w : device().Windows())
-        if (w.className == u"Dialog" && w.title == u"Velmo" && w.visible && w.rect.bottom - w.rect.top > 200)
+        if (w.className == u"Dialog" && w.title == u"Velmo" && w.visible &&
+            w.rect.bottom - w.rect.top > 200)
             return w;
     return std::nullopt;
 }
 
-std::optional<POINT> VelmoSession::WaitSettingsPage()
-{
+std::optional<POINT> VelmoSession::WaitSettingsPage() {
     std::optional<POINT> origin;
-    velmo_testing::WaitUntil([&] {
-        if (!SettingsWindow())
-            return false;
-        if (auto shot = device().Screenshot())
-            origin = SettingsPageOrigin(*shot);
-        return origin.has_value();
-    }, std::chrono::seconds(5), std::chrono::milliseconds(1));
+    velmo_testing::WaitUntil(
+        [&] {
+            if (!SettingsWindow())
+                return false;
+            if (auto shot = device().Screenshot())
+                origin = SettingsPageOrigin(*shot);
+            return origin.has_value();
+        },
+        std::chrono::seconds(5), std::chrono::milliseconds(1));
     return origin;
 }
 
-bool VelmoSession::ConfirmSettings()
-{
+bool VelmoSession::ConfirmSettings() {
     constexpr int OkX = 225, OkY = 13; // the navigation bar's ok
     const auto inFront = [&] {
         auto w = SettingsWindow();
@@ -195,15 +183,16 @@ bool VelmoSession::ConfirmSettings()
                                     std::chrono::milliseconds(1));
 }
 
-bool VelmoSession::WaitAboutIcon(POINT page)
-{
+bool VelmoSession::WaitAboutIcon(POINT page) {
     std::ifstream in(std::string(VELMO_ARTWORK_DIR) + "/101-32.bmp", std::ios::binary);
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
     std::optional<ce::Picture> icon = ce::DecodeBmp(std::span(bytes.data(), bytes.size()));
     if (!icon || icon->alpha.empty())
         return false;
     const ce::DialogBaseUnits base = ce::BaseUnitsOfFont(u"Tahoma", 8);
-    const POINT at{page.x + ce::DialogUnitsToPixelsX(22, base), page.y + ce::DialogUnitsToPixelsY(24, base)};
+    const POINT at{page.x + ce::DialogUnitsToPixelsX(22, base),
+                   page.y + ce::DialogUnitsToPixelsY(24, base)};
     bool shown = false;
     ScreenWhen([&](const automation::Picture& screen) {
         int opaque = 0, same = 0;
@@ -220,73 +209,62 @@ bool VelmoSession::WaitAboutIcon(POINT page)
     return shown;
 }
 
-bool VelmoSession::WaitGone(std::chrono::milliseconds timeout)
-{
+bool VelmoSession::WaitGone(std::chrono::milliseconds timeout) {
     return WaitExit(pid_, timeout) == 0;
 }
 
-std::optional<automation::WindowEntry> VelmoSession::WindowOfClass(const std::u16string& className)
-{
+std::optional<automation::WindowEntry>
+VelmoSession::WindowOfClass(const std::u16string& className) {
     for (const automation::WindowEntry& w : device().Windows())
         if (w.className == className && w.visible)
             return w;
     return std::nullopt;
 }
 
-std::optional<automation::WindowEntry> VelmoSession::Calculator()
-{
+std::optional<automation::WindowEntry> VelmoSession::Calculator() {
     for (const automation::WindowEntry& w : device().Windows())
         if (w.className == u"VELMO_CALCULATOR")
             return w;
     return std::nullopt;
 }
 
-RECT VelmoSession::CalculatorRect()
-{
+RECT VelmoSession::CalculatorRect() {
     auto w = Calculator();
     return w ? w->rect : RECT{0, 0, 0, 0};
 }
 
-void VelmoSession::Sleep(int ms)
-{
+void VelmoSession::Sleep(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-void VelmoSession::Tap(int x, int y)
-{
+void VelmoSession::Tap(int x, int y) {
     RECT r = CalculatorRect();
     device().Tap(r.left + x, r.top + y);
 }
 
-void VelmoSession::Press(int x, int y)
-{
+void VelmoSession::Press(int x, int y) {
     RECT r = CalculatorRect();
     device().Press(r.left + x, r.top + y);
 }
 
-void VelmoSession::Move(int x, int y)
-{
+void VelmoSession::Move(int x, int y) {
     RECT r = CalculatorRect();
     device().Move(r.left + x, r.top + y);
 }
 
-void VelmoSession::Release(int x, int y)
-{
+void VelmoSession::Release(int x, int y) {
     RECT r = CalculatorRect();
     device().Release(r.left + x, r.top + y);
 }
 
-void VelmoSession::TapKey(int index, bool large)
-{
-    const SkinTableEntry& e =
-        (large ? LargeSkinDefinition : SmallSkinDefinition).buttons[index];
+void VelmoSession::TapKey(int index, bool large) {
+    const SkinTableEntry& e = (large ? LargeSkinDefinition : SmallSkinDefinition).buttons[index];
     int w = e.w < 0 ? -e.w : e.w;
     int h = e.h < 0 ? -e.h : e.h;
     Tap(e.x + w / 2, e.y + h / 2);
 }
 
-automation::Picture VelmoSession::Screen()
-{
+automation::Picture VelmoSession::Screen() {
     // Two new frames, not one: the first may be one the program drew before
     // it read what it was given. A timer's frame (the exchanger's arrow) comes
     // only once the program has nothing else to do.
@@ -294,25 +272,26 @@ automation::Picture VelmoSession::Screen()
     std::optional<automation::Picture> last;
     std::uint64_t first = 0;
     int quiet = 0;
-    velmo_testing::WaitUntil([&] {
-        std::optional<automation::Picture> shot = device().Screenshot();
-        if (!shot)
-            return false;
-        if (!last) {
-            first = shot->frame;
+    velmo_testing::WaitUntil(
+        [&] {
+            std::optional<automation::Picture> shot = device().Screenshot();
+            if (!shot)
+                return false;
+            if (!last) {
+                first = shot->frame;
+                last = std::move(shot);
+                return false;
+            }
+            const bool same = shot->frame == last->frame;
             last = std::move(shot);
-            return false;
-        }
-        const bool same = shot->frame == last->frame;
-        last = std::move(shot);
-        quiet = same ? quiet + 1 : 0;
-        return (same && last->frame >= first + 2) || quiet >= QuietReads;
-    }, std::chrono::seconds(3), std::chrono::milliseconds(10));
+            quiet = same ? quiet + 1 : 0;
+            return (same && last->frame >= first + 2) || quiet >= QuietReads;
+        },
+        std::chrono::seconds(3), std::chrono::milliseconds(10));
     return last ? *last : automation::Picture{};
 }
 
-POINT VelmoSession::DragBy(int x, int y, int dx, int dy, bool moves)
-{
+POINT VelmoSession::DragBy(int x, int y, int dx, int dy, bool moves) {
     const RECT r = CalculatorRect();
     // A move at once: the window of the press hears it whether or not the
     // program has taken the stylus yet.
@@ -323,19 +302,20 @@ POINT VelmoSession::DragBy(int x, int y, int dx, int dy, bool moves)
     // once the program has had the press.
     if (!moves)
         WaitDrawn();
-    velmo_testing::WaitUntil([&] {
-        const RECT now = CalculatorRect();
-        return now.left != r.left || now.top != r.top;
-    }, moves ? std::chrono::milliseconds(3000) : std::chrono::milliseconds(200));
+    velmo_testing::WaitUntil(
+        [&] {
+            const RECT now = CalculatorRect();
+            return now.left != r.left || now.top != r.top;
+        },
+        moves ? std::chrono::milliseconds(3000) : std::chrono::milliseconds(200));
     device().Release(r.left + x + dx, r.top + y + dy);
     WaitDrawn();
     const RECT after = CalculatorRect();
     return POINT{after.left, after.top};
 }
 
-automation::Picture VelmoSession::ScreenWhen(
-    const std::function<bool(const automation::Picture&)>& ready)
-{
+automation::Picture
+VelmoSession::ScreenWhen(const std::function<bool(const automation::Picture&)>& ready) {
     automation::Picture last;
     for (int i = 0; i < 150; ++i) {
         auto shot = device().Screenshot();
@@ -349,28 +329,28 @@ automation::Picture VelmoSession::ScreenWhen(
     return last;
 }
 
-RECT VelmoSession::RectWhenWidth(int width)
-{
+RECT VelmoSession::RectWhenWidth(int width) {
     RECT r{};
-    velmo_testing::WaitUntil([&] {
-        r = CalculatorRect();
-        return r.right - r.left == width;
-    }, std::chrono::seconds(3));
+    velmo_testing::WaitUntil(
+        [&] {
+            r = CalculatorRect();
+            return r.right - r.left == width;
+        },
+        std::chrono::seconds(3));
     return r;
 }
 
-std::uint32_t VelmoSession::Pixel(const automation::Picture& screen, int x, int y)
-{
+std::uint32_t VelmoSession::Pixel(const automation::Picture& screen, int x, int y) {
     RECT r = CalculatorRect();
     return screen.At(r.left + x, r.top + y);
 }
 
-bool VelmoSession::LongPressMenu(int x, int y, int item)
-{
+bool VelmoSession::LongPressMenu(int x, int y, int item) {
     Press(x, y);
     std::optional<automation::WindowEntry> menu;
-    bool opened = device().WaitWindow(u"ce_PopupMenu", std::nullopt, automation::WindowState::Visible,
-                                      std::chrono::milliseconds(3000), &menu);
+    bool opened =
+        device().WaitWindow(u"ce_PopupMenu", std::nullopt, automation::WindowState::Visible,
+                            std::chrono::milliseconds(3000), &menu);
     if (!opened || !menu) {
         Release(x, y);
         return false;
@@ -387,18 +367,18 @@ bool VelmoSession::LongPressMenu(int x, int y, int item)
                                std::chrono::milliseconds(3000));
 }
 
-std::u16string VelmoSession::WaitClipboard(const std::u16string& text)
-{
+std::u16string VelmoSession::WaitClipboard(const std::u16string& text) {
     std::u16string last;
-    velmo_testing::WaitUntil([&] {
-        last = device().GetClipboard().value_or(u"");
-        return last == text;
-    }, std::chrono::seconds(2), std::chrono::milliseconds(20));
+    velmo_testing::WaitUntil(
+        [&] {
+            last = device().GetClipboard().value_or(u"");
+            return last == text;
+        },
+        std::chrono::seconds(2), std::chrono::milliseconds(20));
     return last;
 }
 
-std::optional<POINT> VelmoSession::LeaveWorkOnScreen()
-{
+std::optional<POINT> VelmoSession::LeaveWorkOnScreen() {
     constexpr int Key4 = 4, Key5 = 5, Key6 = 6, KeyClear = 18, KeyExc = 31;
     const RECT start = CalculatorRect();
     // Moved by the face beside the keypad.
@@ -418,8 +398,7 @@ std::optional<POINT> VelmoSession::LeaveWorkOnScreen()
     return moved;
 }
 
-std::string VelmoSession::SavedWorkDiffers(POINT place)
-{
+std::string VelmoSession::SavedWorkDiffers(POINT place) {
     SavedState saved;
     if (!ReadSettings(saved))
         return "no settings file";
@@ -440,8 +419,7 @@ std::string VelmoSession::SavedWorkDiffers(POINT place)
 }
 
 std::vector<std::uint32_t> RenderAmount(const std::u16string& text, const RECT& area,
-                                        std::uint32_t background, std::uint32_t colour)
-{
+                                        std::uint32_t background, std::uint32_t colour) {
     int w = area.right - area.left + 1, h = area.bottom - area.top + 1;
     HDC dc = CreateCompatibleDC(nullptr);
     HBITMAP bitmap = CreateBitmap(160, 220, 1, 32, nullptr);
@@ -468,8 +446,7 @@ std::vector<std::uint32_t> RenderAmount(const std::u16string& text, const RECT& 
     return pixels;
 }
 
-std::vector<std::uint32_t> VelmoSession::Area(const automation::Picture& screen, const RECT& area)
-{
+std::vector<std::uint32_t> VelmoSession::Area(const automation::Picture& screen, const RECT& area) {
     std::vector<std::uint32_t> pixels;
     for (int y = area.top; y <= area.bottom; ++y)
         for (int x = area.left; x <= area.right; ++x)

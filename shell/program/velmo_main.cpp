@@ -22,12 +22,10 @@ constexpr std::string_view VelmoHelp =
 // The process-wide objects are built before main, and the first of them
 // already asks the device for a folder: the answer to --help and --version
 // has to come before them, so that it starts no device.
-[[gnu::constructor(101)]] static void AnswerBeforeTheObjects(int argc, char** argv, char**)
-{
+[[gnu::constructor(101)]] static void AnswerBeforeTheObjects(int argc, char** argv, char**) {
     AnswerHelpOrVersion(argc, argv, "Velmo", VelmoHelp);
 }
 
-int main()
-{
+int main() {
     return VelmoMain(GetModuleHandle(nullptr));
 }

@@ -23,8 +23,7 @@
 namespace {
 
 // The painted bitmaps, read once and registered as this program's resources.
-void RegisterArtwork()
-{
+void RegisterArtwork() {
     static std::map<int, std::vector<unsigned char>> files;
     if (!files.empty())
         return;
@@ -39,8 +38,7 @@ void RegisterArtwork()
     ce::RegisterResources(entries);
 }
 
-LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_PAINT) {
         PAINTSTRUCT ps;
         BeginPaint(hwnd, &ps);
@@ -50,12 +48,13 @@ LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-std::uint32_t Rgb(COLORREF c) { return ce::ToPixel(c); }
+std::uint32_t Rgb(COLORREF c) {
+    return ce::ToPixel(c);
+}
 
 class DisplayRendering : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         RegisterArtwork();
         WNDCLASS wc{};
         wc.lpfnWndProc = PlainProc;
@@ -71,15 +70,13 @@ protected:
         settings.Left = 20;
         settings.Top = 30;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         panel.Release();
         DeleteSkinBitmaps(App.LargeSkin);
         DeleteSkinBitmaps(App.SmallSkin);
     }
 
-    void Keys(std::initializer_list<int> keys)
-    {
+    void Keys(std::initializer_list<int> keys) {
         for (int k : keys) {
             engine.PressKey(k, engine.LastKey);
             engine.LastKey = k;
@@ -90,8 +87,7 @@ protected:
     std::uint32_t Strip(int x, int y) { return Rgb(GetPixel(panel.stripDC, x, y)); }
 
     // Whether the window shows the strip's rectangle at (dx, dy).
-    ::testing::AssertionResult ShowsStripCell(int sx, int sy, int w, int h, int dx, int dy)
-    {
+    ::testing::AssertionResult ShowsStripCell(int sx, int sy, int w, int h, int dx, int dy) {
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 if (At(dx + x, dy + y) != Strip(sx + x, sy + y))
@@ -102,8 +98,7 @@ protected:
     }
 
     // Pixels of a rectangle (inclusive bounds) with the colour, and without it.
-    int Count(int left, int top, int right, int bottom, std::uint32_t colour)
-    {
+    int Count(int left, int top, int right, int bottom, std::uint32_t colour) {
         int n = 0;
         for (int y = top; y <= bottom; ++y)
             for (int x = left; x <= right; ++x)
@@ -119,8 +114,7 @@ protected:
     HWND window = nullptr;
 };
 
-TEST_F(DisplayRendering, AttachSizesAndPlacesTheWindowFromTheSettings)
-{
+TEST_F(DisplayRendering, AttachSizesAndPlacesTheWindowFromTheSettings) {
     panel.Attach(window, &App.LargeSkin);
     RECT r;
     GetWindowRect(window, &r);
@@ -139,8 +133,7 @@ TEST_F(DisplayRendering, AttachSizesAndPlacesTheWindowFromTheSettings)
     EXPECT_EQ(settings.Top, 100);
 }
 
-TEST_F(DisplayRendering, TwoPlusThreeShowsFiveWithTheEqualsMark)
-{
+TEST_F(DisplayRendering, TwoPlusThreeShowsFiveWithTheEqualsMark) {
     panel.Attach(window, &App.LargeSkin);
     Keys({'2', '+', '3', '='});
     panel.PaintCalculatorDisplay(window);
@@ -160,11 +153,11 @@ TEST_F(DisplayRendering, TwoPlusThreeShowsFiveWithTheEqualsMark)
     std::uint32_t background = Strip(0, 0);
     EXPECT_EQ(Count(s.memoryMarkX, s.memoryMarkY, s.memoryMarkX + 7, s.memoryMarkY + 7, background),
               64);
-    EXPECT_EQ(Count(s.taxMarkX - 8, s.taxMarkY, s.taxMarkX + 63, s.taxMarkY + 7, background), 72 * 8);
+    EXPECT_EQ(Count(s.taxMarkX - 8, s.taxMarkY, s.taxMarkX + 63, s.taxMarkY + 7, background),
+              72 * 8);
 }
 
-TEST_F(DisplayRendering, TheSmallSkinPlacesItsOwnCells)
-{
+TEST_F(DisplayRendering, TheSmallSkinPlacesItsOwnCells) {
     settings.ScreenColor = 3;
     panel.Attach(window, &App.SmallSkin);
     Keys({'7', '*'});
@@ -192,8 +185,7 @@ TEST_F(DisplayRendering, TheSmallSkinPlacesItsOwnCells)
     EXPECT_EQ(At(41, 19), Rgb(panel.ExchangerSample(2)));
 }
 
-TEST_F(DisplayRendering, TheSchemeBackgroundFillsTheDisplayButNotItsCorners)
-{
+TEST_F(DisplayRendering, TheSchemeBackgroundFillsTheDisplayButNotItsCorners) {
     panel.Attach(window, &App.LargeSkin);
     panel.PaintCalculatorDisplay(window);
     const SkinButton& lcd = App.LargeSkin.buttons[32];
@@ -211,8 +203,7 @@ struct LineColours {
     std::uint32_t amountBack, amountText, symbolBack, symbolText;
 };
 
-TEST_F(DisplayRendering, TheSourceLineHasItsOwnColoursAndTheArrow)
-{
+TEST_F(DisplayRendering, TheSourceLineHasItsOwnColoursAndTheArrow) {
     const LineColours source{0x3D97C1, 0xFFFFFF, 0x000000, 0xFFFF99};
     const LineColours other{0xBFDFCA, 0x000000, 0xFFFF00, 0x000000};
     for (int from : {0, 1}) {
@@ -259,8 +250,7 @@ TEST_F(DisplayRendering, TheSourceLineHasItsOwnColoursAndTheArrow)
     }
 }
 
-TEST_F(DisplayRendering, TheArrowPulsesThroughNineColours)
-{
+TEST_F(DisplayRendering, TheArrowPulsesThroughNineColours) {
     panel.exchangerMode = true;
     exchanger.FromIndex = 0;
     panel.Attach(window, &App.LargeSkin);
@@ -275,8 +265,7 @@ TEST_F(DisplayRendering, TheArrowPulsesThroughNineColours)
     EXPECT_EQ(panel.arrowPhase, 0);
 }
 
-TEST_F(DisplayRendering, AnAmountTooLongShowsTooLongInItsLinesColour)
-{
+TEST_F(DisplayRendering, AnAmountTooLongShowsTooLongInItsLinesColour) {
     // Twelve nines in the cheapest currency do not fit the dearest one.
     int cheapest = 0, dearest = 0;
     for (int i = 0; i < settings.Currencies.Count; ++i) {
@@ -296,8 +285,7 @@ TEST_F(DisplayRendering, AnAmountTooLongShowsTooLongInItsLinesColour)
     EXPECT_GT(Count(90, 41, 151, 58, 0x000000), 20);
 }
 
-TEST_F(DisplayRendering, TheCalculatorShowsEXCUnlitAgain)
-{
+TEST_F(DisplayRendering, TheCalculatorShowsEXCUnlitAgain) {
     panel.exchangerMode = true;
     panel.Attach(window, &App.LargeSkin);
     panel.PaintExchangerDisplay(window);
@@ -309,8 +297,7 @@ TEST_F(DisplayRendering, TheCalculatorShowsEXCUnlitAgain)
             ASSERT_EQ(At(x, y), Rgb(GetPixel(panel.faceDC, x, y)));
 }
 
-TEST_F(DisplayRendering, AKeyFollowsThePenAndGivesItsCodeOnlyOnRelease)
-{
+TEST_F(DisplayRendering, AKeyFollowsThePenAndGivesItsCodeOnlyOnRelease) {
     panel.Attach(window, &App.LargeSkin);
     panel.PaintCalculatorDisplay(window);
     const SkinButton& five = App.LargeSkin.buttons[5];
@@ -344,15 +331,14 @@ TEST_F(DisplayRendering, AKeyFollowsThePenAndGivesItsCodeOnlyOnRelease)
     EXPECT_EQ(code, 0);
 }
 
-TEST_F(DisplayRendering, RegionsAreHeldUntilReleasedOnce)
-{
+TEST_F(DisplayRendering, RegionsAreHeldUntilReleasedOnce) {
     panel.Attach(window, &App.LargeSkin);
     std::int32_t region = 7;
-    EXPECT_FALSE(panel.PressRegion(7, 20, region));  // on the display, between the areas
+    EXPECT_FALSE(panel.PressRegion(7, 20, region)); // on the display, between the areas
     EXPECT_EQ(region, 7);
     EXPECT_TRUE(panel.PressRegion(20, 50, region));
     EXPECT_EQ(region, 3);
-    EXPECT_TRUE(panel.ReleaseRegion(100, 50, region));  // left the held area
+    EXPECT_TRUE(panel.ReleaseRegion(100, 50, region)); // left the held area
     EXPECT_EQ(region, -1);
     EXPECT_TRUE(panel.PressRegion(100, 30, region));
     EXPECT_EQ(region, 0);

@@ -11,8 +11,7 @@ struct RouteCase {
     KeyRoute exchanger;
 };
 
-TEST(KeyRoute, WindowKeysAreTheWindowsInBothModes)
-{
+TEST(KeyRoute, WindowKeysAreTheWindowsInBothModes) {
     const RouteCase cases[] = {
         {0, KeyRoute::Nothing, KeyRoute::Nothing},
         {10, KeyRoute::ToggleExchanger, KeyRoute::ToggleExchanger},
@@ -34,8 +33,7 @@ TEST(KeyRoute, WindowKeysAreTheWindowsInBothModes)
     }
 }
 
-TEST(PickerAnchor, IsTheSymbolAreasCentreOnTheScreen)
-{
+TEST(PickerAnchor, IsTheSymbolAreasCentreOnTheScreen) {
     SkinButton line0;
     line0.left = 8;
     line0.top = 21;

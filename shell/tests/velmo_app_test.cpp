@@ -8,8 +8,7 @@
 
 namespace {
 
-TEST(VelmoApp, SizeOnePicksTheLargeSkinAndEveryOtherValueTheSmall)
-{
+TEST(VelmoApp, SizeOnePicksTheLargeSkinAndEveryOtherValueTheSmall) {
     EXPECT_EQ(&App.SkinForSize(1), &App.LargeSkin);
     for (int size : {2, 0, -1, 3, 100})
         EXPECT_EQ(&App.SkinForSize(size), &App.SmallSkin) << size;
@@ -17,8 +16,7 @@ TEST(VelmoApp, SizeOnePicksTheLargeSkinAndEveryOtherValueTheSmall)
     EXPECT_FALSE(App.SmallSkin.large);
 }
 
-TEST(VelmoApp, AfterResetTheEngineAndTheExchangerUseTheSettingsBesideThem)
-{
+TEST(VelmoApp, AfterResetTheEngineAndTheExchangerUseTheSettingsBesideThem) {
     App.Settings.TaxRate = 3.0;
     App.Engine.LastKey = 42;
     App.SettingsInitialTab = 2;

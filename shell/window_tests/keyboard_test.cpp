@@ -26,8 +26,7 @@ namespace fs = std::filesystem;
 
 class KeyboardTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         static int counter = 0;
         dir = fs::temp_directory_path() /
               ("velmo-keyboard-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
@@ -40,14 +39,14 @@ protected:
         s.ShowIcon = 0;
         CalculatorEngine e(s.TaxRate);
         Exchanger x(s);
-        ASSERT_TRUE(SaveSettingsFile(s, x, false, e, ce::PathFromHost((dir / "calcSettings.dat").string())));
+        ASSERT_TRUE(SaveSettingsFile(s, x, false, e,
+                                     ce::PathFromHost((dir / "calcSettings.dat").string())));
         hwnd = StartVelmo(nullptr);
         ASSERT_NE(hwnd, nullptr);
         dev.Pump();
         ASSERT_EQ(GetForegroundWindow(), hwnd);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (hwnd != nullptr && IsWindow(hwnd))
             DestroyWindow(hwnd);
         EndVelmo();
@@ -58,8 +57,7 @@ protected:
     // Keys written as the user types them: a plain character is its key's
     // press (key down, its character, key up); ^X is Ctrl+X; {NAME} a key
     // by name (DEL, F9, UP, DOWN, ESC, BS, ENTER).
-    void Press(std::u16string_view keys)
-    {
+    void Press(std::u16string_view keys) {
         for (std::size_t i = 0; i < keys.size(); ++i) {
             char16_t c = keys[i];
             if (c == u'^' && i + 1 < keys.size()) {
@@ -80,16 +78,15 @@ protected:
             dev.Pump();
         }
     }
-    void Named(std::u16string_view name, bool down)
-    {
+    void Named(std::u16string_view name, bool down) {
         struct Name {
             std::u16string_view name;
             UINT key;
             char16_t character;
         };
         static const Name names[] = {
-            {u"DEL", VK_DELETE, 0}, {u"F9", VK_F9, 0},      {u"UP", VK_UP, 0},
-            {u"DOWN", VK_DOWN, 0},  {u"ESC", VK_ESCAPE, 0x1B}, {u"BS", VK_BACK, u'\b'},
+            {u"DEL", VK_DELETE, 0},       {u"F9", VK_F9, 0},         {u"UP", VK_UP, 0},
+            {u"DOWN", VK_DOWN, 0},        {u"ESC", VK_ESCAPE, 0x1B}, {u"BS", VK_BACK, u'\b'},
             {u"ENTER", VK_RETURN, u'\r'},
         };
         for (const Name& n : names) {
@@ -105,16 +102,14 @@ protected:
 
     std::u16string Shown() const { return App.Engine.CurrentRegister().SignedText(); }
 
-    std::vector<std::uint32_t> Pixels(const RECT& r)
-    {
+    std::vector<std::uint32_t> Pixels(const RECT& r) {
         std::vector<std::uint32_t> p;
         for (int y = r.top; y < r.bottom; ++y)
             for (int x = r.left; x < r.right; ++x)
                 p.push_back(dev.WindowPixel(hwnd, x, y));
         return p;
     }
-    static RECT KeyRect(int entry)
-    {
+    static RECT KeyRect(int entry) {
         const SkinButton& b = App.Panel.skin->buttons[entry];
         return RECT{b.left, b.top, b.right + 1, b.bottom + 1};
     }
@@ -131,8 +126,7 @@ struct TypedCase {
     std::u16string_view shown;
 };
 
-TEST_F(KeyboardTest, TypedKeysWorkTheCalculatorAsTheirKeysDo)
-{
+TEST_F(KeyboardTest, TypedKeysWorkTheCalculatorAsTheirKeysDo) {
     const TypedCase cases[] = {
         {"sum with equals", u"12+7=", u"19"},
         {"Enter is equals", u"6*7{ENTER}", u"42"},
@@ -161,8 +155,7 @@ TEST_F(KeyboardTest, TypedKeysWorkTheCalculatorAsTheirKeysDo)
     }
 }
 
-TEST_F(KeyboardTest, CtrlRTwiceRecallsAndClearsTheMemory)
-{
+TEST_F(KeyboardTest, CtrlRTwiceRecallsAndClearsTheMemory) {
     Press(u"8^P^R");
     EXPECT_TRUE(App.Engine.MemoryFull);
     Press(u"^R");
@@ -177,13 +170,12 @@ struct LookCase {
 };
 
 // The key's pressed look as a tap shows it while the pen is on the key.
-TEST_F(KeyboardTest, EachKeyShowsItsKeyPressedForAMomentAsATapDoes)
-{
+TEST_F(KeyboardTest, EachKeyShowsItsKeyPressedForAMomentAsATapDoes) {
     const LookCase cases[] = {
-        {"digit", u"5", 5},       {"point", u",", 10},   {"Enter", u"{ENTER}", 11},
-        {"plus", u"+", 12},       {"percent", u"%", 16}, {"backspace", u"{BS}", 17},
-        {"Esc", u"{ESC}", 18},    {"Delete", u"{DEL}", 18}, {"Ctrl+R", u"^R", 21},
-        {"Ctrl+P", u"^P", 22},    {"Ctrl+Q", u"^Q", 23}, {"F9", u"{F9}", 25},
+        {"digit", u"5", 5},    {"point", u",", 10},      {"Enter", u"{ENTER}", 11},
+        {"plus", u"+", 12},    {"percent", u"%", 16},    {"backspace", u"{BS}", 17},
+        {"Esc", u"{ESC}", 18}, {"Delete", u"{DEL}", 18}, {"Ctrl+R", u"^R", 21},
+        {"Ctrl+P", u"^P", 22}, {"Ctrl+Q", u"^Q", 23},    {"F9", u"{F9}", 25},
         {"root", u"@", 26},
     };
     for (const LookCase& c : cases) {
@@ -224,8 +216,7 @@ TEST_F(KeyboardTest, EachKeyShowsItsKeyPressedForAMomentAsATapDoes)
     }
 }
 
-TEST_F(KeyboardTest, AKeyHeldDownStaysPressedUntilItComesUp)
-{
+TEST_F(KeyboardTest, AKeyHeldDownStaysPressedUntilItComesUp) {
     RECT five = KeyRect(5);
     std::vector<std::uint32_t> up = Pixels(five);
     dev.device().Key('5', true);
@@ -250,8 +241,7 @@ TEST_F(KeyboardTest, AKeyHeldDownStaysPressedUntilItComesUp)
     EXPECT_EQ(Shown(), u"556");
 }
 
-TEST_F(KeyboardTest, InTheExchangerDigitsGoToTheSourceLineAndUpDownChooseIt)
-{
+TEST_F(KeyboardTest, InTheExchangerDigitsGoToTheSourceLineAndUpDownChooseIt) {
     Press(u"12x");
     ASSERT_TRUE(App.Panel.exchangerMode);
     EXPECT_EQ(App.Exchange.FromIndex, 1);
@@ -277,8 +267,7 @@ TEST_F(KeyboardTest, InTheExchangerDigitsGoToTheSourceLineAndUpDownChooseIt)
     EXPECT_EQ(App.Exchange.FromIndex, 1);
 }
 
-TEST_F(KeyboardTest, CtrlCAndCtrlVCopyAndPasteAsTheMenuDoes)
-{
+TEST_F(KeyboardTest, CtrlCAndCtrlVCopyAndPasteAsTheMenuDoes) {
     Press(u"42{F9}^C");
     std::u16string text;
     ASSERT_TRUE(GetClipboardText(text));
@@ -298,8 +287,7 @@ TEST_F(KeyboardTest, CtrlCAndCtrlVCopyAndPasteAsTheMenuDoes)
     EXPECT_EQ(text, App.Exchange.Amounts[1].SignedText());
 }
 
-TEST_F(KeyboardTest, AMessageBoxInFrontKeepsItsKeys)
-{
+TEST_F(KeyboardTest, AMessageBoxInFrontKeepsItsKeys) {
     Press(u"12");
     RECT r;
     GetWindowRect(hwnd, &r);
@@ -311,7 +299,7 @@ TEST_F(KeyboardTest, AMessageBoxInFrontKeepsItsKeys)
         dev.device().Type(u"\x1b");
         dev.device().Key(VK_ESCAPE, false);
     });
-    dev.Tap(r.left + 147, r.top + 9);  // the close icon asks first
+    dev.Tap(r.left + 147, r.top + 9); // the close icon asks first
     EXPECT_TRUE(boxInFront);
     EXPECT_EQ(dev.IdleActionsLeft(), 0u);
     ASSERT_TRUE(IsWindow(hwnd));
@@ -320,8 +308,7 @@ TEST_F(KeyboardTest, AMessageBoxInFrontKeepsItsKeys)
     EXPECT_EQ(Shown(), u"123");
 }
 
-TEST_F(KeyboardTest, KeysTypedAtTheLongPressMenuAreTheMenus)
-{
+TEST_F(KeyboardTest, KeysTypedAtTheLongPressMenuAreTheMenus) {
     Press(u"12");
     bool menuOpen = false;
     dev.WhenIdle([&] {
@@ -334,7 +321,7 @@ TEST_F(KeyboardTest, KeysTypedAtTheLongPressMenuAreTheMenus)
     });
     RECT r;
     GetWindowRect(hwnd, &r);
-    dev.Down(r.left + 100, r.top + 40);  // on the display
+    dev.Down(r.left + 100, r.top + 40); // on the display
     dev.Step(LongPressTimerMs);
     EXPECT_TRUE(menuOpen);
     EXPECT_EQ(dev.IdleActionsLeft(), 0u);

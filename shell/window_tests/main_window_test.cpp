@@ -11,11 +11,11 @@
 #include "currency/reference_rates.h"
 #include "device/core/testing/test_device.h"
 #include "platform/kernel/host_path.h"
+#include "platform/kernel/process.h"
 #include "platform/kernel/utf.h"
 #include "platform/shell/shell_folder.h"
 #include "platform/windowing/menu.h"
 #include "platform/windowing/message_box.h"
-#include "platform/kernel/process.h"
 #include "storage/settings_file.h"
 
 #include <gtest/gtest.h>
@@ -25,9 +25,9 @@
 #include <fstream>
 #include <optional>
 #include <string>
-#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -35,8 +35,7 @@ namespace fs = std::filesystem;
 
 class MainWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         static int counter = 0;
         dir = fs::temp_directory_path() /
               ("velmo-window-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
@@ -44,8 +43,7 @@ protected:
         ce::SetModulePathForTesting(ce::PathFromHost((dir / "Velmo").string()));
         App.Reset();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (hwnd != nullptr && IsWindow(hwnd))
             DestroyWindow(hwnd);
         EndVelmo();
@@ -53,10 +51,11 @@ protected:
         fs::remove_all(dir);
     }
 
-    std::u16string SettingsPath() const { return ce::PathFromHost((dir / "calcSettings.dat").string()); }
+    std::u16string SettingsPath() const {
+        return ce::PathFromHost((dir / "calcSettings.dat").string());
+    }
 
-    void WriteSettings(int showIcon, int size, int left, int top, bool exchangerMode)
-    {
+    void WriteSettings(int showIcon, int size, int left, int top, bool exchangerMode) {
         AppSettings s;
         s.ShowIcon = showIcon;
         s.Size = size;
@@ -67,36 +66,44 @@ protected:
         ASSERT_TRUE(SaveSettingsFile(s, x, exchangerMode, e, SettingsPath()));
     }
 
-    void ReadSettings(AppSettings& s, bool& exchangerMode)
-    {
+    void ReadSettings(AppSettings& s, bool& exchangerMode) {
         CalculatorEngine e(s.TaxRate);
         Exchanger x(s);
         LoadSettingsFile(s, x, exchangerMode, e, SettingsPath());
     }
 
-    void Start()
-    {
+    void Start() {
         hwnd = StartVelmo(nullptr);
         ASSERT_NE(hwnd, nullptr);
         dev.Pump();
     }
 
-    RECT Rect()
-    {
+    RECT Rect() {
         RECT r{0, 0, 0, 0};
         GetWindowRect(hwnd, &r);
         return r;
     }
 
     // The stylus at a point of the main window.
-    void Down(int x, int y) { RECT r = Rect(); dev.Down(r.left + x, r.top + y); }
-    void Move(int x, int y) { RECT r = Rect(); dev.Move(r.left + x, r.top + y); }
-    void Up(int x, int y) { RECT r = Rect(); dev.Up(r.left + x, r.top + y); }
-    void Tap(int x, int y) { Down(x, y); Up(x, y); }
+    void Down(int x, int y) {
+        RECT r = Rect();
+        dev.Down(r.left + x, r.top + y);
+    }
+    void Move(int x, int y) {
+        RECT r = Rect();
+        dev.Move(r.left + x, r.top + y);
+    }
+    void Up(int x, int y) {
+        RECT r = Rect();
+        dev.Up(r.left + x, r.top + y);
+    }
+    void Tap(int x, int y) {
+        Down(x, y);
+        Up(x, y);
+    }
 
     // What the stand-in launcher was sent, by message number.
-    int PostedToLauncher(UINT message)
-    {
+    int PostedToLauncher(UINT message) {
         int n = 0;
         for (const ce::Event& e : dev.ForeignEvents())
             n += e.message == message;
@@ -105,8 +112,7 @@ protected:
 
     // The screen rectangle of the menu open when the program next waits, and
     // a tap outside it that closes it with no choice.
-    void CloseMenuWhenOpen(std::optional<RECT>& menu)
-    {
+    void CloseMenuWhenOpen(std::optional<RECT>& menu) {
         dev.WhenIdle([this, &menu] {
             HWND m = ce::OpenMenuWindow();
             if (m != nullptr) {
@@ -124,8 +130,7 @@ protected:
     HWND hwnd = nullptr;
 };
 
-TEST_F(MainWindowTest, WithoutTheIconOptionItShowsTheLargeSkinAtHome)
-{
+TEST_F(MainWindowTest, WithoutTheIconOptionItShowsTheLargeSkinAtHome) {
     WriteSettings(0, 2, 10, 20, true);
     Start();
     EXPECT_TRUE(IsWindowVisible(hwnd));
@@ -140,20 +145,18 @@ TEST_F(MainWindowTest, WithoutTheIconOptionItShowsTheLargeSkinAtHome)
 
 // The settings are made knowing no folder of the device: the window asks its
 // device for the Startup folder before the Properties page can need it.
-TEST_F(MainWindowTest, KnowsTheStartupShortcutOfItsDeviceOnceMade)
-{
+TEST_F(MainWindowTest, KnowsTheStartupShortcutOfItsDeviceOnceMade) {
     WriteSettings(0, 1, 78, 72, false);
     Start();
     const std::u16string folder = ce::DeviceRoot() + u"/Windows/StartUp";
-    EXPECT_EQ(ce::Utf16ToUtf8(FieldText(Settings.StartupShortcutPath)),
+    EXPECT_EQ(ce::Utf16ToUtf8(FieldText(App.Settings.StartupShortcutPath)),
               ce::Utf16ToUtf8(folder + u"/Velmo.lnk"));
     EXPECT_TRUE(fs::is_directory(ce::PathToHost(folder)));
 }
 
 // A program folder deeper than the handheld's 260 characters is still the
 // program's own: its settings file is read and written there, not in a parent.
-TEST_F(MainWindowTest, AFolderDeeperThanTheHandheldsLimitKeepsItsOwnSettings)
-{
+TEST_F(MainWindowTest, AFolderDeeperThanTheHandheldsLimitKeepsItsOwnSettings) {
     const fs::path deep = dir / std::string(150, 'a') / std::string(150, 'b');
     fs::create_directories(deep);
     ce::SetModulePathForTesting(ce::PathFromHost((deep / "Velmo").string()));
@@ -186,8 +189,7 @@ TEST_F(MainWindowTest, AFolderDeeperThanTheHandheldsLimitKeepsItsOwnSettings)
 
 // A module path the program cannot have whole names no folder of its own: it
 // says so and does not start, rather than use some other folder.
-TEST_F(MainWindowTest, AModulePathThatCannotBeHadWholeIsRefusedWithAMessage)
-{
+TEST_F(MainWindowTest, AModulePathThatCannotBeHadWholeIsRefusedWithAMessage) {
     ce::SetModulePathForTesting(u"/" + std::u16string(PATH_MAX + 10, u'p') + u"/Velmo");
     std::vector<std::u16string> texts;
     auto previous = ce::SetMessageBoxPresenter(
@@ -203,8 +205,7 @@ TEST_F(MainWindowTest, AModulePathThatCannotBeHadWholeIsRefusedWithAMessage)
     EXPECT_TRUE(fs::is_empty(dir));
 }
 
-TEST_F(MainWindowTest, ARunningLauncherIsGreetedAndItsAnswerShowsTheSavedView)
-{
+TEST_F(MainWindowTest, ARunningLauncherIsGreetedAndItsAnswerShowsTheSavedView) {
     HWND launcher = dev.AddForeignWindow(u"VELMO_RESIDENT", u"", RECT{204, 278, 220, 294});
     WriteSettings(1, 2, 30, 40, true);
     Start();
@@ -251,8 +252,7 @@ TEST_F(MainWindowTest, ARunningLauncherIsGreetedAndItsAnswerShowsTheSavedView)
 // A hidden calculator is reached only through its launcher: one whose
 // launcher went away without answering shows itself rather than run on
 // where nobody can reach it, and one whose launcher is there waits.
-TEST_F(MainWindowTest, AHiddenCalculatorWhoseLauncherWentShowsItself)
-{
+TEST_F(MainWindowTest, AHiddenCalculatorWhoseLauncherWentShowsItself) {
     HWND launcher = dev.AddForeignWindow(u"VELMO_RESIDENT", u"", RECT{204, 278, 220, 294});
     WriteSettings(1, 2, 30, 40, true);
     Start();
@@ -267,21 +267,19 @@ TEST_F(MainWindowTest, AHiddenCalculatorWhoseLauncherWentShowsItself)
     EXPECT_EQ(Rect().left, 30);
 }
 
-TEST_F(MainWindowTest, WithTheIconOptionOffTheLaunchersHandshakeIsAnsweredWithClose)
-{
+TEST_F(MainWindowTest, WithTheIconOptionOffTheLaunchersHandshakeIsAnsweredWithClose) {
     HWND launcher = dev.AddForeignWindow(u"VELMO_RESIDENT", u"", RECT{204, 278, 220, 294});
     (void)launcher;
     WriteSettings(0, 1, 78, 72, false);
     Start();
-    EXPECT_EQ(PostedToLauncher(UM_HANDSHAKE), 0);  // not contacted at start
+    EXPECT_EQ(PostedToLauncher(UM_HANDSHAKE), 0); // not contacted at start
     dev.device().Post(hwnd, UM_HANDSHAKE, 0, 0);
     dev.Pump();
     EXPECT_EQ(PostedToLauncher(WM_CLOSE), 1);
     EXPECT_EQ(PostedToLauncher(UM_HANDSHAKE), 0);
 }
 
-TEST_F(MainWindowTest, ACalculatorThatStartedTheLauncherEndsAtItsAnswer)
-{
+TEST_F(MainWindowTest, ACalculatorThatStartedTheLauncherEndsAtItsAnswer) {
     std::ofstream(dir / "VelmoIcon") << "#!/bin/sh\nexit 0\n";
     chmod((dir / "VelmoIcon").c_str(), 0755);
     WriteSettings(1, 2, 30, 40, true);
@@ -303,8 +301,7 @@ TEST_F(MainWindowTest, ACalculatorThatStartedTheLauncherEndsAtItsAnswer)
     EXPECT_FALSE(exchanger);
 }
 
-TEST_F(MainWindowTest, TheCloseKeyWithTheIconOptionOnAsksNothing)
-{
+TEST_F(MainWindowTest, TheCloseKeyWithTheIconOptionOnAsksNothing) {
     HWND launcher = dev.AddForeignWindow(u"VELMO_RESIDENT", u"", RECT{204, 278, 220, 294});
     (void)launcher;
     WriteSettings(1, 1, 78, 72, false);
@@ -312,13 +309,12 @@ TEST_F(MainWindowTest, TheCloseKeyWithTheIconOptionOnAsksNothing)
     dev.device().Post(hwnd, UM_SHOW_CALCULATOR, 0, 0);
     dev.Pump();
     ASSERT_TRUE(IsWindowVisible(hwnd));
-    Tap(147, 9);  // the close icon
+    Tap(147, 9); // the close icon
     EXPECT_FALSE(IsWindow(hwnd));
     EXPECT_EQ(dev.IdleActionsLeft(), 0u);
 }
 
-TEST_F(MainWindowTest, TheSettingsKeysAskForTheirTabs)
-{
+TEST_F(MainWindowTest, TheSettingsKeysAskForTheirTabs) {
     // A tab no key asks for, so that each check sees what its key asked.
     App.SettingsInitialTab = -1;
     WriteSettings(0, 1, 78, 72, false);
@@ -333,10 +329,10 @@ TEST_F(MainWindowTest, TheSettingsKeysAskForTheirTabs)
         });
     };
     confirmSettings();
-    Tap(25, 73);  // Set
+    Tap(25, 73); // Set
     EXPECT_EQ(App.SettingsInitialTab, 0);
     confirmSettings();
-    Tap(11, 8);   // the window icon
+    Tap(11, 8); // the window icon
     EXPECT_EQ(App.SettingsInitialTab, 2);
     confirmSettings();
     dev.device().Post(hwnd, UM_OPEN_SETTINGS_TAB, 0, 3);
@@ -346,15 +342,14 @@ TEST_F(MainWindowTest, TheSettingsKeysAskForTheirTabs)
     EXPECT_EQ(FindWindow(DialogClass, SettingsTitle), nullptr);
 }
 
-TEST_F(MainWindowTest, ADragStepComesAtTheNextTickAndOnlyPastTheDeadZone)
-{
+TEST_F(MainWindowTest, ADragStepComesAtTheNextTickAndOnlyPastTheDeadZone) {
     WriteSettings(0, 1, 78, 72, false);
     Start();
     Down(155, 120);
     Move(158, 120);
     dev.Step(100);
     EXPECT_EQ(Rect().left, 78);
-    Move(159, 120);  // 4 pixels from the anchor
+    Move(159, 120); // 4 pixels from the anchor
     dev.Step(99);
     EXPECT_EQ(Rect().left, 78);
     dev.Step(1);
@@ -364,13 +359,12 @@ TEST_F(MainWindowTest, ADragStepComesAtTheNextTickAndOnlyPastTheDeadZone)
     EXPECT_FALSE(App.DragArmed);
 }
 
-TEST_F(MainWindowTest, TheMenuOpensHalfASecondAfterTheLastDragStep)
-{
+TEST_F(MainWindowTest, TheMenuOpensHalfASecondAfterTheLastDragStep) {
     WriteSettings(0, 1, 78, 72, false);
     Start();
     Down(100, 40);
     Move(110, 40);
-    dev.Step(100);  // a drag step at 100 ms restarts the long press
+    dev.Step(100); // a drag step at 100 ms restarts the long press
     EXPECT_EQ(Rect().left, 88);
     std::optional<RECT> menu;
     CloseMenuWhenOpen(menu);
@@ -379,20 +373,19 @@ TEST_F(MainWindowTest, TheMenuOpensHalfASecondAfterTheLastDragStep)
     dev.Step(1);
     ASSERT_TRUE(menu);
     // At the pen, bottom-right aligned.
-    EXPECT_EQ(menu->right, 78 + 110);  // where the pen is on the screen
+    EXPECT_EQ(menu->right, 78 + 110); // where the pen is on the screen
     EXPECT_EQ(menu->bottom, 72 + 40);
     EXPECT_FALSE(App.DragArmed);
     EXPECT_FALSE(App.LongPressArmed);
 }
 
-TEST_F(MainWindowTest, ALongPressOnASymbolFillsThePickerRequest)
-{
+TEST_F(MainWindowTest, ALongPressOnASymbolFillsThePickerRequest) {
     App.Picker.PickerLine = -1; // a line no symbol is
     WriteSettings(0, 1, 78, 72, false);
     Start();
-    Tap(62, 73);  // EXC
+    Tap(62, 73); // EXC
     ASSERT_TRUE(App.Panel.exchangerMode);
-    Down(20, 50);  // line 1's symbol
+    Down(20, 50); // line 1's symbol
     dev.Step(500);
     EXPECT_FALSE(App.RegionPressPending);
     EXPECT_EQ(App.Picker.PickerOwner, hwnd);
@@ -404,15 +397,14 @@ TEST_F(MainWindowTest, ALongPressOnASymbolFillsThePickerRequest)
     EXPECT_EQ(Rect().left, 78);
 }
 
-TEST_F(MainWindowTest, AShortTapOnTheExchangerChoosesTheLineAndAReleaseElsewhereNothing)
-{
+TEST_F(MainWindowTest, AShortTapOnTheExchangerChoosesTheLineAndAReleaseElsewhereNothing) {
     WriteSettings(0, 1, 78, 72, false);
     Start();
     Tap(62, 73);
     App.Exchange.FromIndex = 0;
     Down(100, 50);
     dev.Step(200);
-    Up(100, 30);  // released on the other line
+    Up(100, 30); // released on the other line
     EXPECT_EQ(App.Exchange.FromIndex, 0);
     Down(30, 50);
     dev.Step(200);
@@ -422,12 +414,11 @@ TEST_F(MainWindowTest, AShortTapOnTheExchangerChoosesTheLineAndAReleaseElsewhere
     EXPECT_EQ(App.Exchange.FromIndex, 0);
 }
 
-TEST_F(MainWindowTest, TheArrowStaysInItsCellAfterTheWindowWasDragged)
-{
+TEST_F(MainWindowTest, TheArrowStaysInItsCellAfterTheWindowWasDragged) {
     WriteSettings(0, 1, 78, 72, false);
     Start();
     App.Exchange.FromIndex = 0;
-    Tap(62, 73);  // EXC
+    Tap(62, 73); // EXC
     ASSERT_TRUE(App.Panel.exchangerMode);
     // Dragged by the face beside the keys: moved, but not painted again.
     Down(155, 120);
@@ -450,15 +441,14 @@ TEST_F(MainWindowTest, TheArrowStaysInItsCellAfterTheWindowWasDragged)
 
 namespace {
 
-TEST_F(MainWindowTest, ALongPressOnASymbolOpensThePickerAndEveryClosingNoticeEndsIt)
-{
+TEST_F(MainWindowTest, ALongPressOnASymbolOpensThePickerAndEveryClosingNoticeEndsIt) {
     WriteSettings(0, 1, 78, 72, false);
     Start();
-    Tap(62, 73);  // EXC
+    Tap(62, 73); // EXC
     ASSERT_TRUE(App.Panel.exchangerMode);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        Down(20, 30);  // line 0's symbol
+        Down(20, 30); // line 0's symbol
         dev.Step(500);
         Up(20, 30);
         ASSERT_NE(App.PickerWindow, nullptr);
@@ -485,12 +475,11 @@ TEST_F(MainWindowTest, ALongPressOnASymbolOpensThePickerAndEveryClosingNoticeEnd
     }
 }
 
-TEST_F(MainWindowTest, ARowTappedInThePickerBecomesTheLinesCurrencyAndThePopupGoes)
-{
+TEST_F(MainWindowTest, ARowTappedInThePickerBecomesTheLinesCurrencyAndThePopupGoes) {
     WriteSettings(0, 1, 78, 72, false);
     Start();
     Tap(62, 73);  // EXC
-    Down(20, 50);  // line 1's symbol
+    Down(20, 50); // line 1's symbol
     dev.Step(500);
     Up(20, 50);
     ASSERT_NE(App.PickerWindow, nullptr);
@@ -518,19 +507,16 @@ TEST_F(MainWindowTest, ARowTappedInThePickerBecomesTheLinesCurrencyAndThePopupGo
     EXPECT_EQ(GetForegroundWindow(), hwnd);
 }
 
-
 // velmo-rates hands new rates over as a file beside the settings file,
 // named by the number the message carries.
 class HandedRatesTest : public MainWindowTest {
 protected:
-    fs::path HandOver(std::uint32_t number, const rates::RateSheet& sheet)
-    {
+    fs::path HandOver(std::uint32_t number, const rates::RateSheet& sheet) {
         fs::path p = dir / ce::PathToHost(rates::HandOverFileName(number));
         std::ofstream(p, std::ios::binary) << rates::HandOverText(sheet);
         return p;
     }
-    static double Rate(std::u16string_view symbol)
-    {
+    static double Rate(std::u16string_view symbol) {
         for (int i = 0; i < App.Settings.Currencies.Count; ++i)
             if (FieldText(App.Settings.Currencies.Rows[i].Symbol) == symbol)
                 return App.Settings.Currencies.Rows[i].Rate;
@@ -539,8 +525,7 @@ protected:
     const rates::RateSheet daily{"2026-12-21", {{"USD", 1.10}, {"GBP", 0.88}}};
 };
 
-TEST_F(HandedRatesTest, TheCalculatorPutsHandedRatesIntoItsTableAndRemovesTheFile)
-{
+TEST_F(HandedRatesTest, TheCalculatorPutsHandedRatesIntoItsTableAndRemovesTheFile) {
     WriteSettings(0, 1, 78, 72, false);
     Start();
     fs::path handed = HandOver(7, daily);
@@ -557,8 +542,7 @@ TEST_F(HandedRatesTest, TheCalculatorPutsHandedRatesIntoItsTableAndRemovesTheFil
     EXPECT_DOUBLE_EQ(Rate(u"GBP"), 0.8);
 }
 
-TEST_F(HandedRatesTest, RatesItCannotPutIntoItsTableAreSaidBackByTheFilesName)
-{
+TEST_F(HandedRatesTest, RatesItCannotPutIntoItsTableAreSaidBackByTheFilesName) {
     WriteSettings(0, 1, 78, 72, false);
     Start();
     fs::path handed = HandOver(9, rates::RateSheet{"d", {{"GBP", 0.88}}}); // no dollar rate
@@ -569,8 +553,7 @@ TEST_F(HandedRatesTest, RatesItCannotPutIntoItsTableAreSaidBackByTheFilesName)
     EXPECT_TRUE(fs::exists(dir / ce::PathToHost(rates::RefusedHandOverFileName(9))));
 }
 
-TEST_F(HandedRatesTest, WhileTheSettingsWindowIsOpenTheyWaitForItsOkWhichWouldStoreItsOwnRates)
-{
+TEST_F(HandedRatesTest, WhileTheSettingsWindowIsOpenTheyWaitForItsOkWhichWouldStoreItsOwnRates) {
     // The Settings page shows (and at its ok stores) the pound's old rate.
     AppSettings s;
     s.ShowIcon = 0;

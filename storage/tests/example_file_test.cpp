@@ -61,7 +61,8 @@ TEST_F(ExampleFileTest, NumbersKeepTheirPointWhateverTheLocale) {
     const char* previous = std::setlocale(LC_ALL, nullptr);
     const std::string saved = previous != nullptr ? previous : "C";
     velmo_testing::CommaLocale commaLocale;
-    if (commaLocale.name().empty() || std::setlocale(LC_ALL, commaLocale.name().c_str()) == nullptr) {
+    if (commaLocale.name().empty() ||
+        std::setlocale(LC_ALL, commaLocale.name().c_str()) == nullptr) {
         GTEST_SKIP() << "no locale with a decimal comma installed";
     }
     Program program;

@@ -25,8 +25,7 @@ constexpr uid_t Nobody = 65534;
 
 class SettingsLocationTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(scratch_.made());
         dir = scratch_.path();
         fs::create_directories(dir / "program");
@@ -39,8 +38,7 @@ protected:
     std::u16string Program() const { return ce::PathFromHost((dir / "program").string() + "/"); }
 
     // The folder chosen by a process that cannot write the program's folder.
-    std::string ChosenWithoutWriting()
-    {
+    std::string ChosenWithoutWriting() {
         fs::permissions(dir / "program", fs::perms::owner_read | fs::perms::owner_exec |
                                              fs::perms::group_read | fs::perms::group_exec |
                                              fs::perms::others_read | fs::perms::others_exec);
@@ -77,14 +75,12 @@ private:
     velmo_testing::ScratchFolder scratch_{"velmo-location"};
 };
 
-TEST_F(SettingsLocationTest, AWritableProgramFolderKeepsTheFile)
-{
+TEST_F(SettingsLocationTest, AWritableProgramFolderKeepsTheFile) {
     EXPECT_EQ(SettingsFolderFor(Program()), Program());
     EXPECT_FALSE(fs::exists(dir / "root" / "Program Files"));
 }
 
-TEST_F(SettingsLocationTest, AReadOnlyProgramFolderSendsItToTheDevicesProgramFiles)
-{
+TEST_F(SettingsLocationTest, AReadOnlyProgramFolderSendsItToTheDevicesProgramFiles) {
     EXPECT_EQ(ChosenWithoutWriting(), (dir / "root" / "Program Files" / "Velmo").string() + "/");
     EXPECT_TRUE(fs::is_directory(dir / "root" / "Program Files" / "Velmo"));
 }

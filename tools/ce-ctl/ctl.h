@@ -40,7 +40,7 @@ struct Command {
     automation::WindowState state = automation::WindowState::Visible;
     int timeoutMs = 5000;
     bool windowCapture = false; // screenshot of the desktop window instead of the screen
-    bool now = false; // quit: end the device at once, without asking the programs
+    bool now = false;           // quit: end the device at once, without asking the programs
 };
 
 struct Parsed {

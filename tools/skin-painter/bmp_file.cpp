@@ -7,28 +7,26 @@ namespace skinpaint {
 
 namespace {
 
-void Put16(std::vector<unsigned char>& out, std::uint32_t v)
-{
+void Put16(std::vector<unsigned char>& out, std::uint32_t v) {
     out.push_back(static_cast<unsigned char>(v & 0xFF));
     out.push_back(static_cast<unsigned char>((v >> 8) & 0xFF));
 }
 
-void Put32(std::vector<unsigned char>& out, std::uint32_t v)
-{
+void Put32(std::vector<unsigned char>& out, std::uint32_t v) {
     Put16(out, v & 0xFFFF);
     Put16(out, v >> 16);
 }
 
 } // namespace
 
-bool WriteBmp(const std::string& path, const Image& image, int bitsPerPixel)
-{
+bool WriteBmp(const std::string& path, const Image& image, int bitsPerPixel) {
     if ((bitsPerPixel != 24 && bitsPerPixel != 32) || image.width <= 0 || image.height <= 0 ||
         image.pixels.size() != static_cast<std::size_t>(image.width) * image.height)
         return false;
 
     const std::uint32_t bytesPerPixel = static_cast<std::uint32_t>(bitsPerPixel / 8);
-    const std::uint32_t rowBytes = (static_cast<std::uint32_t>(image.width) * bytesPerPixel + 3) & ~3u;
+    const std::uint32_t rowBytes =
+        (static_cast<std::uint32_t>(image.width) * bytesPerPixel + 3) & ~3u;
     const std::uint32_t pixelBytes = rowBytes * static_cast<std::uint32_t>(image.height);
     const std::uint32_t headerBytes = 14 + 40;
 
@@ -67,7 +65,8 @@ bool WriteBmp(const std::string& path, const Image& image, int bitsPerPixel)
             out.push_back(0);
     }
 
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"),
+                                                         std::fclose);
     if (!file)
         return false;
     if (std::fwrite(out.data(), 1, out.size(), file.get()) != out.size())

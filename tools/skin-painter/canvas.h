@@ -17,8 +17,7 @@ struct Colour {
     double b;
 };
 
-constexpr Colour Hex(std::uint32_t rgb)
-{
+constexpr Colour Hex(std::uint32_t rgb) {
     return Colour{((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0};
 }
 

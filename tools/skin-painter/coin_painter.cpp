@@ -8,15 +8,14 @@ namespace skinpaint {
 
 namespace {
 
-void Coin(cairo_t* cr, double cx, double cy, double r, Colour face, Colour rim, int number)
-{
+void Coin(cairo_t* cr, double cx, double cy, double r, Colour face, Colour rim, int number) {
     // The text of a coin drawn before leaves a current point, which the arc
     // would join with a line.
     cairo_new_path(cr);
     cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
     cairo_pattern_t* shine = cairo_pattern_create_radial(cx - r / 3, cy - r / 3, r / 6, cx, cy, r);
-    cairo_pattern_add_color_stop_rgb(shine, 0, std::min(face.r + 0.25, 1.0), std::min(face.g + 0.25, 1.0),
-                                     std::min(face.b + 0.25, 1.0));
+    cairo_pattern_add_color_stop_rgb(shine, 0, std::min(face.r + 0.25, 1.0),
+                                     std::min(face.g + 0.25, 1.0), std::min(face.b + 0.25, 1.0));
     cairo_pattern_add_color_stop_rgb(shine, 1, face.r, face.g, face.b);
     cairo_set_source(cr, shine);
     cairo_fill_preserve(cr);
@@ -37,15 +36,15 @@ void Coin(cairo_t* cr, double cx, double cy, double r, Colour face, Colour rim, 
     cairo_set_font_size(cr, r * 1.1);
     cairo_text_extents_t extents;
     cairo_text_extents(cr, label.c_str(), &extents);
-    cairo_move_to(cr, cx - extents.width / 2 - extents.x_bearing, cy - extents.height / 2 - extents.y_bearing);
+    cairo_move_to(cr, cx - extents.width / 2 - extents.x_bearing,
+                  cy - extents.height / 2 - extents.y_bearing);
     SetSource(cr, Darker(rim, 0.8));
     cairo_show_text(cr, label.c_str());
 }
 
 } // namespace
 
-void PaintCoinPair(Canvas& canvas, int frontNumber, std::uint32_t arrow)
-{
+void PaintCoinPair(Canvas& canvas, int frontNumber, std::uint32_t arrow) {
     cairo_t* cr = canvas.cr();
     const double W = canvas.width(), H = canvas.height();
     canvas.FillExact(0, 0, canvas.width(), canvas.height(), CoinGround);
@@ -60,7 +59,8 @@ void PaintCoinPair(Canvas& canvas, int frontNumber, std::uint32_t arrow)
     const bool goldInFront = frontNumber == 1;
     Coin(cr, backX, backY, r, goldInFront ? silver : gold, goldInFront ? silverRim : goldRim,
          goldInFront ? 2 : 1);
-    Coin(cr, frontX, frontY, r, goldInFront ? gold : silver, goldInFront ? goldRim : silverRim, frontNumber);
+    Coin(cr, frontX, frontY, r, goldInFront ? gold : silver, goldInFront ? goldRim : silverRim,
+         frontNumber);
 
     // The arrow, from the picture's right edge to the front coin, drawn with
     // exact pixels so its colour can be told apart at every scale.

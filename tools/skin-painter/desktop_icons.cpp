@@ -18,8 +18,7 @@
 
 namespace {
 
-bool PaintIcon(int size, const std::string& path)
-{
+bool PaintIcon(int size, const std::string& path) {
     std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> surface(
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size), cairo_surface_destroy);
     std::unique_ptr<cairo_t, void (*)(cairo_t*)> cr(cairo_create(surface.get()), cairo_destroy);
@@ -31,8 +30,7 @@ bool PaintIcon(int size, const std::string& path)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: desktop-icon-painter OUTPUT_DIR SIZE...\n");
         return 2;
@@ -41,7 +39,8 @@ int main(int argc, char** argv)
     for (int i = 2; i < argc && ok; ++i) {
         int size = std::atoi(argv[i]);
         if (size < 16 || size > 512) {
-            std::fprintf(stderr, "desktop-icon-painter: %s is not a size from 16 to 512\n", argv[i]);
+            std::fprintf(stderr, "desktop-icon-painter: %s is not a size from 16 to 512\n",
+                         argv[i]);
             return 2;
         }
         std::string path = std::string(argv[1]) + "/velmo-" + argv[i] + ".png";

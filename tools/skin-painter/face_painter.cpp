@@ -31,17 +31,22 @@ struct KeyLook {
 
 // What each key of the table shows, by index.
 constexpr KeyLook KeyLooks[SkinKeyCount] = {
-    {"0", KeyStyle::Digit},      {"1", KeyStyle::Digit},        {"2", KeyStyle::Digit},
-    {"3", KeyStyle::Digit},      {"4", KeyStyle::Digit},        {"5", KeyStyle::Digit},
-    {"6", KeyStyle::Digit},      {"7", KeyStyle::Digit},        {"8", KeyStyle::Digit},
-    {"9", KeyStyle::Digit},      {".", KeyStyle::Digit},        {"=", KeyStyle::Equals},
-    {"+", KeyStyle::Operator},   {"\u2212", KeyStyle::Operator}, {"\u00D7", KeyStyle::Operator},
-    {"\u00F7", KeyStyle::Operator}, {"%", KeyStyle::Operator},  {"\u25B6", KeyStyle::Operator},
-    {"CE/C", KeyStyle::Clear},   {"TAX\u2212", KeyStyle::Function}, {"TAX+", KeyStyle::Function},
-    {"MRC", KeyStyle::Function}, {"M+", KeyStyle::Function},    {"M\u2212", KeyStyle::Function},
-    {"Set", KeyStyle::Set},      {"+/\u2212", KeyStyle::SmallRound}, {"\u221A", KeyStyle::SmallRound},
-    {"", KeyStyle::TitleBlank},  {"", KeyStyle::TitleSize},     {"", KeyStyle::TitleClose},
-    {"", KeyStyle::WindowIcon},  {"EXC", KeyStyle::Exc},
+    {"0", KeyStyle::Digit},           {"1", KeyStyle::Digit},
+    {"2", KeyStyle::Digit},           {"3", KeyStyle::Digit},
+    {"4", KeyStyle::Digit},           {"5", KeyStyle::Digit},
+    {"6", KeyStyle::Digit},           {"7", KeyStyle::Digit},
+    {"8", KeyStyle::Digit},           {"9", KeyStyle::Digit},
+    {".", KeyStyle::Digit},           {"=", KeyStyle::Equals},
+    {"+", KeyStyle::Operator},        {"\u2212", KeyStyle::Operator},
+    {"\u00D7", KeyStyle::Operator},   {"\u00F7", KeyStyle::Operator},
+    {"%", KeyStyle::Operator},        {"\u25B6", KeyStyle::Operator},
+    {"CE/C", KeyStyle::Clear},        {"TAX\u2212", KeyStyle::Function},
+    {"TAX+", KeyStyle::Function},     {"MRC", KeyStyle::Function},
+    {"M+", KeyStyle::Function},       {"M\u2212", KeyStyle::Function},
+    {"Set", KeyStyle::Set},           {"+/\u2212", KeyStyle::SmallRound},
+    {"\u221A", KeyStyle::SmallRound}, {"", KeyStyle::TitleBlank},
+    {"", KeyStyle::TitleSize},        {"", KeyStyle::TitleClose},
+    {"", KeyStyle::WindowIcon},       {"EXC", KeyStyle::Exc},
 };
 
 struct Palette {
@@ -51,8 +56,7 @@ struct Palette {
     Colour text;
 };
 
-Palette PaletteFor(KeyStyle style)
-{
+Palette PaletteFor(KeyStyle style) {
     switch (style) {
     case KeyStyle::Digit:
         return {Hex(0xF6F4EE), Hex(0xD3CFC5), Hex(0x8A857B), Hex(0x25282D)};
@@ -89,8 +93,7 @@ struct Box {
 // The outline of a key: an ellipse, a tall key with half-elliptic ends of a
 // third of its width, a wide key with half-round ends, or a rectangle with
 // softened corners.
-void KeyPath(cairo_t* cr, const Box& b, double cornerRadius)
-{
+void KeyPath(cairo_t* cr, const Box& b, double cornerRadius) {
     cairo_new_path(cr);
     if (b.roundX && b.roundY) {
         cairo_save(cr);
@@ -130,8 +133,7 @@ void KeyPath(cairo_t* cr, const Box& b, double cornerRadius)
     cairo_close_path(cr);
 }
 
-void UseFont(cairo_t* cr, double size, bool condensed)
-{
+void UseFont(cairo_t* cr, double size, bool condensed) {
     cairo_select_font_face(cr, condensed ? "DejaVu Sans Condensed" : "DejaVu Sans",
                            CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
     cairo_set_font_size(cr, size);
@@ -146,8 +148,7 @@ void UseFont(cairo_t* cr, double size, bool condensed)
 
 // Centres the ink of a label on (cx, cy), on whole pixels so hinted stems
 // stay sharp.
-void CentredText(cairo_t* cr, const char* text, double cx, double cy)
-{
+void CentredText(cairo_t* cr, const char* text, double cx, double cy) {
     cairo_text_extents_t e;
     cairo_text_extents(cr, text, &e);
     double x = std::round(cx - (e.x_bearing + e.width / 2));
@@ -156,8 +157,7 @@ void CentredText(cairo_t* cr, const char* text, double cx, double cy)
     cairo_show_text(cr, text);
 }
 
-double LabelSize(const KeyLook& look, bool large)
-{
+double LabelSize(const KeyLook& look, bool large) {
     std::string_view label = look.label;
     switch (look.style) {
     case KeyStyle::Digit:
@@ -189,8 +189,7 @@ double LabelSize(const KeyLook& look, bool large)
 
 // The plus/minus keys are only nine and fourteen pixels across: there the
 // label is set as the single sign, which stays legible.
-const char* LabelText(const KeyLook& look, bool)
-{
+const char* LabelText(const KeyLook& look, bool) {
     if (std::string_view(look.label) == "+/\u2212")
         return "\u00B1";
     return look.label;
@@ -198,8 +197,7 @@ const char* LabelText(const KeyLook& look, bool)
 
 // On the small face the labels of the small keys are set in the pixel label
 // glyphs: capitals, the pen's signs, five pixels high.
-bool PixelLabelled(const KeyLook& look, bool large)
-{
+bool PixelLabelled(const KeyLook& look, bool large) {
     if (large || !*look.label)
         return false;
     switch (look.style) {
@@ -214,8 +212,7 @@ bool PixelLabelled(const KeyLook& look, bool large)
     }
 }
 
-const char* PixelLabelText(const KeyLook& look)
-{
+const char* PixelLabelText(const KeyLook& look) {
     std::string_view label = look.label;
     if (label == "Set")
         return "SET";
@@ -224,19 +221,18 @@ const char* PixelLabelText(const KeyLook& look)
     return look.label;
 }
 
-std::uint32_t Rgb(Colour c)
-{
-    auto channel = [](double v) { return std::uint32_t(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+std::uint32_t Rgb(Colour c) {
+    auto channel = [](double v) {
+        return std::uint32_t(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+    };
     return (channel(c.r) << 16) | (channel(c.g) << 8) | channel(c.b);
 }
 
-Colour LabelColour(const KeyLook& look, bool pressed)
-{
+Colour LabelColour(const KeyLook& look, bool pressed) {
     return pressed && look.style == KeyStyle::Exc ? LitLabel : PaletteFor(look.style).text;
 }
 
-bool Condensed(const KeyLook& look)
-{
+bool Condensed(const KeyLook& look) {
     return look.style == KeyStyle::Clear || look.style == KeyStyle::Function ||
            look.style == KeyStyle::SmallRound || look.style == KeyStyle::Exc;
 }
@@ -245,9 +241,8 @@ bool Condensed(const KeyLook& look)
 // the window rectangle by rectangle, so nothing may spill over the edges.
 // Up, the cap sits at the top left with a shadow below and to the right;
 // down, it sinks into the shadow's place.
-void DrawKey(Canvas& canvas, const SkinTableEntry& entry, const KeyLook& look, bool large, bool pressed,
-             bool withLabel = true)
-{
+void DrawKey(Canvas& canvas, const SkinTableEntry& entry, const KeyLook& look, bool large,
+             bool pressed, bool withLabel = true) {
     cairo_t* cr = canvas.cr();
     const double W = std::abs(entry.w), H = std::abs(entry.h);
     const double shift = pressed ? 1 : 0;
@@ -355,8 +350,7 @@ void DrawKey(Canvas& canvas, const SkinTableEntry& entry, const KeyLook& look, b
     cairo_restore(cr);
 }
 
-void TitleButtonCap(cairo_t* cr, const Box& cap, bool pressed)
-{
+void TitleButtonCap(cairo_t* cr, const Box& cap, bool pressed) {
     KeyPath(cr, cap, 2);
     cairo_pattern_t* fill = cairo_pattern_create_linear(0, cap.y, 0, cap.y + cap.h);
     if (pressed) {
@@ -379,8 +373,8 @@ void TitleButtonCap(cairo_t* cr, const Box& cap, bool pressed)
 }
 
 // A little window outline: frame, title bar.
-void WindowGlyph(cairo_t* cr, double x, double y, double w, double h, double bar, Colour ink, Colour fill)
-{
+void WindowGlyph(cairo_t* cr, double x, double y, double w, double h, double bar, Colour ink,
+                 Colour fill) {
     cairo_rectangle(cr, x, y, w, h);
     SetSource(cr, fill);
     cairo_fill(cr);
@@ -392,8 +386,8 @@ void WindowGlyph(cairo_t* cr, double x, double y, double w, double h, double bar
     cairo_stroke(cr);
 }
 
-void DrawTitleKey(Canvas& canvas, const SkinTableEntry& entry, const KeyLook& look, bool large, bool pressed)
-{
+void DrawTitleKey(Canvas& canvas, const SkinTableEntry& entry, const KeyLook& look, bool large,
+                  bool pressed) {
     cairo_t* cr = canvas.cr();
     const double W = entry.w, H = entry.h;
     const double shift = pressed ? 1 : 0;
@@ -450,13 +444,11 @@ void DrawTitleKey(Canvas& canvas, const SkinTableEntry& entry, const KeyLook& lo
     cairo_restore(cr);
 }
 
-void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r)
-{
+void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
     KeyPath(cr, Box{x, y, w, h, false, false}, r);
 }
 
-void PaintBody(Canvas& canvas, const SkinDefinition& skin, bool large)
-{
+void PaintBody(Canvas& canvas, const SkinDefinition& skin, bool large) {
     cairo_t* cr = canvas.cr();
     const double W = canvas.width(), H = canvas.height();
     const double titleH = large ? 18 : 12;
@@ -501,8 +493,8 @@ void PaintBody(Canvas& canvas, const SkinDefinition& skin, bool large)
     const SkinTableEntry& icon = skin.buttons[30];
     if (!large) {
         LabelBox title = MeasureLabel(SmallFaceTitle);
-        DrawLabel(canvas, SmallFaceTitle, icon.x + icon.w + 3 + title.width / 2.0, icon.y + icon.h / 2.0,
-                  Rgb(TitleColour), 0, 0, canvas.width(), int(titleH));
+        DrawLabel(canvas, SmallFaceTitle, icon.x + icon.w + 3 + title.width / 2.0,
+                  icon.y + icon.h / 2.0, Rgb(TitleColour), 0, 0, canvas.width(), int(titleH));
         return;
     }
     UseFont(cr, large ? 10 : 7, false);
@@ -521,8 +513,7 @@ void PaintBody(Canvas& canvas, const SkinDefinition& skin, bool large)
 // The display window sunk into the body: a dark bezel with rounded corners,
 // a light lip below it, and the glass, whose corner pixels keep the bezel's
 // colour so the display stays rounded when it is repainted.
-void PaintDisplayWindow(Canvas& canvas, const SkinDefinition& skin, bool large)
-{
+void PaintDisplayWindow(Canvas& canvas, const SkinDefinition& skin, bool large) {
     cairo_t* cr = canvas.cr();
     const SkinTableEntry& d = skin.buttons[SkinDisplayArea];
     const double ring = 2, radius = large ? 5 : 4;
@@ -550,8 +541,7 @@ void PaintDisplayWindow(Canvas& canvas, const SkinDefinition& skin, bool large)
 
 } // namespace
 
-void DrawCalculatorEmblem(cairo_t* cr, double x, double y, double size, bool onDark)
-{
+void DrawCalculatorEmblem(cairo_t* cr, double x, double y, double size, bool onDark) {
     cairo_save(cr);
     cairo_translate(cr, x, y);
     cairo_scale(cr, size / 16.0, size / 16.0);
@@ -585,25 +575,21 @@ void DrawCalculatorEmblem(cairo_t* cr, double x, double y, double size, bool onD
 }
 
 void PaintKey(Canvas& canvas, const SkinDefinition& skin, int index, bool large, bool pressed,
-              bool withLabel)
-{
+              bool withLabel) {
     DrawKey(canvas, skin.buttons[index], KeyLooks[index], large, pressed, withLabel);
 }
 
-std::uint32_t KeyLabelColour(int index, bool pressed)
-{
+std::uint32_t KeyLabelColour(int index, bool pressed) {
     return Rgb(LabelColour(KeyLooks[index], pressed));
 }
 
-bool HasPixelLabel(int index, bool large)
-{
+bool HasPixelLabel(int index, bool large) {
     return PixelLabelled(KeyLooks[index], large);
 }
 
 const char* SmallFaceTitle = "VELMO";
 
-void PaintFace(Canvas& canvas, const SkinDefinition& skin, bool large, bool pressed)
-{
+void PaintFace(Canvas& canvas, const SkinDefinition& skin, bool large, bool pressed) {
     cairo_set_antialias(canvas.cr(), CAIRO_ANTIALIAS_GRAY);
     PaintBody(canvas, skin, large);
     PaintDisplayWindow(canvas, skin, large);

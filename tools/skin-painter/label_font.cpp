@@ -34,8 +34,7 @@ const LabelEntry LabelGlyphs[] = {
 };
 
 // The code points of a UTF-8 text; U+FFFD for a broken sequence.
-std::u32string Decode(std::string_view s)
-{
+std::u32string Decode(std::string_view s) {
     std::u32string out;
     for (std::size_t i = 0; i < s.size();) {
         unsigned char b = static_cast<unsigned char>(s[i]);
@@ -56,16 +55,14 @@ std::u32string Decode(std::string_view s)
 
 } // namespace
 
-const PixelGlyph* FindLabelGlyph(char32_t c)
-{
+const PixelGlyph* FindLabelGlyph(char32_t c) {
     for (const LabelEntry& e : LabelGlyphs)
         if (e.c == c)
             return &e.glyph;
     return nullptr;
 }
 
-LabelBox MeasureLabel(std::string_view utf8)
-{
+LabelBox MeasureLabel(std::string_view utf8) {
     LabelBox box;
     for (char32_t c : Decode(utf8)) {
         const PixelGlyph* g = FindLabelGlyph(c);
@@ -78,8 +75,7 @@ LabelBox MeasureLabel(std::string_view utf8)
 }
 
 bool DrawLabel(Canvas& canvas, std::string_view utf8, double cx, double cy, std::uint32_t rgb,
-               int clipX, int clipY, int clipW, int clipH)
-{
+               int clipX, int clipY, int clipW, int clipH) {
     LabelBox box = MeasureLabel(utf8);
     if (box.width == 0)
         return false;

@@ -24,8 +24,7 @@ using namespace skinpaint;
 
 namespace {
 
-bool Save(Canvas& canvas, const std::string& dir, const std::string& name, int bits, bool png)
-{
+bool Save(Canvas& canvas, const std::string& dir, const std::string& name, int bits, bool png) {
     std::string path = dir + "/" + name + ".bmp";
     if (!WriteBmp(path, canvas.ToImage(), bits)) {
         std::fprintf(stderr, "skin-painter: cannot write %s\n", path.c_str());
@@ -38,8 +37,7 @@ bool Save(Canvas& canvas, const std::string& dir, const std::string& name, int b
     return true;
 }
 
-bool PaintSkin(const SkinDefinition& skin, bool large, const std::string& dir, bool png)
-{
+bool PaintSkin(const SkinDefinition& skin, bool large, const std::string& dir, bool png) {
     Canvas face(skin.faceWidth, skin.faceHeight, false);
     PaintFace(face, skin, large, false);
     Canvas pressed(skin.faceWidth, skin.faceHeight, false);
@@ -51,8 +49,7 @@ bool PaintSkin(const SkinDefinition& skin, bool large, const std::string& dir, b
            Save(strip, dir, std::to_string(skin.glyphStripId), 24, png);
 }
 
-bool PaintProgramIcon(int size, const std::string& dir, bool png)
-{
+bool PaintProgramIcon(int size, const std::string& dir, bool png) {
     Canvas icon(size, size, true);
     cairo_set_antialias(icon.cr(), CAIRO_ANTIALIAS_GRAY);
     DrawCalculatorEmblem(icon.cr(), 0, 0, size, false);
@@ -65,8 +62,8 @@ constexpr int CoinsOneWidth = 38;
 constexpr int CoinsTwoWidth = 29;
 constexpr int CoinsHeight = 24;
 
-bool PaintCoins(int id, int width, int frontNumber, std::uint32_t arrow, const std::string& dir, bool png)
-{
+bool PaintCoins(int id, int width, int frontNumber, std::uint32_t arrow, const std::string& dir,
+                bool png) {
     Canvas coins(width, CoinsHeight, false);
     PaintCoinPair(coins, frontNumber, arrow);
     return Save(coins, dir, std::to_string(id), 24, png);
@@ -74,8 +71,7 @@ bool PaintCoins(int id, int width, int frontNumber, std::uint32_t arrow, const s
 
 // The launcher's icon window: the program's emblem on the menu bar's grey,
 // which is also the colour its top-left pixel gives as transparent.
-bool PaintLauncherBitmap(const std::string& dir, bool png)
-{
+bool PaintLauncherBitmap(const std::string& dir, bool png) {
     Canvas bitmap(16, 16, false);
     bitmap.FillExact(0, 0, 16, 16, 0xD6D3CE);
     cairo_set_antialias(bitmap.cr(), CAIRO_ANTIALIAS_GRAY);
@@ -85,8 +81,7 @@ bool PaintLauncherBitmap(const std::string& dir, bool png)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc < 2 || argc > 3 || (argc == 3 && std::strcmp(argv[2], "--png") != 0)) {
         std::fprintf(stderr, "usage: skin-painter OUTPUT_DIR [--png]\n");
         return 2;

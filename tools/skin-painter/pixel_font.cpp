@@ -53,8 +53,7 @@ const Entry SmallGlyphs[] = {
 
 } // namespace
 
-const PixelGlyph* FindPixelGlyph(char c, bool large)
-{
+const PixelGlyph* FindPixelGlyph(char c, bool large) {
     if (large) {
         for (const Entry& e : LargeGlyphs)
             if (e.c == c)
@@ -67,8 +66,7 @@ const PixelGlyph* FindPixelGlyph(char c, bool large)
     return nullptr;
 }
 
-int PixelGlyphWidth(const PixelGlyph& glyph)
-{
+int PixelGlyphWidth(const PixelGlyph& glyph) {
     return static_cast<int>(std::strlen(glyph.rows[0]));
 }
 

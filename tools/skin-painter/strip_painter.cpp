@@ -64,8 +64,7 @@ constexpr unsigned MinusSegments = SegG;
 // Large cells (11 x 17): glyphs 9 x 16, segments two pixels thick with pointed ends, drawn
 // antialiased so their tips fade into the background. The glyph keeps a clear
 // column on either side so neighbouring digits never touch.
-void HorizontalSegment(cairo_t* cr, double x0, double x1, double yc, double h, double gap)
-{
+void HorizontalSegment(cairo_t* cr, double x0, double x1, double yc, double h, double gap) {
     cairo_move_to(cr, x0 + gap, yc);
     cairo_line_to(cr, x0 + gap + h, yc - h);
     cairo_line_to(cr, x1 - gap - h, yc - h);
@@ -75,8 +74,7 @@ void HorizontalSegment(cairo_t* cr, double x0, double x1, double yc, double h, d
     cairo_close_path(cr);
 }
 
-void VerticalSegment(cairo_t* cr, double xc, double y0, double y1, double h, double gap)
-{
+void VerticalSegment(cairo_t* cr, double xc, double y0, double y1, double h, double gap) {
     cairo_move_to(cr, xc, y0 + gap);
     cairo_line_to(cr, xc + h, y0 + gap + h);
     cairo_line_to(cr, xc + h, y1 - gap - h);
@@ -86,8 +84,7 @@ void VerticalSegment(cairo_t* cr, double xc, double y0, double y1, double h, dou
     cairo_close_path(cr);
 }
 
-void LargeDigit(Canvas& canvas, int cellX, int cellY, unsigned segments, std::uint32_t ink)
-{
+void LargeDigit(Canvas& canvas, int cellX, int cellY, unsigned segments, std::uint32_t ink) {
     cairo_t* cr = canvas.cr();
     cairo_save(cr);
     cairo_rectangle(cr, cellX, cellY, 11, 17);
@@ -95,34 +92,49 @@ void LargeDigit(Canvas& canvas, int cellX, int cellY, unsigned segments, std::ui
     cairo_translate(cr, cellX, cellY);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
     const double left = 2, right = 9, top = 2, middle = 9, bottom = 16, h = 1, gap = 0.5;
-    if (segments & SegA) HorizontalSegment(cr, left, right, top, h, gap);
-    if (segments & SegG) HorizontalSegment(cr, left, right, middle, h, gap);
-    if (segments & SegD) HorizontalSegment(cr, left, right, bottom, h, gap);
-    if (segments & SegF) VerticalSegment(cr, left, top, middle, h, gap);
-    if (segments & SegB) VerticalSegment(cr, right, top, middle, h, gap);
-    if (segments & SegE) VerticalSegment(cr, left, middle, bottom, h, gap);
-    if (segments & SegC) VerticalSegment(cr, right, middle, bottom, h, gap);
+    if (segments & SegA)
+        HorizontalSegment(cr, left, right, top, h, gap);
+    if (segments & SegG)
+        HorizontalSegment(cr, left, right, middle, h, gap);
+    if (segments & SegD)
+        HorizontalSegment(cr, left, right, bottom, h, gap);
+    if (segments & SegF)
+        VerticalSegment(cr, left, top, middle, h, gap);
+    if (segments & SegB)
+        VerticalSegment(cr, right, top, middle, h, gap);
+    if (segments & SegE)
+        VerticalSegment(cr, left, middle, bottom, h, gap);
+    if (segments & SegC)
+        VerticalSegment(cr, right, middle, bottom, h, gap);
     SetSource(cr, Hex(ink));
     cairo_fill(cr);
     cairo_restore(cr);
 }
 
 // Small cells (7 x 12): one-pixel segments set exactly, corners left open.
-void SmallDigit(Canvas& canvas, int cellX, int cellY, unsigned segments, std::uint32_t ink)
-{
-    auto run = [&](int x, int y, int w, int h) { canvas.FillExact(cellX + x, cellY + y, w, h, ink); };
-    if (segments & SegA) run(2, 1, 3, 1);
-    if (segments & SegG) run(2, 6, 3, 1);
-    if (segments & SegD) run(2, 11, 3, 1);
-    if (segments & SegF) run(1, 2, 1, 4);
-    if (segments & SegB) run(5, 2, 1, 4);
-    if (segments & SegE) run(1, 7, 1, 4);
-    if (segments & SegC) run(5, 7, 1, 4);
+void SmallDigit(Canvas& canvas, int cellX, int cellY, unsigned segments, std::uint32_t ink) {
+    auto run = [&](int x, int y, int w, int h) {
+        canvas.FillExact(cellX + x, cellY + y, w, h, ink);
+    };
+    if (segments & SegA)
+        run(2, 1, 3, 1);
+    if (segments & SegG)
+        run(2, 6, 3, 1);
+    if (segments & SegD)
+        run(2, 11, 3, 1);
+    if (segments & SegF)
+        run(1, 2, 1, 4);
+    if (segments & SegB)
+        run(5, 2, 1, 4);
+    if (segments & SegE)
+        run(1, 7, 1, 4);
+    if (segments & SegC)
+        run(5, 7, 1, 4);
 }
 
 // Draws text in the pixel font at (x, y), gap clear columns between glyphs.
-void PixelText(Canvas& canvas, const char* text, int x, int y, bool large, std::uint32_t ink, int gap = 1)
-{
+void PixelText(Canvas& canvas, const char* text, int x, int y, bool large, std::uint32_t ink,
+               int gap = 1) {
     for (const char* p = text; *p; ++p) {
         const PixelGlyph* glyph = FindPixelGlyph(*p, large);
         if (glyph == nullptr)
@@ -136,8 +148,8 @@ void PixelText(Canvas& canvas, const char* text, int x, int y, bool large, std::
 }
 
 // A one-character mark centred in its indicator cell.
-void CellMark(Canvas& canvas, char c, int cell, int rowY, int markWidth, bool large, std::uint32_t ink)
-{
+void CellMark(Canvas& canvas, char c, int cell, int rowY, int markWidth, bool large,
+              std::uint32_t ink) {
     const PixelGlyph* glyph = FindPixelGlyph(c, large);
     int x = cell * markWidth + (markWidth - PixelGlyphWidth(*glyph)) / 2;
     char text[2] = {c, 0};
@@ -146,8 +158,7 @@ void CellMark(Canvas& canvas, char c, int cell, int rowY, int markWidth, bool la
 
 } // namespace
 
-void PaintGlyphStrip(Canvas& canvas, const SkinDefinition& skin, bool large)
-{
+void PaintGlyphStrip(Canvas& canvas, const SkinDefinition& skin, bool large) {
     const SkinMetrics& m = skin.metrics;
     const StripColours& colours = large ? LargeColours : SmallColours;
     const std::uint32_t ink = colours.ink;

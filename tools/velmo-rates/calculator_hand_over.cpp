@@ -28,8 +28,7 @@ constexpr std::chrono::milliseconds LookEvery{20};
 
 enum class Reach { NoDevice, Silent, Device };
 
-std::shared_ptr<ce::DeviceLink> ReachDevice(const std::string& socket, Reach& how)
-{
+std::shared_ptr<ce::DeviceLink> ReachDevice(const std::string& socket, Reach& how) {
     if (!ce::wire::ConnectSocket(socket).valid()) {
         how = Reach::NoDevice;
         return nullptr;
@@ -44,21 +43,18 @@ std::shared_ptr<ce::DeviceLink> ReachDevice(const std::string& socket, Reach& ho
     return ce::MakeSocketLink(std::move(c));
 }
 
-std::string Silent(const std::string& socket)
-{
+std::string Silent(const std::string& socket) {
     return "the device at " + socket +
            " does not answer, so whether a calculator runs there cannot be told (is it stopped?)";
 }
 
-std::string HostName(const std::string& folder, const std::u16string& name)
-{
+std::string HostName(const std::string& folder, const std::u16string& name) {
     return folder + ce::PathToHost(name);
 }
 
 // The hand-over file, made new under a name no one else has; its number.
 std::optional<std::uint32_t> WriteHandOver(const std::string& folder, const RateSheet& sheet,
-                                           std::string& problem)
-{
+                                           std::string& problem) {
     std::random_device entropy;
     const std::string text = HandOverText(sheet);
     for (int attempt = 0; attempt < 8; ++attempt) {
@@ -68,8 +64,8 @@ std::optional<std::uint32_t> WriteHandOver(const std::string& folder, const Rate
         if (fd < 0 && errno == EEXIST)
             continue;
         if (fd < 0) {
-            problem = "cannot write beside the settings file (" +
-                      std::string(std::strerror(errno)) + ")";
+            problem =
+                "cannot write beside the settings file (" + std::string(std::strerror(errno)) + ")";
             return std::nullopt;
         }
         bool ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size()) && ::fsync(fd) == 0;
@@ -84,16 +80,14 @@ std::optional<std::uint32_t> WriteHandOver(const std::string& folder, const Rate
     return std::nullopt;
 }
 
-bool Exists(const std::string& path)
-{
+bool Exists(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;
 }
 
 // Removing the file is the one step both sides race for: whoever removes it
 // has it. True when velmo-rates got it back.
-bool Withdraw(const std::string& path)
-{
+bool Withdraw(const std::string& path) {
     return ::unlink(path.c_str()) == 0;
 }
 
@@ -101,8 +95,7 @@ enum class HandOverEnd { Taken, CalculatorEnded, Refused };
 
 // CalculatorEnded returns with the claim held by `link`.
 HandOverEnd HandOver(ce::DeviceLink& link, const DeliveryPlace& place, const RateSheet& sheet,
-                     std::string& problem)
-{
+                     std::string& problem) {
     std::optional<std::uint32_t> number = WriteHandOver(place.settingsFolder, sheet, problem);
     if (!number)
         return HandOverEnd::Refused;
@@ -152,8 +145,7 @@ HandOverEnd HandOver(ce::DeviceLink& link, const DeliveryPlace& place, const Rat
 } // namespace
 
 Delivery DeliverRates(const DeliveryPlace& place, const RateSheet& sheet,
-                      const std::function<std::optional<std::string>()>& writeFile)
-{
+                      const std::function<std::optional<std::string>()>& writeFile) {
     auto refused = [](std::string why) {
         return Delivery{DeliveryWay::Refused, std::move(why), {}};
     };
@@ -205,7 +197,8 @@ Delivery DeliverRates(const DeliveryPlace& place, const RateSheet& sheet,
         }
         case HandOverEnd::Refused:
             if (written)
-                return {DeliveryWay::Written, {},
+                return {DeliveryWay::Written,
+                        {},
                         "a calculator started meanwhile and " + problem +
                             "; it may write its old rates at its close"};
             return refused(problem);

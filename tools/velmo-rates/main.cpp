@@ -4,8 +4,7 @@
 
 #include "common/program_info.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     AnswerHelpOrVersion(argc, argv, "velmo-rates", rates::Usage);
     return rates::RunVelmoRates(std::vector<std::string>(argv + 1, argv + argc), stdout, stderr);
 }

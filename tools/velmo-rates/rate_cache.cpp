@@ -20,8 +20,7 @@ constexpr const char* FetchRecordName = "eurofxref.info";
 constexpr const char* TableRecordName = "rates-in-table.info";
 constexpr std::size_t LargestCached = 1 << 20;
 
-std::optional<std::string> ReadSmall(const std::string& path)
-{
+std::optional<std::string> ReadSmall(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return std::nullopt;
@@ -41,8 +40,7 @@ std::optional<std::string> ReadSmall(const std::string& path)
 }
 
 // A scratch file of its own beside the target, renamed over it once whole.
-bool Replace(const std::string& folder, const char* name, const std::string& bytes)
-{
+bool Replace(const std::string& folder, const char* name, const std::string& bytes) {
     std::string scratch = folder + "/." + name + ".XXXXXX";
     std::vector<char> buffer(scratch.begin(), scratch.end());
     buffer.push_back('\0');
@@ -67,8 +65,7 @@ bool Replace(const std::string& folder, const char* name, const std::string& byt
 }
 
 // "key value" lines.
-std::optional<std::string> Value(const std::string& text, const std::string& key)
-{
+std::optional<std::string> Value(const std::string& text, const std::string& key) {
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);)
         if (line.rfind(key + " ", 0) == 0)
@@ -76,22 +73,19 @@ std::optional<std::string> Value(const std::string& text, const std::string& key
     return std::nullopt;
 }
 
-std::string OneLine(std::string s)
-{
+std::string OneLine(std::string s) {
     for (char& c : s)
         if (c == '\n' || c == '\r')
             c = ' ';
     return s;
 }
 
-std::int64_t Number(const std::optional<std::string>& s)
-{
+std::int64_t Number(const std::optional<std::string>& s) {
     return s ? std::strtoll(s->c_str(), nullptr, 10) : 0;
 }
 
 // Days since 1970-01-01 of a civil date.
-std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d)
-{
+std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
     y -= m <= 2;
     const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
     const unsigned yoe = unsigned(y - era * 400);
@@ -102,8 +96,7 @@ std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d)
 
 } // namespace
 
-std::string CacheFolder(bool make)
-{
+std::string CacheFolder(bool make) {
     std::string base;
     if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg != nullptr && xdg[0] == '/')
         base = xdg;
@@ -118,8 +111,7 @@ std::string CacheFolder(bool make)
     return base + "/velmo";
 }
 
-std::optional<FetchRecord> ReadFetchRecord(const std::string& folder)
-{
+std::optional<FetchRecord> ReadFetchRecord(const std::string& folder) {
     std::optional<std::string> text = ReadSmall(folder + "/" + FetchRecordName);
     if (!text)
         return std::nullopt;
@@ -133,21 +125,18 @@ std::optional<FetchRecord> ReadFetchRecord(const std::string& folder)
     return r;
 }
 
-std::optional<std::string> ReadCachedRateFile(const std::string& folder)
-{
+std::optional<std::string> ReadCachedRateFile(const std::string& folder) {
     return ReadSmall(folder + "/" + RateFileName);
 }
 
-bool WriteFetched(const std::string& folder, const FetchRecord& record, const std::string& body)
-{
-    std::string text = "url " + OneLine(record.url) + "\n" + "etag " + OneLine(record.etag) +
-                       "\n" + "last-modified " + OneLine(record.lastModified) + "\n" +
-                       "fetched " + std::to_string(record.fetched) + "\n";
+bool WriteFetched(const std::string& folder, const FetchRecord& record, const std::string& body) {
+    std::string text = "url " + OneLine(record.url) + "\n" + "etag " + OneLine(record.etag) + "\n" +
+                       "last-modified " + OneLine(record.lastModified) + "\n" + "fetched " +
+                       std::to_string(record.fetched) + "\n";
     return Replace(folder, RateFileName, body) && Replace(folder, FetchRecordName, text);
 }
 
-std::optional<TableRecord> ReadTableRecord(const std::string& folder)
-{
+std::optional<TableRecord> ReadTableRecord(const std::string& folder) {
     std::optional<std::string> text = ReadSmall(folder + "/" + TableRecordName);
     if (!text)
         return std::nullopt;
@@ -161,24 +150,22 @@ std::optional<TableRecord> ReadTableRecord(const std::string& folder)
     return r;
 }
 
-bool WriteTableRecord(const std::string& folder, const TableRecord& record)
-{
+bool WriteTableRecord(const std::string& folder, const TableRecord& record) {
     std::string text = "day " + OneLine(record.day) + "\n" + "source " + OneLine(record.source) +
                        "\n" + "settings " + OneLine(record.settings) + "\n" + "imported " +
                        std::to_string(record.imported) + "\n";
     return Replace(folder, TableRecordName, text);
 }
 
-std::optional<std::int64_t> DayNumber(const std::string& day)
-{
+std::optional<std::int64_t> DayNumber(const std::string& day) {
     int y = 0, m = 0, d = 0;
     char tail = 0;
     if (std::sscanf(day.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) == 3) {
         // as given
     } else {
-        static const char* const months[] = {"January", "February", "March",     "April",
-                                             "May",     "June",     "July",      "August",
-                                             "September", "October", "November", "December"};
+        static const char* const months[] = {"January",   "February", "March",    "April",
+                                             "May",       "June",     "July",     "August",
+                                             "September", "October",  "November", "December"};
         char month[16] = {0};
         if (std::sscanf(day.c_str(), "%2d %15s %4d%c", &d, month, &y, &tail) != 3)
             return std::nullopt;
@@ -191,8 +178,7 @@ std::optional<std::int64_t> DayNumber(const std::string& day)
     return DaysFromCivil(y, unsigned(m), unsigned(d));
 }
 
-int WorkingDaysBetween(std::int64_t from, std::int64_t to)
-{
+int WorkingDaysBetween(std::int64_t from, std::int64_t to) {
     int count = 0;
     for (std::int64_t day = from + 1; day <= to; ++day) {
         // 1970-01-01 was a Thursday: day 0 is weekday 3 counting Monday as 0.

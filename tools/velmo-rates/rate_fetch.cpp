@@ -18,8 +18,7 @@ struct Received {
     bool tooLarge = false;
 };
 
-std::size_t TakeBody(char* data, std::size_t size, std::size_t count, void* user)
-{
+std::size_t TakeBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto& r = *static_cast<Received*>(user);
     const std::size_t n = size * count;
     if (r.body.size() + n > LargestFetched) {
@@ -30,8 +29,7 @@ std::size_t TakeBody(char* data, std::size_t size, std::size_t count, void* user
     return n;
 }
 
-std::string_view Trim(std::string_view s)
-{
+std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
         s.remove_prefix(1);
     while (!s.empty() && (s.back() == '\r' || s.back() == '\n' || s.back() == ' '))
@@ -39,8 +37,7 @@ std::string_view Trim(std::string_view s)
     return s;
 }
 
-bool StartsWithNoCase(std::string_view s, std::string_view prefix)
-{
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
     if (s.size() < prefix.size())
         return false;
     for (std::size_t i = 0; i < prefix.size(); ++i) {
@@ -53,8 +50,7 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix)
     return true;
 }
 
-std::size_t TakeHeader(char* data, std::size_t size, std::size_t count, void* user)
-{
+std::size_t TakeHeader(char* data, std::size_t size, std::size_t count, void* user) {
     auto& r = *static_cast<Received*>(user);
     std::string_view line(data, size * count);
     // A redirect's headers come first; only the last answer's count.
@@ -69,8 +65,7 @@ std::size_t TakeHeader(char* data, std::size_t size, std::size_t count, void* us
     return size * count;
 }
 
-std::string Reason(CURLcode code, const Received& r, const char* detail)
-{
+std::string Reason(CURLcode code, const Received& r, const char* detail) {
     switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
         return "the server's name could not be looked up (DNS; offline?)";
@@ -124,8 +119,7 @@ struct UrlDeleter {
 
 } // namespace
 
-bool IsLoopbackAddress(const std::string& url, std::string& problem)
-{
+bool IsLoopbackAddress(const std::string& url, std::string& problem) {
     static CurlGlobal global;
     std::unique_ptr<CURLU, UrlDeleter> u(curl_url());
     char* scheme = nullptr;
@@ -151,8 +145,7 @@ bool IsLoopbackAddress(const std::string& url, std::string& problem)
            (::inet_pton(AF_INET, h.c_str(), &v4) == 1 && (ntohl(v4.s_addr) >> 24) == 127);
 }
 
-FetchResult FetchRates(const FetchRequest& request)
-{
+FetchResult FetchRates(const FetchRequest& request) {
     static CurlGlobal global;
     FetchResult result;
     std::string problem;

@@ -11,13 +11,11 @@ namespace rates {
 
 namespace {
 
-ReadResult Refused(std::string problem)
-{
+ReadResult Refused(std::string problem) {
     return {std::nullopt, std::move(problem)};
 }
 
-std::string_view Trimmed(std::string_view s)
-{
+std::string_view Trimmed(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r'))
         s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
@@ -25,8 +23,7 @@ std::string_view Trimmed(std::string_view s)
     return s;
 }
 
-bool IsCurrencyCode(std::string_view s)
-{
+bool IsCurrencyCode(std::string_view s) {
     if (s.size() != 3)
         return false;
     for (char c : s)
@@ -37,8 +34,7 @@ bool IsCurrencyCode(std::string_view s)
 
 // A rate is a plain positive decimal number ("1.0876"), read the same in
 // every locale; anything else in its place is not a rate.
-std::optional<double> RateValue(std::string_view s)
-{
+std::optional<double> RateValue(std::string_view s) {
     if (s.empty() || !((s[0] >= '0' && s[0] <= '9') || s[0] == '.'))
         return std::nullopt;
     double v = 0;
@@ -49,8 +45,8 @@ std::optional<double> RateValue(std::string_view s)
 }
 
 // Adds one currency's rate; the problem when it cannot be taken.
-std::optional<std::string> Take(RateSheet& sheet, std::string_view currency, std::string_view rate)
-{
+std::optional<std::string> Take(RateSheet& sheet, std::string_view currency,
+                                std::string_view rate) {
     if (!IsCurrencyCode(currency))
         return "'" + std::string(currency) + "' is not a currency code";
     if (sheet.Find(currency) != nullptr)
@@ -77,23 +73,20 @@ struct XmlReading {
     std::string problem;
 };
 
-const char* Attribute(const char** attributes, const char* name)
-{
+const char* Attribute(const char** attributes, const char* name) {
     for (int i = 0; attributes[i] != nullptr; i += 2)
         if (std::strcmp(attributes[i], name) == 0)
             return attributes[i + 1];
     return nullptr;
 }
 
-void Fail(XmlReading& r, std::string problem)
-{
+void Fail(XmlReading& r, std::string problem) {
     if (r.problem.empty())
         r.problem = std::move(problem);
     XML_StopParser(r.parser, XML_FALSE);
 }
 
-void XMLCALL StartElement(void* data, const char* name, const char** attributes)
-{
+void XMLCALL StartElement(void* data, const char* name, const char** attributes) {
     auto& r = *static_cast<XmlReading*>(data);
     ++r.depth;
     if (std::strcmp(name, "Cube") != 0)
@@ -120,8 +113,7 @@ void XMLCALL StartElement(void* data, const char* name, const char** attributes)
         Fail(r, *problem);
 }
 
-void XMLCALL EndElement(void* data, const char*)
-{
+void XMLCALL EndElement(void* data, const char*) {
     auto& r = *static_cast<XmlReading*>(data);
     if (r.dayDepth != 0 && r.depth == r.dayDepth)
         r.dayDone = true;
@@ -130,15 +122,14 @@ void XMLCALL EndElement(void* data, const char*)
 
 // A rate file has no use for a document type; one with entities could make
 // a small file expand without end.
-void XMLCALL StartDoctype(void* data, const char*, const char*, const char*, int)
-{
-    Fail(*static_cast<XmlReading*>(data), "the file declares a document type, which a rate file does not");
+void XMLCALL StartDoctype(void* data, const char*, const char*, const char*, int) {
+    Fail(*static_cast<XmlReading*>(data),
+         "the file declares a document type, which a rate file does not");
 }
 
 } // namespace
 
-ReadResult ReadRateXml(std::string_view text)
-{
+ReadResult ReadRateXml(std::string_view text) {
     if (text.size() > std::size_t(std::numeric_limits<int>::max()))
         return Refused("the file is too large for a rate file");
     XmlReading r;
@@ -165,8 +156,7 @@ ReadResult ReadRateXml(std::string_view text)
     return {std::move(r.sheet), {}};
 }
 
-ReadResult ReadRateCsv(std::string_view text)
-{
+ReadResult ReadRateCsv(std::string_view text) {
     auto nextLine = [&text]() -> std::optional<std::string_view> {
         while (!text.empty()) {
             std::size_t end = text.find('\n');
@@ -193,7 +183,8 @@ ReadResult ReadRateCsv(std::string_view text)
     };
 
     std::optional<std::string_view> header = nextLine();
-    std::vector<std::string_view> codes = header ? fields(*header) : std::vector<std::string_view>{};
+    std::vector<std::string_view> codes =
+        header ? fields(*header) : std::vector<std::string_view>{};
     if (codes.empty() || codes[0] != "Date" || codes.size() < 2)
         return Refused("not a rate file: the first row is not 'Date' followed by currency codes");
     std::optional<std::string_view> newest = nextLine();
@@ -217,8 +208,7 @@ ReadResult ReadRateCsv(std::string_view text)
     return {std::move(sheet), {}};
 }
 
-ReadResult ReadRateSheet(std::string_view text)
-{
+ReadResult ReadRateSheet(std::string_view text) {
     // A UTF-8 byte-order mark, which some tools put first.
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);

@@ -1,9 +1,9 @@
 #include "tools/velmo-rates/velmo_rates.h"
 
-#include "tools/velmo-rates/rate_sheet.h"
 #include "tools/velmo-rates/calculator_hand_over.h"
 #include "tools/velmo-rates/rate_cache.h"
 #include "tools/velmo-rates/rate_fetch.h"
+#include "tools/velmo-rates/rate_sheet.h"
 
 #include "currency/reference_rates.h"
 #include "platform/kernel/host_path.h"
@@ -70,8 +70,7 @@ struct Options {
     std::string rateFile;
 };
 
-std::optional<double> PositiveNumber(const std::string& text)
-{
+std::optional<double> PositiveNumber(const std::string& text) {
     char* end = nullptr;
     double v = std::strtod(text.c_str(), &end);
     if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(v) || v < 0)
@@ -79,8 +78,7 @@ std::optional<double> PositiveNumber(const std::string& text)
     return v;
 }
 
-std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& problem)
-{
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& problem) {
     Options o;
     bool urlGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -180,8 +178,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     return o;
 }
 
-std::optional<std::string> ReadWhole(const std::string& path, std::size_t limit)
-{
+std::optional<std::string> ReadWhole(const std::string& path, std::size_t limit) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return std::nullopt;
@@ -206,8 +203,7 @@ struct LoadedSettings {
 // read from it: then rewriting it changes only what the update changes. The
 // problem otherwise.
 std::optional<std::string> RewritesUnchanged(const LoadedSettings& loaded,
-                                             const std::string& original)
-{
+                                             const std::string& original) {
     std::vector<unsigned char> bytes =
         SettingsFileBytes(loaded.settings, loaded.exchanger, loaded.exchangerMode, loaded.engine);
     const std::string again(bytes.begin(), bytes.end());
@@ -231,8 +227,8 @@ struct Prepared {
     std::string problem;
 };
 
-Prepared Prepare(const std::string& settingsPath, const RateSheet& sheet, const std::string& source)
-{
+Prepared Prepare(const std::string& settingsPath, const RateSheet& sheet,
+                 const std::string& source) {
     Prepared p;
     std::optional<std::string> original = ReadWhole(settingsPath, LargestRateFile);
     if (!original) {
@@ -257,20 +253,18 @@ Prepared Prepare(const std::string& settingsPath, const RateSheet& sheet, const 
     return p;
 }
 
-std::string Symbol(const AppSettings& s, int row)
-{
+std::string Symbol(const AppSettings& s, int row) {
     return ce::Utf16ToUtf8(FieldText(s.Currencies.Rows[row].Symbol));
 }
 
-std::string Country(const AppSettings& s, int row)
-{
+std::string Country(const AppSettings& s, int row) {
     return ce::Utf16ToUtf8(FieldText(s.Currencies.Rows[row].Country));
 }
 
-void PrintPlan(std::FILE* out, const RateSheet& sheet, const AppSettings& s, const UpdatePlan& plan)
-{
-    std::fprintf(out, "Euro reference rates of %s: %.4f US dollars per euro.\n\n", sheet.day.c_str(),
-                 sheet.Find("USD")->perEuro);
+void PrintPlan(std::FILE* out, const RateSheet& sheet, const AppSettings& s,
+               const UpdatePlan& plan) {
+    std::fprintf(out, "Euro reference rates of %s: %.4f US dollars per euro.\n\n",
+                 sheet.day.c_str(), sheet.Find("USD")->perEuro);
     std::fprintf(out, "  %-9s %-20s %14s %14s   (per US dollar)\n", "Symbol", "Country", "Old",
                  "New");
     for (const RowChange& c : plan.changes)
@@ -281,27 +275,24 @@ void PrintPlan(std::FILE* out, const RateSheet& sheet, const AppSettings& s, con
             return;
         std::fprintf(out, "\n%s\n", heading);
         for (int row : rows)
-            std::fprintf(out, "  %-9s %-20s %14.4f\n", Symbol(s, row).c_str(), Country(s, row).c_str(),
-                         s.Currencies.Rows[row].Rate);
+            std::fprintf(out, "  %-9s %-20s %14.4f\n", Symbol(s, row).c_str(),
+                         Country(s, row).c_str(), s.Currencies.Rows[row].Rate);
     };
     list("Not in the rate file, kept as they are:", plan.notInSheet);
     list("Euro-zone currencies, kept at their fixed rates per euro:", plan.euroZone);
 }
 
-std::string DefaultSettingsPath()
-{
+std::string DefaultSettingsPath() {
     const std::u16string programFolder = ce::PathFromHost(ce::wire::ExecutableDirectory() + "/");
     return ce::PathToHost(SettingsFileFor(programFolder));
 }
 
-std::string FolderOf(const std::string& path)
-{
+std::string FolderOf(const std::string& path) {
     std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
 }
 
-std::string LocalTime(std::int64_t when)
-{
+std::string LocalTime(std::int64_t when) {
     std::time_t t = std::time_t(when);
     std::tm tm{};
     char text[64] = {0};
@@ -314,15 +305,13 @@ class Run {
 public:
     Run(const Options& o, std::FILE* out, std::FILE* err) : o_(o), out_(out), err_(err) {}
 
-    int Refuse(const std::string& why)
-    {
+    int Refuse(const std::string& why) {
         std::fprintf(err_, "velmo-rates: %s; nothing changed.\n", why.c_str());
         return 1;
     }
 
     // Whether the settings file's table has these rates, as far as it keeps them.
-    bool HoldsAlready(const RateSheet& sheet) const
-    {
+    bool HoldsAlready(const RateSheet& sheet) const {
         Prepared p = Prepare(SettingsPath(), sheet, o_.url);
         if (!p.plan)
             return true; // nothing that could go in
@@ -332,14 +321,12 @@ public:
         return true;
     }
 
-    std::string SettingsPath() const
-    {
+    std::string SettingsPath() const {
         return o_.settings.empty() ? DefaultSettingsPath() : o_.settings;
     }
 
     // The sheet into the table (or shown, on a dry run); 0 when done.
-    int Import(const RateSheet& sheet, const std::string& source)
-    {
+    int Import(const RateSheet& sheet, const std::string& source) {
         const std::string settingsPath = SettingsPath();
         Prepared first = Prepare(settingsPath, sheet, source);
         if (!first.plan)
@@ -385,8 +372,7 @@ public:
         return 0;
     }
 
-    int FromFile()
-    {
+    int FromFile() {
         std::optional<std::string> rateText = ReadWhole(o_.rateFile, LargestRateFile);
         if (!rateText)
             return Refuse("cannot read " + o_.rateFile + " (missing, unreadable or too large)");
@@ -396,8 +382,7 @@ public:
         return Import(*read.sheet, o_.rateFile);
     }
 
-    int Fetch()
-    {
+    int Fetch() {
         const std::string cache = CacheFolder(false);
         std::optional<FetchRecord> last;
         if (!cache.empty())
@@ -453,8 +438,7 @@ public:
         return 0;
     }
 
-    int Status()
-    {
+    int Status() {
         const std::string cache = CacheFolder(false);
         std::optional<TableRecord> r = cache.empty() ? std::nullopt : ReadTableRecord(cache);
         if (!r) {
@@ -487,8 +471,7 @@ private:
 
 } // namespace
 
-int RunVelmoRates(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
-{
+int RunVelmoRates(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
     std::string problem;
     std::optional<Options> options = ParseOptions(args, problem);
     if (!options) {

@@ -35,10 +35,12 @@ TEST(X11Window, KeysTypedIntoTheWindowReachTheForegroundProgram) {
     automation::Session& s = device->session();
     ASSERT_TRUE(s.WaitWindow(peers::kPeerClass, u"A", automation::WindowState::Visible, 5000ms));
     std::optional<xtest::Place> w;
-    velmo_testing::WaitUntil([&] {
-        w = x->FindWindow("ce-device");
-        return w && x->Mapped(w->window);
-    }, 5s, 1ms);
+    velmo_testing::WaitUntil(
+        [&] {
+            w = x->FindWindow("ce-device");
+            return w && x->Mapped(w->window);
+        },
+        5s, 1ms);
     ASSERT_TRUE(w && x->Mapped(w->window));
 
     // Digits, a shifted letter, the point, and keys that type no text of
@@ -46,11 +48,12 @@ TEST(X11Window, KeysTypedIntoTheWindowReachTheForegroundProgram) {
     struct Stroke {
         unsigned long keysym;
         bool shift;
-    } strokes[] = {{XK_7, false}, {XK_period, false}, {XK_5, false}, {XK_a, true}, {XK_BackSpace, false},
-                   {XK_Return, false}, {XK_Shift_L, false}};
+    } strokes[] = {{XK_7, false},         {XK_period, false}, {XK_5, false},      {XK_a, true},
+                   {XK_BackSpace, false}, {XK_Return, false}, {XK_Shift_L, false}};
     for (const auto& k : strokes)
         x->Key(w->window, k.keysym, k.shift);
-    EXPECT_TRUE(s.WaitWindow(peers::kStatusClass, u"A: typed 7.5A\b\r", automation::WindowState::Hidden, 5000ms));
+    EXPECT_TRUE(s.WaitWindow(peers::kStatusClass, u"A: typed 7.5A\b\r",
+                             automation::WindowState::Hidden, 5000ms));
     ::kill(p, SIGKILL);
     ::waitpid(p, nullptr, 0);
 }

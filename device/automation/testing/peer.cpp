@@ -180,8 +180,13 @@ int main(int argc, char** argv) {
         Status(sip ? u"watching sip" : u"no sip");
     }
     if (gNotifyIcon) {
-        NOTIFYICONDATA icon{sizeof(NOTIFYICONDATA), hwnd, peers::kIconId, NIF_MESSAGE,
-                            peers::kIconTap, nullptr, {}};
+        NOTIFYICONDATA icon{sizeof(NOTIFYICONDATA),
+                            hwnd,
+                            peers::kIconId,
+                            NIF_MESSAGE,
+                            peers::kIconTap,
+                            nullptr,
+                            {}};
         Status(Shell_NotifyIcon(NIM_ADD, &icon) ? u"icon added" : u"no icon");
     }
     MSG m;

@@ -65,8 +65,8 @@ std::optional<std::string> Run(const std::vector<std::string>& argv, const std::
     }
     ::close(in[0]);
     ::close(out[1]);
-    if (!input.empty())
-        [[maybe_unused]] auto w = ::write(in[1], input.data(), input.size());
+    if (!input.empty()) [[maybe_unused]]
+        auto w = ::write(in[1], input.data(), input.size());
     ::close(in[1]);
     std::string text;
     char buf[4096];
@@ -134,8 +134,9 @@ std::unique_ptr<XServer> XServer::Start(std::string* why, int width, int height,
         int null = ::open("/dev/null", O_RDWR);
         ::dup2(null, 1);
         ::dup2(null, 2);
-        std::vector<const char*> argv{"Xvfb", "-displayfd", displayFd.c_str(), "-screen", "0",
-                                      screen.c_str(), "-nolisten", "tcp", "-br"};
+        std::vector<const char*> argv{"Xvfb",      "-displayfd", displayFd.c_str(),
+                                      "-screen",   "0",          screen.c_str(),
+                                      "-nolisten", "tcp",        "-br"};
         for (const auto& o : options)
             argv.push_back(o.c_str());
         argv.push_back(nullptr);
@@ -210,11 +211,12 @@ std::vector<Place> XServer::MappedTopLevels() {
 std::optional<Image> XServer::Grab(int x, int y, int width, int height) {
     const int screenWidth = DisplayWidth(display_, DefaultScreen(display_));
     const int screenHeight = DisplayHeight(display_, DefaultScreen(display_));
-    if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > screenWidth || y + height > screenHeight)
+    if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > screenWidth ||
+        y + height > screenHeight)
         return std::nullopt;
-    XImage* image = XGetImage(display_, DefaultRootWindow(display_), x, y,
-                              static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes,
-                              ZPixmap);
+    XImage* image =
+        XGetImage(display_, DefaultRootWindow(display_), x, y, static_cast<unsigned>(width),
+                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (!image)
         return std::nullopt;
     Image out;
@@ -231,7 +233,8 @@ std::optional<Image> XServer::Grab(int x, int y, int width, int height) {
 
 void XServer::Resize(unsigned long window, int width, int height) {
     // To the corner, so that all of it stays on the screen to be seen.
-    XMoveResizeWindow(display_, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XMoveResizeWindow(display_, window, 0, 0, static_cast<unsigned>(width),
+                      static_cast<unsigned>(height));
     XSync(display_, False);
 }
 
@@ -247,7 +250,8 @@ void XServer::Click(unsigned long window, int x, int y) {
         e.xbutton.button = Button1;
         e.xbutton.same_screen = True;
         e.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
-        XSendEvent(display_, window, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
+        XSendEvent(display_, window, False,
+                   type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
     }
     XSync(display_, False);
 }

@@ -29,7 +29,8 @@ TEST(DeviceEnd, AProgramEndsWhenItsDeviceDies) {
     pid_t peer = device->Spawn(ce::wire::ExecutableDirectory() + "/ce-test-peer",
                                {"A", "B", "10", "40", "100", "100", "C8C8C8"});
     ASSERT_GT(peer, 0);
-    ASSERT_TRUE(device->session().WaitWindow(peers::kPeerClass, u"A", WindowState::Visible, 5000ms));
+    ASSERT_TRUE(
+        device->session().WaitWindow(peers::kPeerClass, u"A", WindowState::Visible, 5000ms));
 
     // No orderly end: the program only learns that its socket has closed.
     ASSERT_EQ(::kill(device->pid(), SIGKILL), 0);

@@ -1,9 +1,9 @@
 // Whole programs on a real ce-device: each test starts a headless device of its
 // own (own socket, own folder), starts test programs in processes of their own
 // and watches them through automation.
-#include "device/automation/automation.h"
 #include "common/testing/scratch_folder.h"
 #include "common/testing/wait.h"
+#include "device/automation/automation.h"
 #include "device/automation/testing/ce_ctl.h"
 #include "device/automation/testing/peers.h"
 
@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <csignal>
-#include <fcntl.h>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -494,10 +494,12 @@ TEST_F(EndToEnd, ClipboardIsSharedBetweenAutomationAndPrograms) {
 std::string CommandLineOf(const std::filesystem::path& entry) {
     std::string line;
     const int fd = ::open((entry / "cmdline").c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return line;
+    if (fd < 0)
+        return line;
     char buffer[4096];
     ssize_t got;
-    while ((got = ::read(fd, buffer, sizeof buffer)) > 0) line.append(buffer, static_cast<std::size_t>(got));
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
+        line.append(buffer, static_cast<std::size_t>(got));
     ::close(fd);
     return line;
 }
@@ -666,7 +668,8 @@ std::vector<automation::ShellPart> IconsOf(Session& s, std::uint64_t hwnd) {
 }
 
 TEST_F(EndToEnd, AProgramsNotificationIconAnswersTapsAndGoesWhenTheProgramIsKilled) {
-    std::vector<std::string> args = {"I", "none", "20", "60", "100", "100", "C8C8C8", "--notify-icon"};
+    std::vector<std::string> args = {"I",   "none", "20",     "60",
+                                     "100", "100",  "C8C8C8", "--notify-icon"};
     const pid_t p = device_->Spawn(Program("ce-test-peer"), args);
     children_.push_back(p);
     auto window = Peer("I");
@@ -746,7 +749,9 @@ TEST_F(EndToEnd, TheOkAndTheMenuBarOfTheForegroundWindowAnswerTapsWithItsCommand
     EXPECT_FALSE(buttons[1].enabled);
     EXPECT_GE(buttons[0].rect.top, 294);
 
-    auto centre = [](const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; };
+    auto centre = [](const RECT& r) {
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    };
     ASSERT_TRUE(s().Tap(centre(ok[0].rect).x, centre(ok[0].rect).y));
     auto idok = Await(*link, WM_COMMAND);
     ASSERT_TRUE(idok);

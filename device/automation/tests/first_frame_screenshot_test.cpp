@@ -21,7 +21,8 @@ constexpr std::uint32_t Face = 0x00C03020u;
 int Differ(const automation::Picture& a, const automation::Picture& b, const RECT& r) {
     int n = 0;
     for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x) n += a.At(x, y) != b.At(x, y);
+        for (int x = r.left; x < r.right; ++x)
+            n += a.At(x, y) != b.At(x, y);
     return n;
 }
 
@@ -34,7 +35,8 @@ TEST(FirstFrameScreenshots, NoScreenshotBeforeTheFirstPaintHoldsTheUnpaintedWind
     auto device = automation::TestDevice::Start(o, &error);
     ASSERT_TRUE(device) << error;
     automation::Session& s = device->session();
-    auto link = ce::MakeSocketLink(ce::wire::DeviceConnection::Connect(device->socketPath(), ce::wire::Role::Program));
+    auto link = ce::MakeSocketLink(
+        ce::wire::DeviceConnection::Connect(device->socketPath(), ce::wire::Role::Program));
     ASSERT_TRUE(link);
     auto before = s.Screenshot();
     ASSERT_TRUE(before);
@@ -53,16 +55,20 @@ TEST(FirstFrameScreenshots, NoScreenshotBeforeTheFirstPaintHoldsTheUnpaintedWind
     for (int shot = 0; shot < 10; ++shot) {
         auto now = s.Screenshot();
         ASSERT_TRUE(now);
-        EXPECT_EQ(Differ(*now, *before, r), 0) << "screenshot " << shot << " shows the unpainted window";
+        EXPECT_EQ(Differ(*now, *before, r), 0)
+            << "screenshot " << shot << " shows the unpainted window";
     }
-    for (int y = 0; y < surface.height; ++y) std::fill(surface.row(y), surface.row(y) + surface.width, Face);
+    for (int y = 0; y < surface.height; ++y)
+        std::fill(surface.row(y), surface.row(y) + surface.width, Face);
     link->Damage(hwnd, {0, 0, 4, 4}); // a corner is enough to say the frame is there
-    ASSERT_TRUE(s.WaitPixel(r.left + 100, r.top + 100, Face, 5000ms)) << "the whole window with its first frame";
+    ASSERT_TRUE(s.WaitPixel(r.left + 100, r.top + 100, Face, 5000ms))
+        << "the whole window with its first frame";
     auto painted = s.Screenshot();
     ASSERT_TRUE(painted);
     int face = 0;
     for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x) face += painted->At(x, y) == Face;
+        for (int x = r.left; x < r.right; ++x)
+            face += painted->At(x, y) == Face;
     EXPECT_EQ(face, (r.right - r.left) * (r.bottom - r.top));
 }
 

@@ -1,25 +1,25 @@
 // The device against clients that misbehave or simply ask too much: what one
 // connection may cost it, and that everyone else is served meanwhile.
+#include "common/testing/scratch_folder.h"
 #include "device/automation/automation.h"
 #include "device/automation/testing/ce_ctl.h"
-#include "common/testing/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <poll.h>
+#include <sstream>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <fstream>
-#include <sstream>
-#include <thread>
-#include <csignal>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -361,8 +361,8 @@ TEST_F(DeviceHardening, SwitchedOffItClosesTheProgramsAndEndsInBoundedTimeWhenOn
     const pid_t polite = peer("Polite", false);
     const pid_t stubborn = peer("Stubborn", true);
     for (const char* name : {"Polite", "Stubborn"})
-        ASSERT_TRUE(s().WaitWindow(u"CE_TEST_PEER", automation::Widen(name), WindowState::Visible,
-                                   5000ms))
+        ASSERT_TRUE(
+            s().WaitWindow(u"CE_TEST_PEER", automation::Widen(name), WindowState::Visible, 5000ms))
             << name;
     const auto asked = std::chrono::steady_clock::now();
     ASSERT_EQ(::kill(device_->pid(), SIGTERM), 0);

@@ -8,11 +8,12 @@
 namespace device::testing {
 
 TestDevice::TestDevice(DeviceOptions options)
-    : device_(std::make_shared<Device>(std::move(options))), clock_(std::make_shared<ManualClock>()),
-      foreign_(std::make_unique<Recorder>()) {
+    : device_(std::make_shared<Device>(std::move(options))),
+      clock_(std::make_shared<ManualClock>()), foreign_(std::make_unique<Recorder>()) {
     link_ = std::make_shared<InProcessLink>(device_, clock_, static_cast<int>(getpid()));
     link_->SetIdleHandler([this](int) {
-        if (idle_.empty()) return false;
+        if (idle_.empty())
+            return false;
         auto action = std::move(idle_.front());
         idle_.pop_front();
         action();
@@ -34,7 +35,9 @@ TestDevice::~TestDevice() {
 void TestDevice::Pump() {
     MSG m;
     for (int guard = 0; PeekMessage(&m, nullptr, 0, 0, PM_REMOVE); ++guard) {
-        if (guard > 100000) throw std::runtime_error("the program never runs out of messages (a paint that never validates?)");
+        if (guard > 100000)
+            throw std::runtime_error(
+                "the program never runs out of messages (a paint that never validates?)");
         if (m.message == WM_QUIT) {
             quit_ = static_cast<int>(m.wParam);
             continue;
@@ -49,14 +52,18 @@ void TestDevice::Step(std::uint64_t ms) {
     Pump();
     for (int guard = 0; guard < 1000000; ++guard) {
         auto next = ce::NextTimerDeadline();
-        if (!next || *next > end) break;
-        if (*next > clock_->NowMs()) clock_->Set(*next);
+        if (!next || *next > end)
+            break;
+        if (*next > clock_->NowMs())
+            clock_->Set(*next);
         std::uint64_t before = clock_->NowMs();
         Pump();
         // A timer due now that nobody takes (filtered out) must not hold us here.
-        if (auto again = ce::NextTimerDeadline(); again && *again <= before) clock_->Set(before + 1);
+        if (auto again = ce::NextTimerDeadline(); again && *again <= before)
+            clock_->Set(before + 1);
     }
-    if (clock_->NowMs() < end) clock_->Set(end);
+    if (clock_->NowMs() < end)
+        clock_->Set(end);
     Pump();
 }
 
@@ -80,27 +87,33 @@ void TestDevice::Tap(int x, int y) {
     Up(x, y);
 }
 
-void TestDevice::WhenIdle(std::function<void()> action) { idle_.push_back(std::move(action)); }
+void TestDevice::WhenIdle(std::function<void()> action) {
+    idle_.push_back(std::move(action));
+}
 
-std::uint32_t TestDevice::ScreenPixel(int x, int y) { return device_->ScreenPixel(x, y); }
+std::uint32_t TestDevice::ScreenPixel(int x, int y) {
+    return device_->ScreenPixel(x, y);
+}
 
 std::uint32_t TestDevice::WindowPixel(HWND hwnd, int x, int y) {
     POINT p{x, y};
-    if (!ClientToScreen(hwnd, &p)) throw std::invalid_argument("not a window of this program");
+    if (!ClientToScreen(hwnd, &p))
+        throw std::invalid_argument("not a window of this program");
     HWND top = hwnd;
-    for (HWND parent = GetParent(top); parent != nullptr && (GetWindowLong(top, GWL_STYLE) & WS_CHILD);
-         parent = GetParent(top))
+    for (HWND parent = GetParent(top);
+         parent != nullptr && (GetWindowLong(top, GWL_STYLE) & WS_CHILD); parent = GetParent(top))
         top = parent;
     RECT r;
     GetWindowRect(top, &r);
     ce::PixelView s = device_->SurfaceOf(top);
     int sx = p.x - r.left, sy = p.y - r.top;
-    if (sx < 0 || sy < 0 || sx >= s.width || sy >= s.height) throw std::out_of_range("outside the window's surface");
+    if (sx < 0 || sy < 0 || sx >= s.width || sy >= s.height)
+        throw std::out_of_range("outside the window's surface");
     return s.row(sy)[sx];
 }
 
-HWND TestDevice::AddForeignWindow(std::u16string className, std::u16string title, RECT rect, DWORD exStyle,
-                                  bool visible) {
+HWND TestDevice::AddForeignWindow(std::u16string className, std::u16string title, RECT rect,
+                                  DWORD exStyle, bool visible) {
     HWND hwnd = ce::MakeWindowHandle(foreignId_, foreignIndex_++);
     ce::TopLevelAttributes a;
     a.className = std::move(className);

@@ -58,8 +58,8 @@ public:
     std::optional<int> QuitCode() const { return quit_; }
 
     // A top-level window of another program, with the events the device sent it.
-    HWND AddForeignWindow(std::u16string className, std::u16string title, RECT rect, DWORD exStyle = 0,
-                          bool visible = true);
+    HWND AddForeignWindow(std::u16string className, std::u16string title, RECT rect,
+                          DWORD exStyle = 0, bool visible = true);
     const std::vector<ce::Event>& ForeignEvents() const { return foreign_->events; }
     void ClearForeignEvents() { foreign_->events.clear(); }
     std::uint32_t ForeignConnection() const { return foreignId_; }

@@ -23,8 +23,8 @@ protected:
         a = dev.Connect(&sinkA, 100);
         b = dev.Connect(&sinkB, 200);
     }
-    HWND Make(std::uint32_t conn, std::uint32_t index, RECT r, std::uint32_t colour, DWORD exStyle = 0,
-              HWND owner = nullptr) {
+    HWND Make(std::uint32_t conn, std::uint32_t index, RECT r, std::uint32_t colour,
+              DWORD exStyle = 0, HWND owner = nullptr) {
         HWND h = ce::MakeWindowHandle(conn, index);
         ce::TopLevelAttributes at;
         at.className = u"Test";
@@ -34,7 +34,8 @@ protected:
         at.exStyle = exStyle;
         at.owner = owner;
         ce::PixelView s = dev.CreateTopLevel(conn, h, at);
-        for (int y = 0; y < s.height; ++y) std::fill(s.row(y), s.row(y) + s.width, colour);
+        for (int y = 0; y < s.height; ++y)
+            std::fill(s.row(y), s.row(y) + s.width, colour);
         dev.Damage(h, {0, 0, s.width, s.height});
         return h;
     }
@@ -51,9 +52,10 @@ TEST_F(DeviceTest, ComposesWindowsInStackingOrderOverTheDesktop) {
     struct Probe {
         int x, y;
         std::uint32_t colour;
-    } probes[] = {{5, 5, Desktop}, {10, 10, Red}, {59, 59, Red}, {60, 60, Blue}, {109, 109, Blue},
-                  {159, 159, Blue}, {160, 160, Desktop}, {239, 319, Desktop}};
-    for (const auto& p : probes) EXPECT_EQ(dev.ScreenPixel(p.x, p.y), p.colour) << p.x << "," << p.y;
+    } probes[] = {{5, 5, Desktop},  {10, 10, Red},    {59, 59, Red},       {60, 60, Blue},
+                  {109, 109, Blue}, {159, 159, Blue}, {160, 160, Desktop}, {239, 319, Desktop}};
+    for (const auto& p : probes)
+        EXPECT_EQ(dev.ScreenPixel(p.x, p.y), p.colour) << p.x << "," << p.y;
 }
 
 TEST_F(DeviceTest, ComposesOnlyWhatWasReportedChanged) {
@@ -84,7 +86,8 @@ TEST_F(DeviceTest, MovingAndHidingUncoverWhatWasBeneath) {
     dev.ConfigureTopLevel(a, w, {100, 100, 0, 0}, nullptr, SWP_NOSIZE | SWP_NOZORDER);
     EXPECT_EQ(dev.ScreenPixel(10, 10), Desktop);
     EXPECT_EQ(dev.ScreenPixel(110, 110), Red);
-    dev.ConfigureTopLevel(a, w, {}, nullptr, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_HIDEWINDOW);
+    dev.ConfigureTopLevel(a, w, {}, nullptr,
+                          SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_HIDEWINDOW);
     EXPECT_EQ(dev.ScreenPixel(110, 110), Desktop);
     EXPECT_EQ(dev.WindowAt(110, 110), nullptr);
 }
@@ -96,7 +99,8 @@ TEST_F(DeviceTest, TopmostBandAndOwnedWindowsKeepTheirPlaces) {
     HWND other = Make(b, 1, {0, 0, 240, 320}, Desktop);
     auto order = [&] {
         std::vector<HWND> out;
-        for (const auto& i : dev.ListWindows()) out.push_back(i.hwnd);
+        for (const auto& i : dev.ListWindows())
+            out.push_back(i.hwnd);
         return out;
     };
     EXPECT_EQ(order(), (std::vector<HWND>{top, other, owned, owner}));
@@ -176,15 +180,21 @@ TEST_F(DeviceTest, ThePenDownGivesItsWindowEveryMoveAndTheUpUntilTheUp) {
         HWND wb = Make(b, 1, {100, 0, 200, 100}, Blue);
         dev.StylusDown(50, 50);
         switch (c.between) {
-        case GrabCase::Nothing: break;
-        case GrabCase::CaptureOther: dev.SetCapture(a, other); break;
+        case GrabCase::Nothing:
+            break;
+        case GrabCase::CaptureOther:
+            dev.SetCapture(a, other);
+            break;
         case GrabCase::CaptureAndRelease:
             dev.SetCapture(a, other);
             dev.ReleaseCapture(a);
             break;
-        case GrabCase::DestroyTarget: dev.DestroyTopLevel(a, wa); break;
+        case GrabCase::DestroyTarget:
+            dev.DestroyTopLevel(a, wa);
+            break;
         case GrabCase::HideTarget:
-            dev.ConfigureTopLevel(a, wa, {}, nullptr, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_HIDEWINDOW);
+            dev.ConfigureTopLevel(a, wa, {}, nullptr,
+                                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_HIDEWINDOW);
             break;
         }
         sinkA.events.clear();
@@ -205,14 +215,16 @@ TEST_F(DeviceTest, ThePenDownGivesItsWindowEveryMoveAndTheUpUntilTheUp) {
             EXPECT_EQ(moves[0].wParam, WPARAM{MK_LBUTTON});
             EXPECT_EQ(ups[0].hwnd, want);
             const RECT r = dev.GetWindowInfo(want)->rect;
-            EXPECT_EQ(GET_X_LPARAM(ups[0].lParam), 150 - r.left) << "in the window's own coordinates";
+            EXPECT_EQ(GET_X_LPARAM(ups[0].lParam), 150 - r.left)
+                << "in the window's own coordinates";
         }
         // Once the pen is up, a move goes to the window under it again.
         dev.ReleaseCapture(a);
         sinkB.events.clear();
         dev.StylusMove(150, 50);
         EXPECT_EQ(sinkB.Of(WM_MOUSEMOVE).size(), 1u);
-        for (HWND h : {wa, other}) dev.DestroyTopLevel(a, h);
+        for (HWND h : {wa, other})
+            dev.DestroyTopLevel(a, h);
         dev.DestroyTopLevel(b, wb);
     }
 }
@@ -248,7 +260,8 @@ TEST(InProcessLink, KeepsAtMostABoundedQueue) {
     device::InProcessLink link(dev, clock, 1);
     HWND target = ce::MakeWindowHandle(link.ConnectionId(), 1);
     std::size_t accepted = 0;
-    for (std::size_t i = 0; i < device::InProcessLink::QueueLimit + 10; ++i) accepted += link.Post(target, WM_USER, i, 0);
+    for (std::size_t i = 0; i < device::InProcessLink::QueueLimit + 10; ++i)
+        accepted += link.Post(target, WM_USER, i, 0);
     EXPECT_EQ(accepted, device::InProcessLink::QueueLimit);
     auto events = link.WaitForEvents(0);
     ASSERT_EQ(events.size(), device::InProcessLink::QueueLimit);
@@ -272,7 +285,8 @@ TEST_F(DeviceTest, ScreenshotIsAPngOfTheComposedScreen) {
     std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
     ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
     auto at = [&](int x, int y) {
-        const unsigned char* p = &rgb[(static_cast<std::size_t>(y) * 240 + static_cast<std::size_t>(x)) * 3];
+        const unsigned char* p =
+            &rgb[(static_cast<std::size_t>(y) * 240 + static_cast<std::size_t>(x)) * 3];
         return (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
     };
     EXPECT_EQ(at(15, 25), 0x123456u);
@@ -287,7 +301,8 @@ TEST_F(DeviceTest, TheDesktopIsPaintedOnlyWhereNoWindowCoversIt) {
     std::vector<RECT> painted;
     dev.SetDesktopPainter([&](ce::PixelView screen, const RECT& area) {
         painted.push_back(area);
-        for (int y = area.top; y < area.bottom; ++y) std::fill(screen.row(y) + area.left, screen.row(y) + area.right, 0x336699u);
+        for (int y = area.top; y < area.bottom; ++y)
+            std::fill(screen.row(y) + area.left, screen.row(y) + area.right, 0x336699u);
     });
     HWND below = Make(a, 1, {0, 0, 240, 320}, Red);
     HWND cover = Make(b, 1, {0, 26, 240, 294}, Blue);
@@ -300,10 +315,12 @@ TEST_F(DeviceTest, TheDesktopIsPaintedOnlyWhereNoWindowCoversIt) {
     EXPECT_EQ(dev.ScreenPixel(100, 100), Blue);
     EXPECT_TRUE(painted.empty());
     // Hiding both shows the desktop again, painted where it shows.
-    dev.ConfigureTopLevel(b, cover, {}, nullptr, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_HIDEWINDOW);
+    dev.ConfigureTopLevel(b, cover, {}, nullptr,
+                          SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_HIDEWINDOW);
     EXPECT_EQ(dev.ScreenPixel(100, 100), Green);
     EXPECT_TRUE(painted.empty()); // the red window still covers the screen
-    dev.ConfigureTopLevel(a, below, {}, nullptr, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_HIDEWINDOW);
+    dev.ConfigureTopLevel(a, below, {}, nullptr,
+                          SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_HIDEWINDOW);
     EXPECT_EQ(dev.ScreenPixel(100, 100), 0x336699u);
     ASSERT_EQ(painted.size(), 1u);
     EXPECT_EQ(painted[0].right, 240);
@@ -319,7 +336,8 @@ TEST_F(DeviceTest, APopupThatHidesOrGoesHandsTheActivationToItsOwner) {
     Make(b, 1, {120, 0, 220, 100}, Green, WS_EX_TOPMOST); // above all of them
     HWND popup2 = Make(a, 3, {10, 10, 50, 50}, Blue, 0, owner);
     dev.SetForeground(popup);
-    dev.ConfigureTopLevel(a, popup, {}, nullptr, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_HIDEWINDOW);
+    dev.ConfigureTopLevel(a, popup, {}, nullptr,
+                          SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_HIDEWINDOW);
     EXPECT_EQ(dev.Foreground(), owner); // not the topmost window of another program
     dev.SetForeground(popup2);
     dev.DestroyTopLevel(a, popup2);

@@ -38,7 +38,10 @@ protected:
         dev.CreateTopLevel(conn, h, a);
         return h;
     }
-    void Show(HWND h) { dev.ConfigureTopLevel(conn, h, {}, nullptr, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW); }
+    void Show(HWND h) {
+        dev.ConfigureTopLevel(conn, h, {}, nullptr,
+                              SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+    }
     void Paint(HWND h, RECT surfaceRect) {
         ce::PixelView s = dev.SurfaceOf(h);
         for (int y = surfaceRect.top; y < surfaceRect.bottom; ++y)
@@ -51,7 +54,8 @@ protected:
         ce::PixelView s = dev.Screen();
         int n = 0;
         for (int y = area.top; y < area.bottom; ++y)
-            for (int x = area.left; x < area.right; ++x) n += s.row(y)[x] != colour;
+            for (int x = area.left; x < area.right; ++x)
+                n += s.row(y)[x] != colour;
         return n;
     }
 
@@ -80,7 +84,8 @@ TEST_F(FirstFrameTest, EveryFrameBeforeTheFirstPaintShowsWhatWasBeneath) {
             now += Wait / 10;
         }
         ce::PixelView s = dev.SurfaceOf(h);
-        for (int y = 0; y < s.height; ++y) std::fill(s.row(y), s.row(y) + s.width, Face);
+        for (int y = 0; y < s.height; ++y)
+            std::fill(s.row(y), s.row(y) + s.width, Face);
         dev.Damage(h, c.firstPaint);
         EXPECT_EQ(Differ(r, Face), 0);
         EXPECT_FALSE(dev.NextFirstFrameDeadlineMs());
@@ -110,7 +115,8 @@ TEST_F(FirstFrameTest, AProgramThatNeverPaintsIsShownAtTheDeadline) {
     EXPECT_EQ(Differ(r, 0x000000), 0) << "its surface as it is";
     EXPECT_FALSE(dev.NextFirstFrameDeadlineMs());
     // Hidden and shown again, it has been seen: no new wait.
-    dev.ConfigureTopLevel(conn, h, {}, nullptr, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_HIDEWINDOW);
+    dev.ConfigureTopLevel(conn, h, {}, nullptr,
+                          SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_HIDEWINDOW);
     Show(h);
     EXPECT_FALSE(dev.NextFirstFrameDeadlineMs());
 }

@@ -21,7 +21,8 @@ struct Sink {
     std::vector<UINT> Pen() const {
         std::vector<UINT> out;
         for (const auto& e : recorded.events)
-            if (e.message == WM_LBUTTONDOWN || e.message == WM_LBUTTONUP) out.push_back(e.message);
+            if (e.message == WM_LBUTTONDOWN || e.message == WM_LBUTTONUP)
+                out.push_back(e.message);
         return out;
     }
 };

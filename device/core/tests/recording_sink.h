@@ -17,7 +17,8 @@ struct RecordingSink final : device::ConnectionSink {
     std::vector<ce::Event> Of(UINT message) const {
         std::vector<ce::Event> out;
         for (const auto& e : events)
-            if (e.message == message) out.push_back(e);
+            if (e.message == message)
+                out.push_back(e);
         return out;
     }
 };

@@ -28,7 +28,8 @@ TEST(Unpresented, ChangesComposedByAScreenshotStillReachThePresenter) {
     a.rect = {10, 20, 60, 70};
     a.style = WS_POPUP | WS_VISIBLE;
     ce::PixelView s = dev.CreateTopLevel(conn, h, a);
-    for (int y = 0; y < s.height; ++y) std::fill(s.row(y), s.row(y) + s.width, 0x123456u);
+    for (int y = 0; y < s.height; ++y)
+        std::fill(s.row(y), s.row(y) + s.width, 0x123456u);
     dev.Damage(h, {0, 0, 50, 50});
     EXPECT_EQ(dev.ScreenPixel(30, 30), 0x123456u) << "composed by the pixel read";
     s.row(0)[0] = 0x654321u;

@@ -16,8 +16,8 @@ TEST(ServerArgs, TheReadinessDescriptorMustBeAnOpenPipeNotAStandardStream) {
     ASSERT_EQ(::pipe2(p, O_CLOEXEC), 0);
     const std::string open = std::to_string(p[1]);
     ::close(p[0]);
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--ready-fd", open}, std::vector<std::string>{"--ready-fd=" + open}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--ready-fd", open},
+                                                 std::vector<std::string>{"--ready-fd=" + open}}) {
         auto parsed = ParseServerArgs(args);
         ASSERT_TRUE(parsed.args) << parsed.error;
         EXPECT_EQ(parsed.args->readyFd, p[1]);

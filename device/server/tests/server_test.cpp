@@ -50,8 +50,8 @@ TEST(ServerArgs, OptionsParse) {
 
 TEST(ServerArgs, HelpSaysWhoMayAutomateAndWhatSwitchingOffDoes) {
     const std::string usage = ServerUsage();
-    for (const char* words : {"--no-automation", "Who may automate", "WM_CLOSE", "SIGTERM",
-                              "settings file"})
+    for (const char* words :
+         {"--no-automation", "Who may automate", "WM_CLOSE", "SIGTERM", "settings file"})
         EXPECT_NE(usage.find(words), std::string::npos) << words;
 }
 
@@ -384,7 +384,8 @@ TEST(ServerSocket, AFullDeviceMakesRoomByClosingOneThatNeverSaidHello) {
     ASSERT_EQ(r.status, ReceiveStatus::Ok);
     EXPECT_EQ(r.message.frame.kind, Kind::Welcome);
     char byte;
-    EXPECT_EQ(::recv(silent[0].get(), &byte, 1, MSG_DONTWAIT), 0) << "the oldest silent one gave way";
+    EXPECT_EQ(::recv(silent[0].get(), &byte, 1, MSG_DONTWAIT), 0)
+        << "the oldest silent one gave way";
     EXPECT_EQ(server.ConnectionCount(), 2u);
 }
 
@@ -466,8 +467,8 @@ TEST(ServerSocket, ARefusedConnectionIsClosedWithItsReasonSaidOnce) {
         EXPECT_EQ(r.status, ReceiveStatus::Closed) << c.what;
         const std::string text = log.Text();
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << c.what << ":\n" << text;
-        EXPECT_NE(text.find(std::string("closing connection of pid ") +
-                            std::to_string(::getpid()) + ": " + c.reason + "\n"),
+        EXPECT_NE(text.find(std::string("closing connection of pid ") + std::to_string(::getpid()) +
+                            ": " + c.reason + "\n"),
                   std::string::npos)
             << c.what << ":\n"
             << text;

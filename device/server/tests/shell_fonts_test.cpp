@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <memory>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -26,7 +26,8 @@ struct Sink final : ConnectionSink {
 
 RECT IconRect(const Shell& shell) {
     for (const Shell::Part& p : shell.Parts())
-        if (p.kind == ce::wire::ShellPartKind::NotifyIcon) return p.rect;
+        if (p.kind == ce::wire::ShellPartKind::NotifyIcon)
+            return p.rect;
     return {0, 0, 0, 0};
 }
 

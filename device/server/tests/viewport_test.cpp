@@ -15,13 +15,13 @@ TEST(Viewport, TheScreenKeepsAWholeScaleAndIsCentredInAnyWindow) {
         int width, height;
         int scale, left, top;
     } cases[] = {
-        {480, 640, 2, 0, 0},      // exactly twice
-        {720, 960, 3, 0, 0},      // exactly three times
-        {719, 960, 2, 119, 160},  // one pixel short of 3x: 2x, letterboxed
-        {1000, 640, 2, 260, 0},   // wider: bars left and right
-        {480, 1000, 2, 0, 180},   // taller: bars above and below
-        {1200, 961, 3, 240, 0},   // the height limits
-        {239, 100, 1, 0, 0},      // smaller than the screen: 1x, cut
+        {480, 640, 2, 0, 0},     // exactly twice
+        {720, 960, 3, 0, 0},     // exactly three times
+        {719, 960, 2, 119, 160}, // one pixel short of 3x: 2x, letterboxed
+        {1000, 640, 2, 260, 0},  // wider: bars left and right
+        {480, 1000, 2, 0, 180},  // taller: bars above and below
+        {1200, 961, 3, 240, 0},  // the height limits
+        {239, 100, 1, 0, 0},     // smaller than the screen: 1x, cut
         {0, 0, 1, 0, 0},
     };
     for (const auto& c : cases) {
@@ -44,7 +44,7 @@ TEST(Viewport, AWindowPointIsTheScreenPixelUnderIt) {
         int x, y;
         LONG sx, sy;
     } cases[] = {
-        {260, 0, 0, 0},     {261, 1, 0, 0},    {262, 2, 1, 1},
+        {260, 0, 0, 0},       {261, 1, 0, 0},    {262, 2, 1, 1},
         {739, 639, 239, 319}, {259, 0, -1, 0}, // in the bar: left of the screen
         {740, 640, 240, 320}, {0, -3, -130, -2},
     };
@@ -62,7 +62,8 @@ TEST(Viewport, ANewWindowOpensAtTheLargestScaleThatFitsTheDesktop) {
         {1920, 1080, 3}, // 1080 - 48 = 1032 = 3 x 320 + 72
         {3840, 2160, 6}, {1280, 1008, 3}, {1280, 1007, 2}, {800, 600, 2}, {0, 0, 2},
     };
-    for (const auto& c : cases) EXPECT_EQ(DefaultScale(Screen, c.width, c.height), c.scale) << c.width << "x" << c.height;
+    for (const auto& c : cases)
+        EXPECT_EQ(DefaultScale(Screen, c.width, c.height), c.scale) << c.width << "x" << c.height;
 }
 
 } // namespace

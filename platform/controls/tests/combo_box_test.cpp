@@ -28,18 +28,23 @@ protected:
         dev.Pump();
     }
 
-    HWND MakeCombo(std::vector<std::u16string> items, RECT r = {100, 60, 150, 165}, DWORD style = DropDownList) {
-        HWND h = CreateWindowEx(0, u"COMBOBOX", u"", WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.right - r.left,
-                                r.bottom - r.top, parent, reinterpret_cast<HMENU>(static_cast<std::intptr_t>(ComboId)),
+    HWND MakeCombo(std::vector<std::u16string> items, RECT r = {100, 60, 150, 165},
+                   DWORD style = DropDownList) {
+        HWND h = CreateWindowEx(0, u"COMBOBOX", u"", WS_CHILD | WS_VISIBLE | style, r.left, r.top,
+                                r.right - r.left, r.bottom - r.top, parent,
+                                reinterpret_cast<HMENU>(static_cast<std::intptr_t>(ComboId)),
                                 nullptr, nullptr);
         EXPECT_NE(h, nullptr);
-        for (const auto& s : items) SendMessage(h, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str()));
+        for (const auto& s : items)
+            SendMessage(h, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str()));
         dev.Pump();
         return h;
     }
     static std::vector<std::u16string> Digits(int n) {
         std::vector<std::u16string> out;
-        for (int i = 0; i < n; ++i) out.push_back(std::u16string(1, static_cast<char16_t>(u'0' + i % 10)) + (i >= 10 ? u"+" : u""));
+        for (int i = 0; i < n; ++i)
+            out.push_back(std::u16string(1, static_cast<char16_t>(u'0' + i % 10)) +
+                          (i >= 10 ? u"+" : u""));
         return out;
     }
 
@@ -58,7 +63,9 @@ protected:
         RECT r = ScreenRectOf(combo);
         return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     }
-    static bool Dropped(HWND combo) { return SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0) != FALSE; }
+    static bool Dropped(HWND combo) {
+        return SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0) != FALSE;
+    }
     static LRESULT Selection(HWND combo) { return SendMessage(combo, CB_GETCURSEL, 0, 0); }
 
     static std::vector<WORD> Notes(HWND combo) {
@@ -155,7 +162,8 @@ TEST_F(ComboBoxTest, TwoTapsChooseAnItemAndTheParentHearsSelChange) {
     EXPECT_EQ(Selection(combo), 4);
     EXPECT_FALSE(IsWindow(list));
     EXPECT_EQ(dev.device().WindowAt(last.x, last.y), nullptr);
-    EXPECT_EQ(Notes(combo), (std::vector<WORD>{CBN_SETFOCUS, CBN_DROPDOWN, CBN_CLOSEUP, CBN_SELENDOK, CBN_SELCHANGE}));
+    EXPECT_EQ(Notes(combo), (std::vector<WORD>{CBN_SETFOCUS, CBN_DROPDOWN, CBN_CLOSEUP,
+                                               CBN_SELENDOK, CBN_SELCHANGE}));
     WCHAR text[8] = {};
     EXPECT_EQ(GetWindowText(combo, text, 8), 1);
     EXPECT_EQ(std::u16string(text), u"4");
@@ -248,7 +256,8 @@ TEST_F(ComboBoxTest, ALongListScrollsWithTheStylusAndTheKeys) {
     dev.Tap(centre.x, centre.y);
     POINT row = RowCentre(combo, 2);
     dev.Down(row.x, row.y);
-    for (int i = 0; i < 3; ++i) dev.Move(row.x, listBottom + 10);
+    for (int i = 0; i < 3; ++i)
+        dev.Move(row.x, listBottom + 10);
     EXPECT_EQ(SendMessage(combo, CB_GETTOPINDEX, 0, 0), 3);
     dev.Move(row.x, RowCentre(combo, 4).y);
     dev.Up(row.x, RowCentre(combo, 4).y);
@@ -261,7 +270,8 @@ TEST_F(ComboBoxTest, ALongListScrollsWithTheStylusAndTheKeys) {
     top = SendMessage(combo, CB_GETTOPINDEX, 0, 0);
     EXPECT_LE(top, 15);
     EXPECT_GE(top, 11);
-    for (int i = 0; i < 6; ++i) Press(VK_DOWN);
+    for (int i = 0; i < 6; ++i)
+        Press(VK_DOWN);
     EXPECT_EQ(SendMessage(combo, CB_GETTOPINDEX, 0, 0), 15);
     EXPECT_TRUE(Dropped(combo));
     EXPECT_EQ(Selection(combo), 15);
@@ -280,7 +290,7 @@ TEST_F(ComboBoxTest, KeysChangeTheSelectionWhenClosedAndEscClosesUnchanged) {
         LRESULT selection;
         std::size_t selChanges;
     } steps[] = {
-        {VK_DOWN, 0, 1}, {VK_DOWN, 1, 1}, {VK_UP, 0, 1}, {VK_UP, 0, 0},
+        {VK_DOWN, 0, 1}, {VK_DOWN, 1, 1}, {VK_UP, 0, 1},   {VK_UP, 0, 0},
         {VK_END, 4, 1},  {VK_DOWN, 4, 0}, {VK_HOME, 0, 1},
     };
     for (const Step& s : steps) {
@@ -297,7 +307,8 @@ TEST_F(ComboBoxTest, KeysChangeTheSelectionWhenClosedAndEscClosesUnchanged) {
     SendMessage(combo, CB_SHOWDROPDOWN, TRUE, 0);
     dev.Pump();
     ASSERT_TRUE(Dropped(combo));
-    EXPECT_NE(SendMessage(combo, WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS, 0); // wants Esc and Enter now
+    EXPECT_NE(SendMessage(combo, WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS,
+              0); // wants Esc and Enter now
     Press(VK_DOWN);
     Record().seen.clear();
     Press(VK_ESCAPE);
@@ -311,7 +322,8 @@ TEST_F(ComboBoxTest, AnEmptyBoxTakesKeysAndTapsWithoutChoosing) {
     HWND combo = MakeCombo({});
     SetFocus(combo);
     Record().seen.clear();
-    for (UINT key : {VK_DOWN, VK_UP, VK_END, VK_HOME}) Press(key);
+    for (UINT key : {VK_DOWN, VK_UP, VK_END, VK_HOME})
+        Press(key);
     dev.device().Type(u"a");
     dev.Pump();
     POINT field = FieldCentre(combo);
@@ -330,7 +342,9 @@ TEST_F(ComboBoxTest, AnEmptyBoxTakesKeysAndTapsWithoutChoosing) {
 
 TEST_F(ComboBoxTest, TheItemMessagesAnswerAsTheProgramsExpect) {
     HWND combo = MakeCombo({});
-    auto send = [&](UINT m, WPARAM w, const char16_t* s) { return SendMessage(combo, m, w, reinterpret_cast<LPARAM>(s)); };
+    auto send = [&](UINT m, WPARAM w, const char16_t* s) {
+        return SendMessage(combo, m, w, reinterpret_cast<LPARAM>(s));
+    };
     EXPECT_EQ(SendMessage(combo, CB_GETCOUNT, 0, 0), 0);
     EXPECT_EQ(Selection(combo), CB_ERR);
     EXPECT_EQ(send(CB_ADDSTRING, 0, u"Black on green"), 0);
@@ -344,7 +358,11 @@ TEST_F(ComboBoxTest, TheItemMessagesAnswerAsTheProgramsExpect) {
         WPARAM index;
         LRESULT length;
         std::u16string text;
-    } cases[] = {{0, 4, u"Grey"}, {1, 14, u"Black on green"}, {3, 4, u"Last"}, {4, CB_ERR, u""}, {static_cast<WPARAM>(-1), CB_ERR, u""}};
+    } cases[] = {{0, 4, u"Grey"},
+                 {1, 14, u"Black on green"},
+                 {3, 4, u"Last"},
+                 {4, CB_ERR, u""},
+                 {static_cast<WPARAM>(-1), CB_ERR, u""}};
     for (const Case& c : cases) {
         EXPECT_EQ(SendMessage(combo, CB_GETLBTEXTLEN, c.index, 0), c.length);
         WCHAR buffer[32] = {u'x', 0};
@@ -380,7 +398,8 @@ TEST_F(ComboBoxTest, TheItemMessagesAnswerAsTheProgramsExpect) {
     EXPECT_EQ(Selection(combo), CB_ERR);
 
     // A sorted box keeps its items in order, whatever the case.
-    HWND sorted = MakeCombo({u"delta", u"Alpha", u"charlie", u"Bravo"}, {10, 60, 90, 160}, DropDownList | CBS_SORT);
+    HWND sorted = MakeCombo({u"delta", u"Alpha", u"charlie", u"Bravo"}, {10, 60, 90, 160},
+                            DropDownList | CBS_SORT);
     std::vector<std::u16string> order;
     for (int i = 0; i < 4; ++i) {
         WCHAR buffer[16] = {};
@@ -409,7 +428,8 @@ TEST_F(ComboBoxTest, TheFieldAndTheListAreDrawnInTheHandheldsLook) {
     EXPECT_EQ(dev.WindowPixel(combo, w - 13, h / 2 - 4), Black);
     int arrow = 0;
     for (int y = 1; y < h - 1; ++y)
-        for (int x = w - 12; x < w - 1; ++x) arrow += dev.WindowPixel(combo, x, y) == Black;
+        for (int x = w - 12; x < w - 1; ++x)
+            arrow += dev.WindowPixel(combo, x, y) == Black;
     EXPECT_EQ(arrow, 7 + 5 + 3 + 1);
     // The chosen item's text in black left in the field.
     int ink = 0, minX = w;
@@ -475,7 +495,8 @@ TEST_F(ComboBoxTest, AParentThatDestroysTheBoxWhenToldIsSafe) {
         int before = ce::LiveGdiObjectCount();
         HWND combo = MakeCombo(Digits(5));
         Record().handler = [&](HWND, UINT m, WPARAM w, LPARAM l, LRESULT&) {
-            if (m == WM_COMMAND && HIWORD(w) == c.code) DestroyWindow(reinterpret_cast<HWND>(l));
+            if (m == WM_COMMAND && HIWORD(w) == c.code)
+                DestroyWindow(reinterpret_cast<HWND>(l));
             return false;
         };
         POINT field = FieldCentre(combo), row = RowCentre(combo, 4);

@@ -12,8 +12,10 @@ namespace {
 TEST_F(ShellTest, TheInputPanelTypesIntoTheFocusedEdit) {
     HWND window = MakeWindow({0, 40, 240, 200});
     auto field = [&](int id, int y) {
-        return CreateWindowEx(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_RIGHT | ES_AUTOHSCROLL, 96, y, 74,
-                              20, window, reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id)), nullptr, nullptr);
+        return CreateWindowEx(
+            0, u"EDIT", u"", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_RIGHT | ES_AUTOHSCROLL, 96, y,
+            74, 20, window, reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id)), nullptr,
+            nullptr);
     };
     HWND rate1 = field(1008, 10), rate2 = field(1009, 40);
     SetForegroundWindow(window);

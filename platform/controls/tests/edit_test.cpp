@@ -31,10 +31,12 @@ protected:
         dev.Pump();
     }
 
-    HWND MakeEdit(DWORD style, RECT r = {10, 10, 110, 30}, int id = FieldId, const char16_t* text = u"") {
-        HWND h = CreateWindowEx(0, u"EDIT", text, WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.right - r.left,
-                                r.bottom - r.top, parent, reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id)),
-                                nullptr, nullptr);
+    HWND MakeEdit(DWORD style, RECT r = {10, 10, 110, 30}, int id = FieldId,
+                  const char16_t* text = u"") {
+        HWND h = CreateWindowEx(0, u"EDIT", text, WS_CHILD | WS_VISIBLE | style, r.left, r.top,
+                                r.right - r.left, r.bottom - r.top, parent,
+                                reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id)), nullptr,
+                                nullptr);
         EXPECT_NE(h, nullptr);
         dev.Pump();
         return h;
@@ -89,12 +91,14 @@ protected:
 WNDPROC previousProc = nullptr;
 LRESULT CALLBACK NumericFilter(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_CHAR) {
-        if (wParam == u',') wParam = u'.';
+        if (wParam == u',')
+            wParam = u'.';
         bool digit = wParam >= u'0' && wParam <= u'9';
         if (wParam == u'.') {
             WCHAR text[25] = {};
             GetWindowText(hwnd, text, 25);
-            if (std::u16string_view(text).find(u'.') != std::u16string_view::npos) wParam = 0;
+            if (std::u16string_view(text).find(u'.') != std::u16string_view::npos)
+                wParam = 0;
         } else if (!digit && wParam != 8) {
             wParam = 0;
         }
@@ -132,16 +136,14 @@ TEST_F(EditTest, AReplacedProcedureFiltersWhatIsTypedAndAZeroTypesNothing) {
         std::u16string_view expected;
         std::size_t changes; // characters that reached the field as something
     } cases[] = {
-        {u"1,5a", u"1.5", 3},
-        {u"1.2,3", u"1.23", 4},
-        {u"abc", u"", 0},
-        {u"12\b3", u"13", 4},
-        {u",,7", u".7", 2},
+        {u"1,5a", u"1.5", 3}, {u"1.2,3", u"1.23", 4}, {u"abc", u"", 0},
+        {u"12\b3", u"13", 4}, {u",,7", u".7", 2},
     };
     for (const Case& c : cases) {
         HWND field = MakeEdit(WS_BORDER | ES_RIGHT | ES_AUTOHSCROLL);
         // Kept as the handheld's programs keep it: the LONG GetWindowLong gives.
-        previousProc = reinterpret_cast<WNDPROC>(static_cast<LONG_PTR>(GetWindowLong(field, GWL_WNDPROC)));
+        previousProc =
+            reinterpret_cast<WNDPROC>(static_cast<LONG_PTR>(GetWindowLong(field, GWL_WNDPROC)));
         SetWindowLongPtr(field, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(NumericFilter));
         SetFocus(field);
         Record().seen.clear();
@@ -194,8 +196,10 @@ TEST_F(EditTest, PastingCutsToTheLimitAndKeepsOneLineOfPrintableText) {
         {"empty clipboard", u"", u"keep", 4, 4, 0, u"keep"},
     };
     for (const Case& c : cases) {
-        HWND field = MakeEdit(WS_BORDER | ES_AUTOHSCROLL, {10, 10, 110, 30}, FieldId, c.before.c_str());
-        if (c.limit != 0) SendMessage(field, EM_LIMITTEXT, c.limit, 0);
+        HWND field =
+            MakeEdit(WS_BORDER | ES_AUTOHSCROLL, {10, 10, 110, 30}, FieldId, c.before.c_str());
+        if (c.limit != 0)
+            SendMessage(field, EM_LIMITTEXT, c.limit, 0);
         SendMessage(field, EM_SETSEL, static_cast<WPARAM>(c.selStart), c.selEnd);
         dev.device().SetClipboardText(c.clipboard);
         SendMessage(field, WM_PASTE, 0, 0);
@@ -226,7 +230,11 @@ TEST_F(EditTest, BackspaceDeleteHomeEndAndTheArrowsEditWhereTheCaretIs) {
         {[&] { Press(VK_RIGHT); }, u"4", 1},
         {[&] { Press(VK_DELETE); }, u"4", 1},
         {[&] { Type(u"56"); }, u"456", 3},
-        {[&] { Press(VK_HOME); Press(VK_RIGHT); }, u"456", 1},
+        {[&] {
+             Press(VK_HOME);
+             Press(VK_RIGHT);
+         },
+         u"456", 1},
         {[&] { Type(u"."); }, u"4.56", 2},
     };
     int n = 0;
@@ -345,7 +353,10 @@ TEST_F(EditTest, TheTextScrollsToKeepTheCaretInView) {
     Type(u"1234567890123456789012345");
     RECT client;
     GetClientRect(field, &client);
-    auto xOf = [&](int i) { return static_cast<SHORT>(LOWORD(SendMessage(field, EM_POSFROMCHAR, static_cast<WPARAM>(i), 0))); };
+    auto xOf = [&](int i) {
+        return static_cast<SHORT>(
+            LOWORD(SendMessage(field, EM_POSFROMCHAR, static_cast<WPARAM>(i), 0)));
+    };
     EXPECT_LE(xOf(25), client.right);
     EXPECT_GE(xOf(25), client.right - 4);
     EXPECT_LT(xOf(0), 0); // the start has scrolled out at the left
@@ -361,7 +372,9 @@ TEST_F(EditTest, TheTextScrollsToKeepTheCaretInView) {
     EXPECT_GT(kept, 3);
     EXPECT_LT(kept, 25);
     GetClientRect(fixed, &client);
-    EXPECT_LE(static_cast<SHORT>(LOWORD(SendMessage(fixed, EM_POSFROMCHAR, static_cast<WPARAM>(kept), 0))), client.right - 2);
+    EXPECT_LE(static_cast<SHORT>(
+                  LOWORD(SendMessage(fixed, EM_POSFROMCHAR, static_cast<WPARAM>(kept), 0))),
+              client.right - 2);
 }
 
 // The field as the handheld draws it: the black border, a white inside, the
@@ -403,7 +416,8 @@ TEST_F(EditTest, TheFieldIsDrawnWithItsBorderAndTheTextWhereItsAlignmentSays) {
         for (int y = 0; y < 18; ++y)
             for (int x = 0; x < 98; ++x) {
                 std::uint32_t p = dev.WindowPixel(field, x, y);
-                if (p == White) continue;
+                if (p == White)
+                    continue;
                 EXPECT_EQ(p, Black) << c.name << " at " << x << "," << y;
                 minX = std::min(minX, x);
                 maxX = std::max(maxX, x);
@@ -423,7 +437,8 @@ TEST_F(EditTest, TheFocusedFieldShowsItsCaretAndItsSelection) {
     HWND field = MakeEdit(WS_BORDER | ES_AUTOHSCROLL, {20, 50, 120, 70}, FieldId, u"");
     auto column = [&](int x) {
         int dark = 0;
-        for (int y = 0; y < 18; ++y) dark += dev.WindowPixel(field, x, y) == Black;
+        for (int y = 0; y < 18; ++y)
+            dark += dev.WindowPixel(field, x, y) == Black;
         return dark;
     };
     EXPECT_EQ(column(2), 0);
@@ -448,7 +463,8 @@ TEST_F(EditTest, TheParentChoosesTheColoursEditableAndReadOnly) {
     HBRUSH paper = CreateSolidBrush(Paper);
     UINT asked = 0;
     Record().handler = [&](HWND, UINT m, WPARAM w, LPARAM, LRESULT& result) {
-        if (m != WM_CTLCOLOREDIT && m != WM_CTLCOLORSTATIC) return false;
+        if (m != WM_CTLCOLOREDIT && m != WM_CTLCOLORSTATIC)
+            return false;
         asked = m;
         SetTextColor(reinterpret_cast<HDC>(w), Ink);
         result = reinterpret_cast<LRESULT>(paper);
@@ -481,7 +497,8 @@ TEST_F(EditTest, TheFontIsTheOneGivenAndTheFieldLeavesNoObjectsBehind) {
     HWND field = MakeEdit(WS_BORDER, {20, 50, 120, 70}, FieldId, u"WWW");
     EXPECT_EQ(SendMessage(field, WM_GETFONT, 0, 0), 0);
     auto narrowEnd = static_cast<SHORT>(LOWORD(SendMessage(field, EM_POSFROMCHAR, 3, 0)));
-    HFONT big = CreateFont(-20, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, NONANTIALIASED_QUALITY, 0, u"Tahoma");
+    HFONT big = CreateFont(-20, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0,
+                           NONANTIALIASED_QUALITY, 0, u"Tahoma");
     SendMessage(field, WM_SETFONT, reinterpret_cast<WPARAM>(big), TRUE);
     EXPECT_EQ(reinterpret_cast<HFONT>(SendMessage(field, WM_GETFONT, 0, 0)), big);
     EXPECT_GT(static_cast<SHORT>(LOWORD(SendMessage(field, EM_POSFROMCHAR, 3, 0))), narrowEnd);
@@ -541,15 +558,21 @@ TEST_F(EditTest, AParentThatDestroysTheFieldWhenToldOfAChangeIsSafe) {
         {"typing, on change", EN_CHANGE, [&] { Type(u"3"); }},
         {"a paste, on change", EN_CHANGE, [&] { SendMessage(field, WM_PASTE, 0, 0); }},
         {"set text, on update", EN_UPDATE, [&] { SetWindowText(field, u"5"); }},
-        {"a tap, on focus", EN_SETFOCUS, [&] { POINT p = ScreenOfChar(field, 1); dev.Tap(p.x, p.y); }},
+        {"a tap, on focus", EN_SETFOCUS,
+         [&] {
+             POINT p = ScreenOfChar(field, 1);
+             dev.Tap(p.x, p.y);
+         }},
     };
     for (const Case& c : cases) {
         int before = ce::LiveGdiObjectCount();
         field = MakeEdit(WS_BORDER | ES_AUTOHSCROLL, {10, 10, 110, 30}, FieldId, u"12");
-        if (c.code != EN_SETFOCUS) SetFocus(field);
+        if (c.code != EN_SETFOCUS)
+            SetFocus(field);
         dev.device().SetClipboardText(u"99");
         Record().handler = [&](HWND, UINT m, WPARAM w, LPARAM l, LRESULT&) {
-            if (m == WM_COMMAND && HIWORD(w) == c.code) DestroyWindow(reinterpret_cast<HWND>(l));
+            if (m == WM_COMMAND && HIWORD(w) == c.code)
+                DestroyWindow(reinterpret_cast<HWND>(l));
             return false;
         };
         c.act();
@@ -564,7 +587,9 @@ TEST_F(EditTest, AParentThatDestroysTheFieldWhenToldOfAChangeIsSafe) {
 
 namespace {
 
-BOOL QuietPage(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+BOOL QuietPage(HWND, UINT, WPARAM, LPARAM) {
+    return FALSE;
+}
 
 // A field that takes no typing (the editor's rate of a euro-zone row) shows
 // the grey face, on a dialog's page as on a plain window; made editable again

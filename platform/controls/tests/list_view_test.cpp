@@ -2,8 +2,8 @@
 // items, state bits and the selection mark, sorting, geometry and scrolling,
 // owner-drawn rows, the stylus, the keys and the track-selection timer.
 
-#include "platform/windows.h"
 #include "platform/windowing/tests/window_test_support.h"
+#include "platform/windows.h"
 
 #include <gmock/gmock.h>
 
@@ -17,23 +17,27 @@ using ::testing::ElementsAre;
 namespace {
 
 constexpr int ListId = 1072;
-constexpr DWORD ReportStyle = WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
+constexpr DWORD ReportStyle =
+    WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
 
 class ListViewTest : public WindowTest {
 protected:
     void TearDown() override {
-        if (font != nullptr) DeleteObject(font);
+        if (font != nullptr)
+            DeleteObject(font);
         WindowTest::TearDown();
     }
 
     HWND MakeList(DWORD style = ReportStyle, RECT r = {10, 20, 170, 140}, int fontHeight = 12) {
         parent = MakeWindow({0, 0, 240, 320});
-        HWND list = CreateWindowEx(0, WC_LISTVIEW, u"List1", style, r.left, r.top, r.right - r.left,
-                                   r.bottom - r.top, parent,
-                                   reinterpret_cast<HMENU>(static_cast<std::intptr_t>(ListId)), nullptr, nullptr);
+        HWND list = CreateWindowEx(
+            0, WC_LISTVIEW, u"List1", style, r.left, r.top, r.right - r.left, r.bottom - r.top,
+            parent, reinterpret_cast<HMENU>(static_cast<std::intptr_t>(ListId)), nullptr, nullptr);
         EXPECT_NE(list, nullptr);
-        if (font != nullptr) DeleteObject(font);
-        font = CreateFont(-fontHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Tahoma");
+        if (font != nullptr)
+            DeleteObject(font);
+        font = CreateFont(-fontHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
+                          u"Tahoma");
         SendMessage(list, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
         return list;
     }
@@ -45,7 +49,8 @@ protected:
         c.cx = width;
         c.pszText = copy.data();
         c.iSubItem = index;
-        EXPECT_EQ(SendMessage(list, LVM_INSERTCOLUMN, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&c)),
+        EXPECT_EQ(SendMessage(list, LVM_INSERTCOLUMN, static_cast<WPARAM>(index),
+                              reinterpret_cast<LPARAM>(&c)),
                   index);
     }
     static int AddItem(HWND list, int index, const char16_t* text, LPARAM param, UINT state = 0) {
@@ -57,14 +62,16 @@ protected:
         item.lParam = param;
         item.state = state;
         item.stateMask = 0xFFFF;
-        return static_cast<int>(SendMessage(list, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&item)));
+        return static_cast<int>(
+            SendMessage(list, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&item)));
     }
     static void SetCell(HWND list, int index, int subItem, const char16_t* text) {
         std::u16string copy = text;
         LVITEM item;
         item.iSubItem = subItem;
         item.pszText = copy.data();
-        EXPECT_TRUE(SendMessage(list, LVM_SETITEMTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item)));
+        EXPECT_TRUE(SendMessage(list, LVM_SETITEMTEXT, static_cast<WPARAM>(index),
+                                reinterpret_cast<LPARAM>(&item)));
     }
     static std::u16string Cell(HWND list, int index, int subItem, int size = 100) {
         std::vector<char16_t> buffer(static_cast<std::size_t>(size) + 1, u'#');
@@ -72,7 +79,8 @@ protected:
         item.iSubItem = subItem;
         item.pszText = buffer.data();
         item.cchTextMax = size;
-        SendMessage(list, LVM_GETITEMTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+        SendMessage(list, LVM_GETITEMTEXT, static_cast<WPARAM>(index),
+                    reinterpret_cast<LPARAM>(&item));
         return buffer.data();
     }
     static LPARAM Param(HWND list, int index) {
@@ -110,7 +118,8 @@ protected:
     }
     static std::vector<int> Selected(HWND list) {
         std::vector<int> out;
-        for (int i = ListView_GetNextItem(list, -1, LVNI_SELECTED); i >= 0; i = ListView_GetNextItem(list, i, LVNI_SELECTED))
+        for (int i = ListView_GetNextItem(list, -1, LVNI_SELECTED); i >= 0;
+             i = ListView_GetNextItem(list, i, LVNI_SELECTED))
             out.push_back(i);
         return out;
     }
@@ -121,7 +130,8 @@ protected:
             if (h == parent && m == WM_NOTIFY) {
                 const auto* hdr = reinterpret_cast<const NMHDR*>(l);
                 Note n{hdr->code, hdr->hwndFrom, hdr->idFrom, -2, -2};
-                if (hdr->code == LVN_ITEMACTIVATE || hdr->code == LVN_COLUMNCLICK || hdr->code == LVN_ITEMCHANGED) {
+                if (hdr->code == LVN_ITEMACTIVATE || hdr->code == LVN_COLUMNCLICK ||
+                    hdr->code == LVN_ITEMCHANGED) {
                     const auto* lv = reinterpret_cast<const NMLISTVIEW*>(l);
                     n.item = lv->iItem;
                     n.subItem = lv->iSubItem;
@@ -141,7 +151,8 @@ protected:
     std::vector<Note> NotesOf(UINT code) const {
         std::vector<Note> out;
         for (const auto& n : notes)
-            if (n.code == code) out.push_back(n);
+            if (n.code == code)
+                out.push_back(n);
         return out;
     }
 
@@ -166,9 +177,11 @@ TEST_F(ListViewTest, KeepsItemTextsSubItemTextsAndDataValues) {
         int index, subItem;
         std::u16string text;
     } cells[] = {{0, 0, u"Andorra"}, {1, 0, u"Austria"}, {1, 1, u"Schilling"}, {1, 2, u"ATS"},
-                 {2, 0, u"Belgium"}, {2, 1, u""},         {2, 7, u""}};
-    for (const auto& c : cells) EXPECT_EQ(Cell(list, c.index, c.subItem), c.text) << c.index << "/" << c.subItem;
-    EXPECT_THAT((std::vector<LPARAM>{Param(list, 0), Param(list, 1), Param(list, 2)}), ElementsAre(33, 11, 22));
+                 {2, 0, u"Belgium"}, {2, 1, u""},        {2, 7, u""}};
+    for (const auto& c : cells)
+        EXPECT_EQ(Cell(list, c.index, c.subItem), c.text) << c.index << "/" << c.subItem;
+    EXPECT_THAT((std::vector<LPARAM>{Param(list, 0), Param(list, 1), Param(list, 2)}),
+                ElementsAre(33, 11, 22));
 
     // A short buffer: the text is cut and terminated, and the count says so.
     char16_t small[4] = {u'#', u'#', u'#', u'#'};
@@ -243,7 +256,8 @@ TEST_F(ListViewTest, ColumnsKeepTheirWidthsZeroIncluded) {
     ASSERT_TRUE(SendMessage(list, LVM_GETCOLUMN, 1, reinterpret_cast<LPARAM>(&c)));
     EXPECT_EQ(std::u16string(header), u"Currency");
     EXPECT_EQ(c.cx, 65);
-    EXPECT_EQ(Bounds(list, 0).right - Bounds(list, 0).left, 150) << "a row is as wide as its columns";
+    EXPECT_EQ(Bounds(list, 0).right - Bounds(list, 0).left, 150)
+        << "a row is as wide as its columns";
 }
 
 TEST_F(ListViewTest, StateBitsKeepOneFocusAndInASingleSelectionListOneSelection) {
@@ -259,7 +273,8 @@ TEST_F(ListViewTest, StateBitsKeepOneFocusAndInASingleSelectionListOneSelection)
         EXPECT_EQ(ListView_GetNextItem(list, -1, LVNI_FOCUSED), 3);
         EXPECT_EQ(ListView_GetItemState(list, 1, LVIS_FOCUSED), 0u);
         EXPECT_EQ(ListView_GetItemState(list, 3, 0xFFFF), LVIS_SELECTED | LVIS_FOCUSED);
-        EXPECT_EQ(ListView_GetItemState(list, 3, LVIS_FOCUSED), LVIS_FOCUSED) << "the mask limits the answer";
+        EXPECT_EQ(ListView_GetItemState(list, 3, LVIS_FOCUSED), LVIS_FOCUSED)
+            << "the mask limits the answer";
         // Only the bits under the mask change.
         ListView_SetItemState(list, 3, 0, LVIS_SELECTED);
         EXPECT_EQ(ListView_GetItemState(list, 3, 0xFFFF), LVIS_FOCUSED);
@@ -274,21 +289,31 @@ TEST_F(ListViewTest, StateBitsKeepOneFocusAndInASingleSelectionListOneSelection)
 
 TEST_F(ListViewTest, GetNextItemFindsByStateAndDirection) {
     HWND list = MakeFilled(6, ReportStyle & ~LVS_SINGLESEL);
-    for (int i : {1, 4}) ListView_SetItemState(list, i, LVIS_SELECTED, LVIS_SELECTED);
+    for (int i : {1, 4})
+        ListView_SetItemState(list, i, LVIS_SELECTED, LVIS_SELECTED);
     ListView_SetItemState(list, 4, LVIS_FOCUSED, LVIS_FOCUSED);
     struct Case {
         int start;
         UINT flags;
         int found;
     } cases[] = {
-        {-1, LVNI_ALL, 0},     {2, LVNI_ALL, 3},       {5, LVNI_ALL, -1},
-        {-1, LVNI_SELECTED, 1}, {1, LVNI_SELECTED, 4}, {4, LVNI_SELECTED, -1},
-        {-1, LVNI_FOCUSED, 4}, {-1, LVNI_SELECTED | LVNI_FOCUSED, 4},
-        {4, LVNI_ABOVE | LVNI_SELECTED, 1}, {1, LVNI_ABOVE | LVNI_SELECTED, -1}, {3, LVNI_ABOVE, 2},
-        {0, LVNI_BELOW | LVNI_SELECTED, 1}, {4, LVNI_BELOW, 5},
+        {-1, LVNI_ALL, 0},
+        {2, LVNI_ALL, 3},
+        {5, LVNI_ALL, -1},
+        {-1, LVNI_SELECTED, 1},
+        {1, LVNI_SELECTED, 4},
+        {4, LVNI_SELECTED, -1},
+        {-1, LVNI_FOCUSED, 4},
+        {-1, LVNI_SELECTED | LVNI_FOCUSED, 4},
+        {4, LVNI_ABOVE | LVNI_SELECTED, 1},
+        {1, LVNI_ABOVE | LVNI_SELECTED, -1},
+        {3, LVNI_ABOVE, 2},
+        {0, LVNI_BELOW | LVNI_SELECTED, 1},
+        {4, LVNI_BELOW, 5},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ListView_GetNextItem(list, c.start, c.flags), c.found) << c.start << " " << c.flags;
+        EXPECT_EQ(ListView_GetNextItem(list, c.start, c.flags), c.found)
+            << c.start << " " << c.flags;
 }
 
 TEST_F(ListViewTest, TheSelectionMarkFollowsItsItemThroughInsertionDeletionAndSorting) {
@@ -314,7 +339,8 @@ TEST_F(ListViewTest, SortItemsOrdersByTheCompareOfDataValuesAndKeepsTiesInOrder)
     AddColumn(list, 0, u"Name", 90);
     // Data values: tens decide the order, units tell equal ones apart.
     const int values[] = {31, 12, 33, 11, 22, 32};
-    for (int i = 0; i < 6; ++i) AddItem(list, i, std::u16string(1, static_cast<char16_t>(u'a' + i)).c_str(), values[i]);
+    for (int i = 0; i < 6; ++i)
+        AddItem(list, i, std::u16string(1, static_cast<char16_t>(u'a' + i)).c_str(), values[i]);
     ListView_SetItemState(list, 3, LVIS_FOCUSED, LVIS_FOCUSED); // value 11
     static LPARAM seenParam;
     auto byTens = [](LPARAM a, LPARAM b, LPARAM sortParam) {
@@ -324,7 +350,8 @@ TEST_F(ListViewTest, SortItemsOrdersByTheCompareOfDataValuesAndKeepsTiesInOrder)
     ASSERT_TRUE(SendMessage(list, LVM_SORTITEMS, 77, reinterpret_cast<LPARAM>(+byTens)));
     EXPECT_EQ(seenParam, 77);
     std::vector<LPARAM> order;
-    for (int i = 0; i < 6; ++i) order.push_back(Param(list, i));
+    for (int i = 0; i < 6; ++i)
+        order.push_back(Param(list, i));
     EXPECT_THAT(order, ElementsAre(12, 11, 22, 31, 33, 32));
     EXPECT_EQ(Cell(list, 1, 0), u"d") << "texts travel with their items";
     EXPECT_EQ(ListView_GetNextItem(list, -1, LVNI_FOCUSED), 1) << "and so do the state bits";
@@ -336,16 +363,19 @@ TEST_F(ListViewTest, ExtendedStylesChangeUnderTheMaskAndAnswerThePreviousOnes) {
     struct Case {
         DWORD mask, style, previous, after;
     } cases[] = {
-        {0, LVS_EX_FULLROWSELECT | LVS_EX_TRACKSELECT, 0, LVS_EX_FULLROWSELECT | LVS_EX_TRACKSELECT},
+        {0, LVS_EX_FULLROWSELECT | LVS_EX_TRACKSELECT, 0,
+         LVS_EX_FULLROWSELECT | LVS_EX_TRACKSELECT},
         {LVS_EX_TRACKSELECT, 0, LVS_EX_FULLROWSELECT | LVS_EX_TRACKSELECT, LVS_EX_FULLROWSELECT},
         {LVS_EX_GRIDLINES, LVS_EX_GRIDLINES | LVS_EX_TRACKSELECT, LVS_EX_FULLROWSELECT,
          LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES},
         {0, 0, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES, 0},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(SendMessage(list, LVM_SETEXTENDEDLISTVIEWSTYLE, c.mask, static_cast<LPARAM>(c.style)),
-                  static_cast<LRESULT>(c.previous));
-        EXPECT_EQ(SendMessage(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0), static_cast<LRESULT>(c.after));
+        EXPECT_EQ(
+            SendMessage(list, LVM_SETEXTENDEDLISTVIEWSTYLE, c.mask, static_cast<LPARAM>(c.style)),
+            static_cast<LRESULT>(c.previous));
+        EXPECT_EQ(SendMessage(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0),
+                  static_cast<LRESULT>(c.after));
     }
 }
 
@@ -354,7 +384,8 @@ TEST_F(ListViewTest, RowsAreAsTallAsTheFontAndStartBelowTheHeaderUnlessThereIsNo
         DWORD style;
         int fontHeight;
         bool header;
-    } cases[] = {{ReportStyle, 12, true}, {ReportStyle | LVS_NOCOLUMNHEADER, 12, false},
+    } cases[] = {{ReportStyle, 12, true},
+                 {ReportStyle | LVS_NOCOLUMNHEADER, 12, false},
                  {ReportStyle | LVS_NOCOLUMNHEADER, 20, false}};
     int smallRow = 0;
     for (const auto& c : cases) {
@@ -371,7 +402,8 @@ TEST_F(ListViewTest, RowsAreAsTallAsTheFontAndStartBelowTheHeaderUnlessThereIsNo
         } else {
             EXPECT_EQ(first.top, 0);
         }
-        if (c.fontHeight == 12 && !c.header) smallRow = height;
+        if (c.fontHeight == 12 && !c.header)
+            smallRow = height;
         if (c.fontHeight == 20) {
             EXPECT_GE(height, smallRow + 8) << "a larger font makes taller rows";
         }
@@ -397,7 +429,8 @@ TEST_F(ListViewTest, EnsureVisibleScrollsJustEnoughAndRedrawItemsTakesAnyRange) 
         EXPECT_LE(r.bottom, client.bottom);
     }
     EXPECT_FALSE(ListView_EnsureVisible(list, 40, FALSE));
-    EXPECT_TRUE(SendMessage(list, LVM_REDRAWITEMS, 0, 100)) << "a range past the end is cut to the items";
+    EXPECT_TRUE(SendMessage(list, LVM_REDRAWITEMS, 0, 100))
+        << "a range past the end is cut to the items";
     dev.Pump();
 }
 
@@ -411,7 +444,8 @@ TEST_F(ListViewTest, OwnerDrawnRowsAreDrawnByTheParentWithRowStateAndPlace) {
     };
     std::vector<Drawn> drawn;
     Record().handler = [&](HWND h, UINT m, WPARAM w, LPARAM l, LRESULT& result) {
-        if (h != parent || m != WM_DRAWITEM) return false;
+        if (h != parent || m != WM_DRAWITEM)
+            return false;
         const auto& dis = *reinterpret_cast<const DRAWITEMSTRUCT*>(l);
         drawn.push_back({dis, w});
         // Odd rows in one colour, even rows in another.
@@ -449,7 +483,8 @@ TEST_F(ListViewTest, OwnerDrawnRowsAreDrawnByTheParentWithRowStateAndPlace) {
     dev.Pump();
     ASSERT_FALSE(drawn.empty());
     EXPECT_EQ(drawn.back().dis.itemID, 29u);
-    EXPECT_EQ(drawn.front().dis.itemID, static_cast<UINT>(SendMessage(list, LVM_GETTOPINDEX, 0, 0)));
+    EXPECT_EQ(drawn.front().dis.itemID,
+              static_cast<UINT>(SendMessage(list, LVM_GETTOPINDEX, 0, 0)));
 }
 
 TEST_F(ListViewTest, ATapSelectsAndFocusesAndADoubleTapActivates) {
@@ -569,7 +604,8 @@ TEST_F(ListViewTest, TheScrollBarScrollsByRowPageAndThumb) {
     // The thumb dragged to the bottom shows the last rows.
     int y = 13 + 1; // below the up arrow: the thumb's frame is the first dark line
     for (; y < client.bottom; ++y)
-        if (dev.WindowPixel(list, barX, y) == ce::ToPixel(GetSysColor(COLOR_WINDOWFRAME))) break;
+        if (dev.WindowPixel(list, barX, y) == ce::ToPixel(GetSysColor(COLOR_WINDOWFRAME)))
+            break;
     ASSERT_LT(y, client.bottom - 13);
     POINT grab = OnScreen(list, barX, y + 2);
     dev.Down(grab.x, grab.y);
@@ -594,7 +630,8 @@ TEST_F(ListViewTest, DraggingThePenPastTheBottomScrollsAndSelectsAlong) {
     POINT start = OnScreen(list, 20, 3);
     dev.Down(start.x, start.y);
     POINT past = OnScreen(list, 20, client.bottom + 10);
-    for (int i = 0; i < 5; ++i) dev.Move(past.x, past.y);
+    for (int i = 0; i < 5; ++i)
+        dev.Move(past.x, past.y);
     dev.Up(past.x, past.y);
     EXPECT_EQ(SendMessage(list, LVM_GETTOPINDEX, 0, 0), 5);
     int perPage = static_cast<int>(SendMessage(list, LVM_GETCOUNTPERPAGE, 0, 0));
@@ -605,7 +642,8 @@ TEST_F(ListViewTest, DraggingThePenPastTheBottomScrollsAndSelectsAlong) {
 std::vector<WPARAM> timersSeen;
 WNDPROC previousProc = nullptr;
 LRESULT FrontProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_TIMER) timersSeen.push_back(wParam);
+    if (msg == WM_TIMER)
+        timersSeen.push_back(wParam);
     return CallWindowProc(previousProc, hwnd, msg, wParam, lParam);
 }
 
@@ -627,7 +665,8 @@ TEST_F(ListViewTest, WithTrackSelectionATappedRowIsFollowedByTheListsOwnTimer) {
         dev.Step(100);
         EXPECT_TRUE(timersSeen.empty()) << "not at once";
         dev.Step(1000);
-        EXPECT_EQ(timersSeen.size(), c.timers) << "one commit, after which the list stops its timer";
+        EXPECT_EQ(timersSeen.size(), c.timers)
+            << "one commit, after which the list stops its timer";
         EXPECT_EQ(ListView_GetSelectionMark(list), 4);
         // Scrolling with the bar chooses nothing and starts no timer.
         timersSeen.clear();
@@ -651,7 +690,8 @@ TEST_F(ListViewTest, DrawsTextsAndTheSelectionKeptOnShowWithoutFocus) {
     auto countIn = [&](const RECT& r, std::uint32_t colour) {
         int n = 0;
         for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x) n += dev.WindowPixel(list, x, y) == colour;
+            for (int x = r.left; x < r.right; ++x)
+                n += dev.WindowPixel(list, x, y) == colour;
         return n;
     };
     const std::uint32_t text = ce::ToPixel(GetSysColor(COLOR_WINDOWTEXT));
@@ -663,7 +703,8 @@ TEST_F(ListViewTest, DrawsTextsAndTheSelectionKeptOnShowWithoutFocus) {
     dev.Pump();
     const std::uint32_t highlight = ce::ToPixel(GetSysColor(COLOR_HIGHLIGHT));
     EXPECT_EQ(dev.WindowPixel(list, r1.right - 3, r1.top + 3), highlight);
-    EXPECT_EQ(dev.WindowPixel(list, r0.right - 3, r0.top + 3), ce::ToPixel(GetSysColor(COLOR_WINDOW)));
+    EXPECT_EQ(dev.WindowPixel(list, r0.right - 3, r0.top + 3),
+              ce::ToPixel(GetSysColor(COLOR_WINDOW)));
 }
 
 } // namespace
@@ -676,10 +717,12 @@ TEST_F(ListViewTest, AParentThatEndsTheListWhileBeingToldStopsTheListThere) {
         std::function<void(HWND)> act;
     } cases[] = {
         {LVN_ITEMCHANGED, [this](HWND list) { TapRow(list, 2); }},
-        {LVN_ITEMCHANGED, [](HWND list) { ListView_SetItemState(list, -1, LVIS_SELECTED, LVIS_SELECTED); }},
+        {LVN_ITEMCHANGED,
+         [](HWND list) { ListView_SetItemState(list, -1, LVIS_SELECTED, LVIS_SELECTED); }},
         {LVN_KEYDOWN, [](HWND list) { SendMessage(list, WM_KEYDOWN, VK_DOWN, 0); }},
         {LVN_DELETEITEM, [](HWND list) { SendMessage(list, LVM_DELETEITEM, 1, 0); }},
-        {LVN_ITEMACTIVATE, [this](HWND list) {
+        {LVN_ITEMACTIVATE,
+         [this](HWND list) {
              TapRow(list, 1);
              TapRow(list, 1);
          }},
@@ -689,7 +732,8 @@ TEST_F(ListViewTest, AParentThatEndsTheListWhileBeingToldStopsTheListThere) {
         dev.Pump();
         UINT code = c.code;
         Record().handler = [code, list](HWND h, UINT m, WPARAM, LPARAM l, LRESULT&) {
-            if (m == WM_NOTIFY && reinterpret_cast<const NMHDR*>(l)->code == code && IsWindow(list)) DestroyWindow(list);
+            if (m == WM_NOTIFY && reinterpret_cast<const NMHDR*>(l)->code == code && IsWindow(list))
+                DestroyWindow(list);
             (void)h;
             return false;
         };
@@ -706,7 +750,8 @@ TEST_F(ListViewTest, AParentThatEndsTheListWhileDrawingARowStopsThePaint) {
     int drawn = 0;
     int before = ce::LiveGdiObjectCount();
     Record().handler = [&](HWND h, UINT m, WPARAM, LPARAM, LRESULT&) {
-        if (h == parent && m == WM_DRAWITEM && ++drawn == 2) DestroyWindow(list);
+        if (h == parent && m == WM_DRAWITEM && ++drawn == 2)
+            DestroyWindow(list);
         return false;
     };
     dev.Pump();
@@ -726,7 +771,8 @@ TEST_F(ListViewTest, ColumnsWiderThanTheRowsScrollSidewaysWithTheHeaderInStep) {
     HWND list = MakeList();
     const int widths[] = {65, 60, 48, 55};
     const char16_t* names[] = {u"Country", u"Currency", u"Symbol", u"Rate"};
-    for (int c = 0; c < 4; ++c) AddColumn(list, c, names[c], widths[c]);
+    for (int c = 0; c < 4; ++c)
+        AddColumn(list, c, names[c], widths[c]);
     for (int i = 0; i < 29; ++i) {
         AddItem(list, i, u"Austria", 100 + i);
         SetCell(list, i, 3, u"15.5959");
@@ -874,7 +920,8 @@ TEST_F(ListViewTest, TheFocusArrivingSelectsARowWhenNoneIsSelected) {
     KeepNotes();
     TapRow(other, 2);
     EXPECT_EQ(Selected(other), std::vector<int>{2});
-    for (const Note& n : NotesOf(LVN_ITEMCHANGED)) EXPECT_EQ(n.item, 2);
+    for (const Note& n : NotesOf(LVN_ITEMCHANGED))
+        EXPECT_EQ(n.item, 2);
 }
 
 } // namespace

@@ -29,8 +29,10 @@ protected:
         WindowTest::SetUp();
         host = MakeWindow({0, 0, 240, 320});
         // A white page beneath the controls, so that only their ink is black.
-        window_tests::Record().handler = [this](HWND hwnd, UINT msg, WPARAM wParam, LPARAM, LRESULT& result) {
-            if (hwnd != host || msg != WM_ERASEBKGND) return false;
+        window_tests::Record().handler = [this](HWND hwnd, UINT msg, WPARAM wParam, LPARAM,
+                                                LRESULT& result) {
+            if (hwnd != host || msg != WM_ERASEBKGND)
+                return false;
             RECT r{0, 0, 240, 320};
             FillRect(reinterpret_cast<HDC>(wParam), &r, GetSysColorBrush(COLOR_WINDOW));
             result = 1;
@@ -40,8 +42,9 @@ protected:
     }
 
     HWND Make(DWORD style, const char16_t* text, RECT r) {
-        HWND h = CreateWindowEx(0, u"STATIC", text, WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.right - r.left,
-                                r.bottom - r.top, host, reinterpret_cast<HMENU>(static_cast<std::intptr_t>(9)), nullptr,
+        HWND h = CreateWindowEx(0, u"STATIC", text, WS_CHILD | WS_VISIBLE | style, r.left, r.top,
+                                r.right - r.left, r.bottom - r.top, host,
+                                reinterpret_cast<HMENU>(static_cast<std::intptr_t>(9)), nullptr,
                                 nullptr);
         EXPECT_NE(h, nullptr);
         dev.Pump();
@@ -79,33 +82,41 @@ TEST_P(StaticAlignment, PutsTheTextWhereTheStyleSays) {
     ASSERT_FALSE(ink.empty());
     EXPECT_GT(ink.right - ink.left, 10);
     switch (GetParam().expectedSide) {
-    case -1: EXPECT_LE(ink.left, r.left + 2); break;
-    case 1: EXPECT_GE(ink.right, r.right - 3); break;
-    default: EXPECT_LE(std::abs((ink.left + ink.right) / 2 - (r.left + r.right) / 2), 2); break;
+    case -1:
+        EXPECT_LE(ink.left, r.left + 2);
+        break;
+    case 1:
+        EXPECT_GE(ink.right, r.right - 3);
+        break;
+    default:
+        EXPECT_LE(std::abs((ink.left + ink.right) / 2 - (r.left + r.right) / 2), 2);
+        break;
     }
     // Nothing is drawn outside the control.
     EXPECT_TRUE(InkIn({0, 0, 240, r.top}).empty());
     EXPECT_TRUE(InkIn({0, r.bottom, 240, 320}).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Styles, StaticAlignment,
-                         testing::Values(AlignCase{"Left", SS_LEFT, -1}, AlignCase{"Centre", SS_CENTER, 0},
-                                         AlignCase{"Right", SS_RIGHT, 1}, AlignCase{"Simple", SS_SIMPLE, -1},
-                                         AlignCase{"LeftNoWordWrap", SS_LEFTNOWORDWRAP, -1}),
-                         [](const testing::TestParamInfo<AlignCase>& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    Styles, StaticAlignment,
+    testing::Values(AlignCase{"Left", SS_LEFT, -1}, AlignCase{"Centre", SS_CENTER, 0},
+                    AlignCase{"Right", SS_RIGHT, 1}, AlignCase{"Simple", SS_SIMPLE, -1},
+                    AlignCase{"LeftNoWordWrap", SS_LEFTNOWORDWRAP, -1}),
+    [](const testing::TestParamInfo<AlignCase>& info) { return std::string(info.param.what); });
 
 TEST_F(StaticTest, WrapsAtWordsUnlessTheStyleSaysNot) {
     // The note of the add/edit dialog: a run of spaces, then words past the
     // control's width.
-    const char16_t* note = u"Important!                                            For Euro Union currencies (EC) the rate";
+    const char16_t* note = u"Important!                                            For Euro Union "
+                           u"currencies (EC) the rate";
     RECT wrapped{10, 10, 140, 70}, single{10, 100, 140, 160};
     Make(SS_LEFT, note, wrapped);
     Make(SS_LEFTNOWORDWRAP, note, single);
     InkBox w = InkIn(wrapped), s = InkIn(single);
     ASSERT_FALSE(w.empty());
     ASSERT_FALSE(s.empty());
-    EXPECT_GT(w.bottom - w.top, 20);  // three lines or more
-    EXPECT_LT(s.bottom - s.top, 14);  // one line
+    EXPECT_GT(w.bottom - w.top, 20); // three lines or more
+    EXPECT_LT(s.bottom - s.top, 14); // one line
 }
 
 TEST_F(StaticTest, AnAmpersandShowsWithNoPrefixAndMarksTheNextLetterWithout) {
@@ -138,7 +149,8 @@ TEST_F(StaticTest, ABitmapSitsAtTheCornerOrInTheMiddle) {
     EXPECT_EQ(SendMessage(corner, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)), 0);
     SendMessage(middle, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
     dev.Pump();
-    EXPECT_EQ(SendMessage(corner, STM_GETIMAGE, IMAGE_BITMAP, 0), reinterpret_cast<LRESULT>(bitmap));
+    EXPECT_EQ(SendMessage(corner, STM_GETIMAGE, IMAGE_BITMAP, 0),
+              reinterpret_cast<LRESULT>(bitmap));
     const std::uint32_t lastPixel = (160u << 16) | (200u << 8) | 13u; // RGB(40*4, 100*2, 7+4+2)
     EXPECT_EQ(dev.ScreenPixel(10 + 4, 10 + 2), lastPixel);
     EXPECT_EQ(dev.ScreenPixel(60 + (40 - 5) / 2 + 4, 10 + (30 - 3) / 2 + 2), lastPixel);
@@ -159,10 +171,12 @@ TEST_F(StaticTest, NewTextIsDrawnAndAnIconReplacesTheLastOne) {
     dev.Pump();
     EXPECT_TRUE(InkIn(r).empty());
 
-    HICON first = LoadIcon(nullptr, MAKEINTRESOURCE(503)), second = LoadIcon(nullptr, MAKEINTRESOURCE(503));
+    HICON first = LoadIcon(nullptr, MAKEINTRESOURCE(503)),
+          second = LoadIcon(nullptr, MAKEINTRESOURCE(503));
     HWND icon = Make(SS_ICON, u"", {120, 10, 150, 40});
     EXPECT_EQ(SendMessage(icon, STM_SETICON, reinterpret_cast<WPARAM>(first), 0), 0);
-    EXPECT_EQ(SendMessage(icon, STM_SETICON, reinterpret_cast<WPARAM>(second), 0), reinterpret_cast<LRESULT>(first));
+    EXPECT_EQ(SendMessage(icon, STM_SETICON, reinterpret_cast<WPARAM>(second), 0),
+              reinterpret_cast<LRESULT>(first));
     dev.Pump();
     EXPECT_EQ(dev.ScreenPixel(120, 10), 0x00C800u);
     DestroyWindow(icon);

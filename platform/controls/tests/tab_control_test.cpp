@@ -2,8 +2,8 @@
 // the selection and its notifications, the display area in both directions,
 // the stylus and the focus, and what it draws around a page.
 
-#include "platform/windows.h"
 #include "platform/windowing/tests/window_test_support.h"
+#include "platform/windows.h"
 
 #include <functional>
 #include <string>
@@ -18,14 +18,15 @@ class TabControlTest : public WindowTest {
 protected:
     HWND MakeTabs(DWORD extraStyle, RECT r = {10, 20, 170, 200}) {
         parent = MakeWindow({0, 0, 240, 320});
-        HWND tab = CreateWindowEx(0, WC_TABCONTROL, u"Tab1", WS_CHILD | WS_VISIBLE | extraStyle, r.left, r.top,
-                                  r.right - r.left, r.bottom - r.top, parent,
-                                  reinterpret_cast<HMENU>(static_cast<std::intptr_t>(TabId)), nullptr, nullptr);
+        HWND tab = CreateWindowEx(0, WC_TABCONTROL, u"Tab1", WS_CHILD | WS_VISIBLE | extraStyle,
+                                  r.left, r.top, r.right - r.left, r.bottom - r.top, parent,
+                                  reinterpret_cast<HMENU>(static_cast<std::intptr_t>(TabId)),
+                                  nullptr, nullptr);
         EXPECT_NE(tab, nullptr);
         return tab;
     }
-    static int Insert(HWND tab, int index, const char16_t* text, UINT mask = TCIF_TEXT, int image = 0,
-                      LPARAM param = 0) {
+    static int Insert(HWND tab, int index, const char16_t* text, UINT mask = TCIF_TEXT,
+                      int image = 0, LPARAM param = 0) {
         std::u16string copy = text;
         TCITEM item;
         item.mask = mask;
@@ -36,12 +37,14 @@ protected:
     }
     static void InsertFour(HWND tab) {
         const char16_t* labels[] = {u"Settings", u"Currencies", u"Properties", u"About"};
-        for (int i = 0; i < 4; ++i) Insert(tab, i, labels[i]);
+        for (int i = 0; i < 4; ++i)
+            Insert(tab, i, labels[i]);
     }
     // The centre of a tab, in screen pixels.
     POINT TabCentre(HWND tab, int index) {
         RECT r{};
-        EXPECT_TRUE(SendMessage(tab, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r)));
+        EXPECT_TRUE(SendMessage(tab, TCM_GETITEMRECT, static_cast<WPARAM>(index),
+                                reinterpret_cast<LPARAM>(&r)));
         POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
         ClientToScreen(tab, &p);
         return p;
@@ -49,7 +52,8 @@ protected:
     // The headers the parent was sent, copied while they were alive.
     void KeepHeaders(std::function<bool(const NMHDR&, LRESULT&)> answer = nullptr) {
         Record().handler = [this, answer](HWND h, UINT m, WPARAM, LPARAM l, LRESULT& result) {
-            if (h != parent || m != WM_NOTIFY) return false;
+            if (h != parent || m != WM_NOTIFY)
+                return false;
             const NMHDR& header = *reinterpret_cast<const NMHDR*>(l);
             headers.push_back(header);
             selectedWhenTold.push_back(TabCtrl_GetCurSel(header.hwndFrom));
@@ -66,8 +70,9 @@ protected:
 TEST_F(TabControlTest, InsertsTabsWithTheFieldsTheMaskNames) {
     HWND tab = MakeTabs(0);
     EXPECT_EQ(Insert(tab, 0, u"First", TCIF_TEXT | TCIF_IMAGE | TCIF_PARAM, 7, 1234), 0);
-    EXPECT_EQ(Insert(tab, 0, u"Before", TCIF_TEXT), 0);          // in front
-    EXPECT_EQ(Insert(tab, 9, u"Appended", TCIF_PARAM, 3, 55), 2); // past the end: appended, text not taken
+    EXPECT_EQ(Insert(tab, 0, u"Before", TCIF_TEXT), 0); // in front
+    EXPECT_EQ(Insert(tab, 9, u"Appended", TCIF_PARAM, 3, 55),
+              2); // past the end: appended, text not taken
     EXPECT_EQ(TabCtrl_InsertItem(tab, 0, nullptr), -1);
     EXPECT_EQ(TabCtrl_InsertItem(tab, -1, nullptr), -1);
     EXPECT_EQ(TabCtrl_GetItemCount(tab), 3);
@@ -84,7 +89,8 @@ TEST_F(TabControlTest, InsertsTabsWithTheFieldsTheMaskNames) {
         item.mask = TCIF_TEXT | TCIF_IMAGE | TCIF_PARAM;
         item.pszText = buffer;
         item.cchTextMax = 24;
-        ASSERT_TRUE(SendMessage(tab, TCM_GETITEMW, static_cast<WPARAM>(e.index), reinterpret_cast<LPARAM>(&item)));
+        ASSERT_TRUE(SendMessage(tab, TCM_GETITEMW, static_cast<WPARAM>(e.index),
+                                reinterpret_cast<LPARAM>(&item)));
         EXPECT_EQ(std::u16string(buffer), e.text) << e.index;
         EXPECT_EQ(item.iImage, e.image) << e.index;
         EXPECT_EQ(item.lParam, e.param) << e.index;
@@ -195,7 +201,8 @@ TEST_F(TabControlTest, ATapOnATabAsksTheParentThenSelectsAndTellsIt) {
     // A parent that refuses the change keeps the old tab.
     headers.clear();
     KeepHeaders([](const NMHDR& header, LRESULT& result) {
-        if (header.code != TCN_SELCHANGING) return false;
+        if (header.code != TCN_SELCHANGING)
+            return false;
         result = TRUE;
         return true;
     });
@@ -234,10 +241,12 @@ TEST_F(TabControlTest, DrawsThePageInsideTheFrameAndTheSelectedTabInThePageColou
         GetClientRect(tab, &area);
         TabCtrl_AdjustRect(tab, FALSE, &area);
         constexpr COLORREF PageColour = RGB(10, 200, 30);
-        HWND page = CreateWindowEx(0, RecordingClass, u"", WS_CHILD | WS_VISIBLE, area.left, area.top,
-                                   area.right - area.left, area.bottom - area.top, tab, nullptr, nullptr, nullptr);
+        HWND page = CreateWindowEx(0, RecordingClass, u"", WS_CHILD | WS_VISIBLE, area.left,
+                                   area.top, area.right - area.left, area.bottom - area.top, tab,
+                                   nullptr, nullptr, nullptr);
         Record().handler = [page](HWND h, UINT m, WPARAM, LPARAM, LRESULT& result) {
-            if (h != page || m != WM_PAINT) return false;
+            if (h != page || m != WM_PAINT)
+                return false;
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(h, &ps);
             HBRUSH b = CreateSolidBrush(PageColour);
@@ -255,17 +264,26 @@ TEST_F(TabControlTest, DrawsThePageInsideTheFrameAndTheSelectedTabInThePageColou
         auto pixel = [&](int x, int y) { return dev.WindowPixel(tab, x, y); };
         EXPECT_EQ(pixel(area.left + 2, area.top + 2), ce::ToPixel(PageColour)) << style;
         EXPECT_EQ(pixel(area.right - 2, area.bottom - 2), ce::ToPixel(PageColour)) << style;
-        EXPECT_EQ(pixel(area.left - 1, area.top + 5), ce::ToPixel(GetSysColor(COLOR_WINDOWFRAME))) << style;
+        EXPECT_EQ(pixel(area.left - 1, area.top + 5), ce::ToPixel(GetSysColor(COLOR_WINDOWFRAME)))
+            << style;
         RECT selected{}, other{};
         SendMessage(tab, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&selected));
         SendMessage(tab, TCM_GETITEMRECT, 3, reinterpret_cast<LPARAM>(&other));
         // One row inside the tabs' outer edge, clear of the labels.
-        auto nearOuterEdge = [style](const RECT& r) { return style & TCS_BOTTOM ? r.bottom - 2 : r.top + 1; };
-        EXPECT_EQ(pixel(selected.left + 2, nearOuterEdge(selected)), ce::ToPixel(GetSysColor(COLOR_WINDOW))) << style;
-        EXPECT_EQ(pixel(other.left + 2, nearOuterEdge(other)), ce::ToPixel(GetSysColor(COLOR_BTNFACE))) << style;
+        auto nearOuterEdge = [style](const RECT& r) {
+            return style & TCS_BOTTOM ? r.bottom - 2 : r.top + 1;
+        };
+        EXPECT_EQ(pixel(selected.left + 2, nearOuterEdge(selected)),
+                  ce::ToPixel(GetSysColor(COLOR_WINDOW)))
+            << style;
+        EXPECT_EQ(pixel(other.left + 2, nearOuterEdge(other)),
+                  ce::ToPixel(GetSysColor(COLOR_BTNFACE)))
+            << style;
         EXPECT_LE(other.right, 160) << "every tab fits on the control";
-        if (style & TCS_BOTTOM) EXPECT_GT(selected.top, area.bottom);
-        else EXPECT_LT(selected.bottom, area.top);
+        if (style & TCS_BOTTOM)
+            EXPECT_GT(selected.top, area.bottom);
+        else
+            EXPECT_LT(selected.bottom, area.top);
         Record().handler = nullptr;
         DestroyWindow(parent);
     }

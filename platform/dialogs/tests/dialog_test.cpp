@@ -36,7 +36,9 @@ using window_tests::WindowTest;
 
 constexpr std::uint32_t Black = 0x000000;
 
-std::uint32_t Rgb(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
+std::uint32_t Rgb(COLORREF c) {
+    return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+}
 
 // What the test's dialog procedure does with a message, and what it saw.
 struct Script {
@@ -53,7 +55,8 @@ Script& TheScript() {
 BOOL ScriptProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     Script& s = TheScript();
     s.seen.push_back(msg);
-    if (msg == WM_INITDIALOG) s.dialog = hwnd;
+    if (msg == WM_INITDIALOG)
+        s.dialog = hwnd;
     return s.handle ? s.handle(hwnd, msg, wParam, lParam) : FALSE;
 }
 
@@ -107,7 +110,8 @@ protected:
     bool AnyPixel(const RECT& r, std::uint32_t colour) {
         for (LONG y = r.top; y < r.bottom; ++y)
             for (LONG x = r.left; x < r.right; ++x)
-                if (dev.ScreenPixel(x, y) == colour) return true;
+                if (dev.ScreenPixel(x, y) == colour)
+                    return true;
         return false;
     }
 
@@ -125,9 +129,11 @@ protected:
 
     bool FramedInBlack(const RECT& r) {
         for (LONG x = r.left; x < r.right; ++x)
-            if (dev.ScreenPixel(x, r.top) != Black || dev.ScreenPixel(x, r.bottom - 1) != Black) return false;
+            if (dev.ScreenPixel(x, r.top) != Black || dev.ScreenPixel(x, r.bottom - 1) != Black)
+                return false;
         for (LONG y = r.top; y < r.bottom; ++y)
-            if (dev.ScreenPixel(r.left, y) != Black || dev.ScreenPixel(r.right - 1, y) != Black) return false;
+            if (dev.ScreenPixel(r.left, y) != Black || dev.ScreenPixel(r.right - 1, y) != Black)
+                return false;
         return true;
     }
 
@@ -150,13 +156,15 @@ struct Placed {
     int id, x, y, cx, cy;
 };
 constexpr Placed everyKind[] = {
-    {100, 4, 4, 40, 10},  {101, 50, 4, 40, 10},  {102, 96, 4, 50, 10},  {103, 4, 18, 20, 20},
-    {104, 30, 18, 20, 20}, {105, 4, 44, 40, 14}, {1, 50, 44, 40, 14},   {106, 96, 44, 50, 10},
-    {107, 4, 62, 72, 30}, {108, 10, 74, 60, 12}, {109, 80, 62, 50, 30}, {110, 4, 96, 140, 40},
+    {100, 4, 4, 40, 10},    {101, 50, 4, 40, 10},  {102, 96, 4, 50, 10},  {103, 4, 18, 20, 20},
+    {104, 30, 18, 20, 20},  {105, 4, 44, 40, 14},  {1, 50, 44, 40, 14},   {106, 96, 44, 50, 10},
+    {107, 4, 62, 72, 30},   {108, 10, 74, 60, 12}, {109, 80, 62, 50, 30}, {110, 4, 96, 140, 40},
     {111, 4, 140, 140, 36},
 };
 
-RECT Inner(RECT r, int by) { return {r.left + by, r.top + by, r.right - by, r.bottom - by}; }
+RECT Inner(RECT r, int by) {
+    return {r.left + by, r.top + by, r.right - by, r.bottom - by};
+}
 
 TEST_F(DialogTest, EveryControlOfTheTemplateIsAtThePixelsTheRuleGives) {
     HWND page = OpenPage({0, 0, 240, 320});
@@ -200,7 +208,8 @@ TEST_F(DialogTest, EveryControlOfTheTemplateIsAtThePixelsTheRuleGives) {
     RECT bitmap = rect(104);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x)
-            EXPECT_EQ(dev.ScreenPixel(bitmap.left + x, bitmap.top + y), Rgb(RGB(40 * x, 100 * y, 7 + x + y)));
+            EXPECT_EQ(dev.ScreenPixel(bitmap.left + x, bitmap.top + y),
+                      Rgb(RGB(40 * x, 100 * y, 7 + x + y)));
 
     // Push buttons: a thin black border (two pixels for the default one)
     // around the button face, the label inside.
@@ -222,7 +231,8 @@ TEST_F(DialogTest, EveryControlOfTheTemplateIsAtThePixelsTheRuleGives) {
 
     // The group box: its frame's bottom and sides, its label over the top edge.
     RECT group = rect(107);
-    for (LONG x = group.left; x < group.right; ++x) ASSERT_EQ(dev.ScreenPixel(x, group.bottom - 1), Black) << x;
+    for (LONG x = group.left; x < group.right; ++x)
+        ASSERT_EQ(dev.ScreenPixel(x, group.bottom - 1), Black) << x;
     EXPECT_EQ(dev.ScreenPixel(group.left, group.bottom - 5), Black);
     EXPECT_EQ(dev.ScreenPixel(group.right - 1, group.bottom - 5), Black);
     EXPECT_TRUE(AnyPixel({group.left + 6, group.top, group.left + 40, group.top + 8}, ink));
@@ -238,7 +248,8 @@ TEST_F(DialogTest, TheSameTemplateAsAChildPageSitsInsideItsParent) {
     RECT list = Expected({0, 0}, 4, 96, 140, 40);
     HWND outer = nullptr;
     Record().handler = [&](HWND hwnd, UINT msg, WPARAM wParam, LPARAM, LRESULT& result) {
-        if (hwnd != outer || msg != WM_ERASEBKGND) return false;
+        if (hwnd != outer || msg != WM_ERASEBKGND)
+            return false;
         RECT all{0, 0, 240, 320};
         FillRect(reinterpret_cast<HDC>(wParam), &all, GetSysColorBrush(COLOR_WINDOW));
         result = 1;
@@ -282,13 +293,15 @@ TEST_F(DialogTest, TheModalLoopKeepsTheOwnersTimersAndReturnsEndDialogsValue) {
     HWND owner = MakeWindow({0, 30, 240, 290});
     int ticks = 0;
     Record().handler = [&](HWND hwnd, UINT msg, WPARAM wParam, LPARAM, LRESULT&) {
-        if (hwnd == owner && msg == WM_TIMER && wParam == 7 && ++ticks == 3) EndDialog(TheScript().dialog, 5);
+        if (hwnd == owner && msg == WM_TIMER && wParam == 7 && ++ticks == 3)
+            EndDialog(TheScript().dialog, 5);
         return false;
     };
     SetTimer(owner, 7, 100, nullptr);
     bool ownerDisabled = false;
     TheScript().handle = [&](HWND, UINT msg, WPARAM, LPARAM) {
-        if (msg == WM_INITDIALOG) dev.WhenIdle([&] { ownerDisabled = !IsWindowEnabled(owner); });
+        if (msg == WM_INITDIALOG)
+            dev.WhenIdle([&] { ownerDisabled = !IsWindowEnabled(owner); });
         return FALSE;
     };
     std::uint64_t before = GetTickCount();
@@ -303,11 +316,13 @@ TEST_F(DialogTest, TheModalLoopKeepsTheOwnersTimersAndReturnsEndDialogsValue) {
 TEST_F(DialogTest, PostedMessagesReachTheOwnerDuringTheModalLoop) {
     HWND owner = MakeWindow({0, 30, 240, 290});
     Record().handler = [&](HWND hwnd, UINT msg, WPARAM wParam, LPARAM, LRESULT&) {
-        if (hwnd == owner && msg == WM_APP + 3) EndDialog(TheScript().dialog, static_cast<INT_PTR>(wParam));
+        if (hwnd == owner && msg == WM_APP + 3)
+            EndDialog(TheScript().dialog, static_cast<INT_PTR>(wParam));
         return false;
     };
     TheScript().handle = [&](HWND, UINT msg, WPARAM, LPARAM) {
-        if (msg == WM_INITDIALOG) PostMessage(owner, WM_APP + 3, 41, 0);
+        if (msg == WM_INITDIALOG)
+            PostMessage(owner, WM_APP + 3, 41, 0);
         return FALSE;
     };
     EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(702), owner, ScriptProc, 0), 41);
@@ -326,7 +341,8 @@ TEST_P(DialogKeys, EndTheQuestionAsTheirButtonsSay) {
     HWND owner = MakeWindow({0, 30, 240, 290});
     TheScript().handle = [](HWND hwnd, UINT msg, WPARAM wParam, LPARAM) -> BOOL {
         if (msg == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
-            EndDialog(hwnd, LOWORD(wParam) == IDOK ? 100 + IsDlgButtonChecked(hwnd, 201) : IDCANCEL);
+            EndDialog(hwnd,
+                      LOWORD(wParam) == IDOK ? 100 + IsDlgButtonChecked(hwnd, 201) : IDCANCEL);
             return TRUE;
         }
         return msg == WM_INITDIALOG ? TRUE : FALSE;
@@ -341,7 +357,8 @@ TEST_P(DialogKeys, EndTheQuestionAsTheirButtonsSay) {
             }
         });
     }
-    EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(702), owner, ScriptProc, 0), GetParam().result);
+    EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(702), owner, ScriptProc, 0),
+              GetParam().result);
     EXPECT_EQ(dev.IdleActionsLeft(), 0u);
 }
 
@@ -349,14 +366,15 @@ TEST_P(DialogKeys, EndTheQuestionAsTheirButtonsSay) {
 // WM_INITDIALOG's TRUE puts the focus on the edit.
 INSTANTIATE_TEST_SUITE_P(
     Keys, DialogKeys,
-    testing::Values(KeyCase{"EscCancels", {VK_ESCAPE}, IDCANCEL},
-                    KeyCase{"EnterPressesTheDefaultButton", {VK_RETURN}, 100},
-                    KeyCase{"TabThenSpaceTicksTheBox", {VK_TAB, VK_SPACE, VK_RETURN}, 101},
-                    KeyCase{"SpaceOnTheEditTicksNothing", {VK_SPACE, VK_RETURN}, 100},
-                    KeyCase{"EnterOnTheFocusedCancelPressesIt", {VK_TAB, VK_TAB, VK_TAB, VK_RETURN}, IDCANCEL},
-                    KeyCase{"TabGoesRound", {VK_TAB, VK_TAB, VK_TAB, VK_TAB, VK_TAB, VK_SPACE, VK_RETURN}, 101},
-                    KeyCase{"ShiftTabGoesBack", {VK_SHIFT, VK_TAB, VK_SHIFT, VK_TAB, VK_RETURN}, 100},
-                    KeyCase{"ShiftTabFromTheEditReachesCancel", {VK_SHIFT, VK_TAB, VK_RETURN}, IDCANCEL}),
+    testing::Values(
+        KeyCase{"EscCancels", {VK_ESCAPE}, IDCANCEL},
+        KeyCase{"EnterPressesTheDefaultButton", {VK_RETURN}, 100},
+        KeyCase{"TabThenSpaceTicksTheBox", {VK_TAB, VK_SPACE, VK_RETURN}, 101},
+        KeyCase{"SpaceOnTheEditTicksNothing", {VK_SPACE, VK_RETURN}, 100},
+        KeyCase{"EnterOnTheFocusedCancelPressesIt", {VK_TAB, VK_TAB, VK_TAB, VK_RETURN}, IDCANCEL},
+        KeyCase{"TabGoesRound", {VK_TAB, VK_TAB, VK_TAB, VK_TAB, VK_TAB, VK_SPACE, VK_RETURN}, 101},
+        KeyCase{"ShiftTabGoesBack", {VK_SHIFT, VK_TAB, VK_SHIFT, VK_TAB, VK_RETURN}, 100},
+        KeyCase{"ShiftTabFromTheEditReachesCancel", {VK_SHIFT, VK_TAB, VK_RETURN}, IDCANCEL}),
     [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.what); });
 
 // Keys that arrive together, before the program reads any of them, go where
@@ -419,7 +437,8 @@ TEST_F(DialogTest, InitDialogTrueFocusesTheFirstTabStopAndFalseLeavesTheProcedur
         TheScript().handle = [&](HWND hwnd, UINT msg, WPARAM wParam, LPARAM) {
             if (msg == WM_INITDIALOG) {
                 EXPECT_EQ(reinterpret_cast<HWND>(wParam), GetDlgItem(hwnd, 200));
-                if (c.focusBySelf) SetFocus(GetDlgItem(hwnd, c.focusBySelf));
+                if (c.focusBySelf)
+                    SetFocus(GetDlgItem(hwnd, c.focusBySelf));
                 dev.WhenIdle([&, hwnd] {
                     focused = GetDlgCtrlID(GetFocus());
                     EndDialog(hwnd, 0);
@@ -455,7 +474,8 @@ TEST_F(DialogTest, TheCaptionBarIsDrawnAboveTheClientAreaAndDsCenterCentres) {
         return msg == WM_INITDIALOG ? TRUE : FALSE;
     };
     DialogBoxParam(nullptr, MAKEINTRESOURCE(702), owner, ScriptProc, 0);
-    int width = ce::DialogUnitsToPixelsX(120, base) + 2, height = ce::DialogUnitsToPixelsY(60, base) + 2 + ce::ui::CaptionHeight;
+    int width = ce::DialogUnitsToPixelsX(120, base) + 2,
+        height = ce::DialogUnitsToPixelsY(60, base) + 2 + ce::ui::CaptionHeight;
     EXPECT_EQ(window.right - window.left, width);
     EXPECT_EQ(window.bottom - window.top, height);
     EXPECT_EQ(window.left, (240 - width) / 2);
@@ -476,8 +496,8 @@ class DialogBadTemplates : public DialogTest, public testing::WithParamInterface
 
 TEST_P(DialogBadTemplates, OpenNothingAndTellTheProcedureNothing) {
     std::string_view text = GetParam().text;
-    const ce::ResourceEntry entry{ce::ResourceKind::Dialog, 790, reinterpret_cast<const unsigned char*>(text.data()),
-                                  text.size()};
+    const ce::ResourceEntry entry{ce::ResourceKind::Dialog, 790,
+                                  reinterpret_cast<const unsigned char*>(text.data()), text.size()};
     ce::RegisterResources({&entry, 1});
     HWND owner = MakeWindow({0, 30, 240, 290});
     EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(790), owner, ScriptProc, 0), -1);
@@ -491,10 +511,12 @@ TEST_P(DialogBadTemplates, OpenNothingAndTellTheProcedureNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Bad, DialogBadTemplates,
     testing::Values(
-        BadTemplate{"UnknownControlClass",
-                    "DIALOG 0 0 50 50\nSTYLE WS_POPUP\nSTATIC 1 \"a\" 0 0 5 5\nCONTROL 2 \"NoSuchClass\" \"b\" 0 0 5 5\nEND\n"},
-        BadTemplate{"NegativeSize", "DIALOG 0 0 50 50\nSTYLE WS_POPUP\nSTATIC 1 \"a\" 0 0 -5 5\nEND\n"},
-        BadTemplate{"UnterminatedText", "DIALOG 0 0 50 50\nSTYLE WS_POPUP\nSTATIC 1 \"abc 0 0 5 5\nEND\n"},
+        BadTemplate{"UnknownControlClass", "DIALOG 0 0 50 50\nSTYLE WS_POPUP\nSTATIC 1 \"a\" 0 0 5 "
+                                           "5\nCONTROL 2 \"NoSuchClass\" \"b\" 0 0 5 5\nEND\n"},
+        BadTemplate{"NegativeSize",
+                    "DIALOG 0 0 50 50\nSTYLE WS_POPUP\nSTATIC 1 \"a\" 0 0 -5 5\nEND\n"},
+        BadTemplate{"UnterminatedText",
+                    "DIALOG 0 0 50 50\nSTYLE WS_POPUP\nSTATIC 1 \"abc 0 0 5 5\nEND\n"},
         BadTemplate{"Truncated", "DIALOG 0 0 50 50\nSTYLE WS_POPUP\nSTATIC 1 \"a\" 0 0 5"},
         BadTemplate{"Empty", ""}),
     [](const testing::TestParamInfo<BadTemplate>& info) { return std::string(info.param.what); });
@@ -515,9 +537,11 @@ TEST_F(DialogTest, ResultsOfHandledMessagesComeFromDwlMsgResult) {
     };
     HWND page = OpenPage({0, 0, 240, 320});
     TheScript().handle = [](HWND hwnd, UINT msg, WPARAM, LPARAM lParam) {
-        if (msg != WM_NOTIFY) return FALSE;
+        if (msg != WM_NOTIFY)
+            return FALSE;
         auto* h = reinterpret_cast<Header*>(lParam);
-        if (h->code != -7) return FALSE;
+        if (h->code != -7)
+            return FALSE;
         SetWindowLong(hwnd, DWL_MSGRESULT, 42);
         return TRUE;
     };
@@ -560,7 +584,8 @@ TEST_P(DialogPen, APushButtonLooksPressedWhileThePenIsInsideAndClicksOnReleaseIn
     const PenCase& c = GetParam();
     int clicks = 0;
     TheScript().handle = [&](HWND, UINT msg, WPARAM wParam, LPARAM) {
-        if (msg == WM_COMMAND && LOWORD(wParam) == 105 && HIWORD(wParam) == BN_CLICKED) ++clicks;
+        if (msg == WM_COMMAND && LOWORD(wParam) == 105 && HIWORD(wParam) == BN_CLICKED)
+            ++clicks;
         return FALSE;
     };
     HWND page = OpenPage({0, 0, 240, 320});
@@ -576,22 +601,27 @@ TEST_P(DialogPen, APushButtonLooksPressedWhileThePenIsInsideAndClicksOnReleaseIn
     EXPECT_EQ(GetFocus(), GetDlgItem(page, 105));
 }
 
-INSTANTIATE_TEST_SUITE_P(Pen, DialogPen,
-                         testing::Values(PenCase{"TapInside", {5, 5}, {6, 6}, {6, 6}, true, 1},
-                                         PenCase{"ReleasedOutside", {5, 5}, {-10, 40}, {-10, 40}, false, 0},
-                                         PenCase{"OutAndBackIn", {5, 5}, {-10, 40}, {8, 8}, false, 1}),
-                         [](const testing::TestParamInfo<PenCase>& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    Pen, DialogPen,
+    testing::Values(PenCase{"TapInside", {5, 5}, {6, 6}, {6, 6}, true, 1},
+                    PenCase{"ReleasedOutside", {5, 5}, {-10, 40}, {-10, 40}, false, 0},
+                    PenCase{"OutAndBackIn", {5, 5}, {-10, 40}, {8, 8}, false, 1}),
+    [](const testing::TestParamInfo<PenCase>& info) { return std::string(info.param.what); });
 
 TEST_F(DialogTest, ACheckBoxTicksOnATapAndByCheckDlgButton) {
     std::vector<WPARAM> commands;
     TheScript().handle = [&](HWND, UINT msg, WPARAM wParam, LPARAM) {
-        if (msg == WM_COMMAND) commands.push_back(wParam);
+        if (msg == WM_COMMAND)
+            commands.push_back(wParam);
         return FALSE;
     };
     HWND page = OpenPage({0, 0, 240, 320});
     RECT box = ScreenRect(GetDlgItem(page, 106));
     int boxTop = box.top + (box.bottom - box.top - 13) / 2;
-    auto ticked = [&] { return AnyPixel({box.left + 2, boxTop + 2, box.left + 11, boxTop + 11}, Rgb(GetSysColor(COLOR_WINDOWTEXT))); };
+    auto ticked = [&] {
+        return AnyPixel({box.left + 2, boxTop + 2, box.left + 11, boxTop + 11},
+                        Rgb(GetSysColor(COLOR_WINDOWTEXT)));
+    };
     EXPECT_EQ(IsDlgButtonChecked(page, 106), BST_UNCHECKED);
     EXPECT_FALSE(ticked());
     dev.Tap(box.left + 20, box.top + 3); // on the label: the whole control takes the tap
@@ -619,12 +649,14 @@ TEST_F(DialogTest, TheControlsInsideAGroupBoxTakeThePen) {
     WNDPROC old = nullptr;
     static std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)> spy;
     spy = [&](HWND h, UINT m, WPARAM w, LPARAM l) {
-        if (m == WM_LBUTTONDOWN) ++downs;
+        if (m == WM_LBUTTONDOWN)
+            ++downs;
         return CallWindowProc(old, h, m, w, l);
     };
     old = reinterpret_cast<WNDPROC>(GetWindowLongPtr(edit, GWL_WNDPROC));
     SetWindowLongPtr(edit, GWL_WNDPROC,
-                     reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) { return spy(h, m, w, l); }));
+                     reinterpret_cast<LONG_PTR>(
+                         +[](HWND h, UINT m, WPARAM w, LPARAM l) { return spy(h, m, w, l); }));
     RECT r = ScreenRect(edit);
     dev.Tap(r.left + 4, r.top + 4);
     EXPECT_EQ(downs, 1);
@@ -652,13 +684,15 @@ TEST_F(DialogTest, ItemTextsAndNumbersGoThroughTheirControls) {
         UINT value;
         BOOL ok;
     };
-    for (Case c : {Case{u"42", FALSE, 42, TRUE}, Case{u"  -7", TRUE, static_cast<UINT>(-7), TRUE},
-                   Case{u"-7", FALSE, 0, FALSE}, Case{u"12a", FALSE, 0, FALSE}, Case{u"", FALSE, 0, FALSE},
-                   Case{u"4294967295", FALSE, 4294967295u, TRUE}, Case{u"4294967296", FALSE, 0, FALSE},
-                   Case{u"2147483648", TRUE, 0, FALSE}, Case{u"-2147483648", TRUE, 0x80000000u, TRUE}}) {
+    for (Case c :
+         {Case{u"42", FALSE, 42, TRUE}, Case{u"  -7", TRUE, static_cast<UINT>(-7), TRUE},
+          Case{u"-7", FALSE, 0, FALSE}, Case{u"12a", FALSE, 0, FALSE}, Case{u"", FALSE, 0, FALSE},
+          Case{u"4294967295", FALSE, 4294967295u, TRUE}, Case{u"4294967296", FALSE, 0, FALSE},
+          Case{u"2147483648", TRUE, 0, FALSE}, Case{u"-2147483648", TRUE, 0x80000000u, TRUE}}) {
         SetDlgItemText(page, 100, c.text);
         BOOL ok = -1;
-        EXPECT_EQ(GetDlgItemInt(page, 100, &ok, c.isSigned), c.value) << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
+        EXPECT_EQ(GetDlgItemInt(page, 100, &ok, c.isSigned), c.value)
+            << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
         EXPECT_EQ(ok, c.ok);
     }
     SetDlgItemInt(page, 100, static_cast<UINT>(-15), TRUE);
@@ -675,7 +709,8 @@ TEST_F(DialogTest, AReplacedControlProcedureSeesEveryMessageFirst) {
     static WNDPROC previous = nullptr;
     heard.clear();
     previous = reinterpret_cast<WNDPROC>(GetWindowLongPtr(label, GWL_WNDPROC));
-    SetWindowLongPtr(label, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) {
+    SetWindowLongPtr(label, GWL_WNDPROC,
+                     reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) {
                          heard.push_back(m);
                          return CallWindowProc(previous, h, m, w, l);
                      }));
@@ -703,7 +738,8 @@ TEST_F(DialogTest, AModelessDialogEndedIsHiddenAndDestroyedByItsOwner) {
     EXPECT_TRUE(IsWindow(page));
     EXPECT_TRUE(DestroyWindow(page));
     EXPECT_FALSE(IsWindow(GetDlgItem(page, 100)));
-    EXPECT_NE(std::find(TheScript().seen.begin(), TheScript().seen.end(), WM_DESTROY), TheScript().seen.end());
+    EXPECT_NE(std::find(TheScript().seen.begin(), TheScript().seen.end(), WM_DESTROY),
+              TheScript().seen.end());
 }
 
 // The settings window's pages sit inside its tab control: Tab goes on from
@@ -712,8 +748,9 @@ TEST_F(DialogTest, TheTabOrderGoesIntoAShownPage) {
     HWND dialog = CreateDialogParam(nullptr, MAKEINTRESOURCE(702), nullptr, ScriptProc, 0);
     ASSERT_NE(dialog, nullptr);
     ShowWindow(dialog, SW_SHOW);
-    HWND holder = CreateWindowEx(0, u"STATIC", u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, dialog,
-                                 reinterpret_cast<HMENU>(static_cast<std::intptr_t>(300)), nullptr, nullptr);
+    HWND holder =
+        CreateWindowEx(0, u"STATIC", u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, dialog,
+                       reinterpret_cast<HMENU>(static_cast<std::intptr_t>(300)), nullptr, nullptr);
     HWND page = CreateDialogParam(nullptr, MAKEINTRESOURCE(701), holder, ScriptProc, 0);
     ASSERT_NE(page, nullptr);
     HWND cancel = GetDlgItem(dialog, IDCANCEL);
@@ -741,7 +778,8 @@ TEST_F(DialogTest, FocusMovesWithKillFocusThenSetFocus) {
     EXPECT_EQ(GetFocus(), b);
     std::vector<window_tests::Seen> focus;
     for (const auto& seen : Record().seen)
-        if (seen.message == WM_KILLFOCUS || seen.message == WM_SETFOCUS) focus.push_back(seen);
+        if (seen.message == WM_KILLFOCUS || seen.message == WM_SETFOCUS)
+            focus.push_back(seen);
     ASSERT_EQ(focus.size(), 2u);
     EXPECT_EQ(focus[0].hwnd, a);
     EXPECT_EQ(focus[0].message, static_cast<UINT>(WM_KILLFOCUS));
@@ -778,17 +816,20 @@ TEST_F(DialogTest, AFullWidthDialogHasNoCaptionBar) {
 TEST_F(DialogTest, AnOwnerDrawnButtonIsDrawnByItsDialog) {
     std::vector<DRAWITEMSTRUCT> drawn;
     TheScript().handle = [&](HWND, UINT msg, WPARAM, LPARAM lParam) -> BOOL {
-        if (msg != WM_DRAWITEM) return FALSE;
+        if (msg != WM_DRAWITEM)
+            return FALSE;
         auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
         drawn.push_back(*item);
-        HBRUSH brush = CreateSolidBrush((item->itemState & ODS_SELECTED) ? RGB(0, 0, 255) : RGB(0, 160, 0));
+        HBRUSH brush =
+            CreateSolidBrush((item->itemState & ODS_SELECTED) ? RGB(0, 0, 255) : RGB(0, 160, 0));
         FillRect(item->hDC, &item->rcItem, brush);
         DeleteObject(brush);
         return TRUE;
     };
     HWND page = OpenPage({0, 0, 240, 320});
-    HWND button = CreateWindowEx(0, u"BUTTON", u"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 150, 200, 40, 20, page,
-                                 reinterpret_cast<HMENU>(static_cast<std::intptr_t>(120)), nullptr, nullptr);
+    HWND button = CreateWindowEx(
+        0, u"BUTTON", u"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 150, 200, 40, 20, page,
+        reinterpret_cast<HMENU>(static_cast<std::intptr_t>(120)), nullptr, nullptr);
     dev.Pump();
     ASSERT_FALSE(drawn.empty());
     EXPECT_EQ(drawn.back().CtlType, ODT_BUTTON);
@@ -818,14 +859,16 @@ TEST_F(DialogTest, ATemplatesOwnClassPassesOnToDefDlgProc) {
     wc.cbWndExtra = 12;
     wc.lpszClassName = u"OwnDialogClass";
     ASSERT_NE(RegisterClass(&wc), 0);
-    constexpr std::string_view text = "DIALOG 0 0 60 30\nSTYLE WS_POPUP WS_VISIBLE\nCLASS \"OwnDialogClass\"\n"
-                                      "PUSHBUTTON 7 \"Go\" 2 2 40 14 WS_TABSTOP\nEND\n";
-    const ce::ResourceEntry entry{ce::ResourceKind::Dialog, 791, reinterpret_cast<const unsigned char*>(text.data()),
-                                  text.size()};
+    constexpr std::string_view text =
+        "DIALOG 0 0 60 30\nSTYLE WS_POPUP WS_VISIBLE\nCLASS \"OwnDialogClass\"\n"
+        "PUSHBUTTON 7 \"Go\" 2 2 40 14 WS_TABSTOP\nEND\n";
+    const ce::ResourceEntry entry{ce::ResourceKind::Dialog, 791,
+                                  reinterpret_cast<const unsigned char*>(text.data()), text.size()};
     ce::RegisterResources({&entry, 1});
     int commands = 0;
     TheScript().handle = [&](HWND, UINT msg, WPARAM wParam, LPARAM) -> BOOL {
-        if (msg == WM_COMMAND && LOWORD(wParam) == 7) ++commands;
+        if (msg == WM_COMMAND && LOWORD(wParam) == 7)
+            ++commands;
         return msg == WM_INITDIALOG ? TRUE : FALSE;
     };
     HWND dialog = CreateDialogParam(nullptr, MAKEINTRESOURCE(791), nullptr, ScriptProc, 0);
@@ -879,7 +922,8 @@ TEST_F(DialogTest, OnlyTheControlWithTheFocusShowsItAfterAQuestionOrAHiddenPage)
     };
 
     TheScript().handle = [&](HWND hwnd, UINT msg, WPARAM wParam, LPARAM) {
-        if (hwnd != page || msg != WM_COMMAND || LOWORD(wParam) != 105) return FALSE;
+        if (hwnd != page || msg != WM_COMMAND || LOWORD(wParam) != 105)
+            return FALSE;
         dev.WhenIdle([this] {
             HWND box = FindWindow(u"Dialog", u"Velmo");
             ASSERT_NE(box, nullptr);

@@ -22,8 +22,9 @@ TEST(DialogUnits, MulDivRoundsHalvesAwayFromZero) {
     struct Case {
         int a, b, c, result;
     };
-    for (Case c : {Case{47, 6, 4, 71}, Case{-47, 6, 4, -71}, Case{137, 13, 8, 223}, Case{4, 13, 8, 7},
-                   Case{1, 5, 4, 1}, Case{2, 5, 4, 3}, Case{6, 7, -4, -11}, Case{1, 1, 0, -1}})
+    for (Case c :
+         {Case{47, 6, 4, 71}, Case{-47, 6, 4, -71}, Case{137, 13, 8, 223}, Case{4, 13, 8, 7},
+          Case{1, 5, 4, 1}, Case{2, 5, 4, 3}, Case{6, 7, -4, -11}, Case{1, 1, 0, -1}})
         EXPECT_EQ(ce::MulDivRound(c.a, c.b, c.c), c.result) << c.a << "*" << c.b << "/" << c.c;
 }
 
@@ -49,8 +50,8 @@ TEST(DialogUnits, APlaceAndSizeAreEachRounded) {
 TEST(DialogUnits, BaseUnitsAreTheTemplateFontsOwn) {
     ce::DialogBaseUnits eight = ce::BaseUnitsOfFont(u"Tahoma", 8);
     ce::DialogBaseUnits twelve = ce::BaseUnitsOfFont(u"Tahoma", 12);
-    HFONT font = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                            NONANTIALIASED_QUALITY, DEFAULT_PITCH, u"Tahoma");
+    HFONT font = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                            CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, DEFAULT_PITCH, u"Tahoma");
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(dc, font);
     TEXTMETRIC tm{};

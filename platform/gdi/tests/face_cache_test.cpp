@@ -58,7 +58,8 @@ void WriteAll(const fs::path& p, const std::string& text) {
 Contents Sample() {
     Contents c;
     c.environment = {{"HOME", std::string("/home/someone")}, {"FONTCONFIG_FILE", std::nullopt}};
-    c.stamps = {{"/etc/fonts/fonts.conf", true, 1675203848000000123LL, 2940}, {"/nowhere", false, 0, 0}};
+    c.stamps = {{"/etc/fonts/fonts.conf", true, 1675203848000000123LL, 2940},
+                {"/nowhere", false, 0, 0}};
     c.matches = {{"tahoma", true, false, "/usr/share/fonts/tahomabd.ttf", 0, "Tahoma"}};
     FaceRecord r;
     r.family = "tahoma";
@@ -191,7 +192,7 @@ TEST(FaceCacheFile, IsWrittenForItsOwnerAloneAndReadBack) {
     TempFolder t;
     const fs::path file = t.path / "cache" / "velmo" / "faces";
     ASSERT_TRUE(Write(file.string(), Sample()));
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(file.parent_path().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
@@ -200,7 +201,8 @@ TEST(FaceCacheFile, IsWrittenForItsOwnerAloneAndReadBack) {
     ASSERT_TRUE(back);
     EXPECT_EQ(back->faces.size(), 1u);
     // Nothing of the scratch file stays beside it.
-    EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()),
+              1);
     // A second write replaces it.
     Contents more = Sample();
     more.faces.push_back(more.faces[0]);
@@ -260,7 +262,8 @@ std::string DrawnInThisProcess() {
     SelectObject(canvas.dc(), old);
     DeleteObject(font);
     std::string out;
-    for (const std::string& row : canvas.Art(0, 0, 120, 24, {{RGB(0, 0, 0), '#'}, {RGB(255, 255, 255), '.'}}))
+    for (const std::string& row :
+         canvas.Art(0, 0, 120, 24, {{RGB(0, 0, 0), '#'}, {RGB(255, 255, 255), '.'}}))
         out += row + "\n";
     const std::string maps = ReadAll("/proc/self/maps");
     out += maps.find("libfontconfig") != std::string::npos ? "fontconfig\n" : "";
@@ -297,12 +300,13 @@ TEST(FaceCacheFile, ALaterStartDrawsTheSameGlyphsWithoutEitherLibrary) {
     EXPECT_TRUE(leftByTheFirst) << "the first start leaves the file";
     const std::string first = ReadAll(folder / "first"), second = ReadAll(folder / "second"),
                       third = ReadAll(folder / "third");
-    const std::string glyphs = first.substr(0, first.find("fontconfig") == std::string::npos
-                                                   ? first.find("freetype")
-                                                   : first.find("fontconfig"));
+    const std::string glyphs =
+        first.substr(0, first.find("fontconfig") == std::string::npos ? first.find("freetype")
+                                                                      : first.find("fontconfig"));
     ASSERT_NE(glyphs.find('#'), std::string::npos) << "the text was drawn";
     // Fontconfig is given back after its lookups; FreeType rendered.
-    const std::string looked = kFontconfigStaysAfterALookup ? "fontconfig\nfreetype\n" : "freetype\n";
+    const std::string looked =
+        kFontconfigStaysAfterALookup ? "fontconfig\nfreetype\n" : "freetype\n";
     EXPECT_EQ(first, glyphs + looked);
     EXPECT_EQ(second, glyphs) << "the same pixels, and neither library mapped";
     EXPECT_EQ(third, glyphs + looked) << "a damaged file is built again";

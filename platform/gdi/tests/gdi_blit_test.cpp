@@ -45,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(GdiBlit, FullWindowCopyKeepsEveryPixel) {
     TestCanvas src(160, 220);
     for (int y = 0; y < 220; y += 7)
-        for (int x = 0; x < 160; x += 5) SetPixel(src.dc(), x, y, RGB(x, y, (x + y) & 0xFF));
+        for (int x = 0; x < 160; x += 5)
+            SetPixel(src.dc(), x, y, RGB(x, y, (x + y) & 0xFF));
     TestCanvas dst(160, 220, kBlack);
     BitBlt(dst.dc(), 0, 0, 160, 220, src.dc(), 0, 0, SRCCOPY);
     const ce::PixelView a = ce::BitmapPixels(src.bitmap());
@@ -85,18 +86,17 @@ TEST_P(RopCases, CombineSourceAndDestination) {
     SelectObject(dst.dc(), old);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Gdi, RopCases,
-    ::testing::Values(RopCase{"SrcCopy", SRCCOPY, RGB(0x3C, 0x3C, 0xFF)},
-                      RopCase{"SrcPaint", SRCPAINT, RGB(0xFC, 0x3F, 0xFF)},
-                      RopCase{"SrcAnd", SRCAND, RGB(0x30, 0x0C, 0x55)},
-                      RopCase{"SrcInvert", SRCINVERT, RGB(0xCC, 0x33, 0xAA)},
-                      RopCase{"NotSrcCopy", NOTSRCCOPY, RGB(0xC3, 0xC3, 0x00)},
-                      RopCase{"DstInvert", DSTINVERT, RGB(0x0F, 0xF0, 0xAA)},
-                      RopCase{"PatCopy", PATCOPY, RGB(128, 128, 128)},
-                      RopCase{"Blackness", BLACKNESS, RGB(0, 0, 0)},
-                      RopCase{"Whiteness", WHITENESS, RGB(255, 255, 255)}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Gdi, RopCases,
+                         ::testing::Values(RopCase{"SrcCopy", SRCCOPY, RGB(0x3C, 0x3C, 0xFF)},
+                                           RopCase{"SrcPaint", SRCPAINT, RGB(0xFC, 0x3F, 0xFF)},
+                                           RopCase{"SrcAnd", SRCAND, RGB(0x30, 0x0C, 0x55)},
+                                           RopCase{"SrcInvert", SRCINVERT, RGB(0xCC, 0x33, 0xAA)},
+                                           RopCase{"NotSrcCopy", NOTSRCCOPY, RGB(0xC3, 0xC3, 0x00)},
+                                           RopCase{"DstInvert", DSTINVERT, RGB(0x0F, 0xF0, 0xAA)},
+                                           RopCase{"PatCopy", PATCOPY, RGB(128, 128, 128)},
+                                           RopCase{"Blackness", BLACKNESS, RGB(0, 0, 0)},
+                                           RopCase{"Whiteness", WHITENESS, RGB(255, 255, 255)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GdiBlit, ExtremeCoordinatesCopyNothingAndDoNotOverflow) {
     TestCanvas src(4, 3, kRed);

@@ -24,17 +24,19 @@ TEST_P(FillRectCases, CoversLeftAndTopButNotRightAndBottom) {
 
 INSTANTIATE_TEST_SUITE_P(
     Gdi, FillRectCases,
-    ::testing::Values(FillCase{"Inside", {1, 1, 4, 3}, Lines({"......", ".###..", ".###..", "......"})},
-                      FillCase{"OnePixel", {2, 1, 3, 2}, Lines({"......", "..#...", "......", "......"})},
-                      FillCase{"PastTheEdges", {-2, 2, 9, 7}, Lines({"......", "......", "######", "######"})},
-                      FillCase{"Empty", {3, 1, 3, 3}, Lines({"......", "......", "......", "......"})},
-                      FillCase{"Inverted", {4, 3, 1, 1}, Lines({"......", "......", "......", "......"})}),
+    ::testing::Values(
+        FillCase{"Inside", {1, 1, 4, 3}, Lines({"......", ".###..", ".###..", "......"})},
+        FillCase{"OnePixel", {2, 1, 3, 2}, Lines({"......", "..#...", "......", "......"})},
+        FillCase{"PastTheEdges", {-2, 2, 9, 7}, Lines({"......", "......", "######", "######"})},
+        FillCase{"Empty", {3, 1, 3, 3}, Lines({"......", "......", "......", "......"})},
+        FillCase{"Inverted", {4, 3, 1, 1}, Lines({"......", "......", "......", "......"})}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GdiFill, SystemColourIndexPlusOneIsABrush) {
     TestCanvas canvas(2, 2, kRed);
     RECT r{0, 0, 1, 1};
-    FillRect(canvas.dc(), &r, reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(COLOR_WINDOW + 1)));
+    FillRect(canvas.dc(), &r,
+             reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(COLOR_WINDOW + 1)));
     EXPECT_EQ(GetPixel(canvas.dc(), 0, 0), GetSysColor(COLOR_WINDOW));
     EXPECT_EQ(GetPixel(canvas.dc(), 1, 0), kRed);
 }
@@ -86,7 +88,8 @@ TEST(GdiRectangle, NullPenFillsOnePixelLessRightAndBelow) {
     HGDIOBJ oldPen = SelectObject(canvas.dc(), GetStockObject(NULL_PEN));
     HGDIOBJ oldBrush = SelectObject(canvas.dc(), GetStockObject(BLACK_BRUSH));
     Rectangle(canvas.dc(), 1, 1, 5, 4);
-    EXPECT_EQ(canvas.Art(0, 0, 6, 5, InkOnWhite()), Lines({"......", ".###..", ".###..", "......", "......"}));
+    EXPECT_EQ(canvas.Art(0, 0, 6, 5, InkOnWhite()),
+              Lines({"......", ".###..", ".###..", "......", "......"}));
     SelectObject(canvas.dc(), oldPen);
     SelectObject(canvas.dc(), oldBrush);
 }
@@ -123,13 +126,31 @@ TEST_P(LineToCases, LeavesOutTheLastPixel) {
 
 INSTANTIATE_TEST_SUITE_P(
     Gdi, LineToCases,
-    ::testing::Values(
-        LineCase{"Right", {1, 2}, {5, 2}, Lines({"......", "......", ".####.", "......", "......", "......"})},
-        LineCase{"Left", {5, 2}, {1, 2}, Lines({"......", "......", "..####", "......", "......", "......"})},
-        LineCase{"Down", {3, 0}, {3, 4}, Lines({"...#..", "...#..", "...#..", "...#..", "......", "......"})},
-        LineCase{"Diagonal", {0, 0}, {4, 4}, Lines({"#.....", ".#....", "..#...", "...#..", "......", "......"})},
-        LineCase{"UpLeft", {5, 5}, {1, 1}, Lines({"......", "......", "..#...", "...#..", "....#.", ".....#"})},
-        LineCase{"NoLength", {2, 2}, {2, 2}, Lines({"......", "......", "......", "......", "......", "......"})}),
+    ::testing::Values(LineCase{"Right",
+                               {1, 2},
+                               {5, 2},
+                               Lines({"......", "......", ".####.", "......", "......", "......"})},
+                      LineCase{"Left",
+                               {5, 2},
+                               {1, 2},
+                               Lines({"......", "......", "..####", "......", "......", "......"})},
+                      LineCase{"Down",
+                               {3, 0},
+                               {3, 4},
+                               Lines({"...#..", "...#..", "...#..", "...#..", "......", "......"})},
+                      LineCase{"Diagonal",
+                               {0, 0},
+                               {4, 4},
+                               Lines({"#.....", ".#....", "..#...", "...#..", "......", "......"})},
+                      LineCase{"UpLeft",
+                               {5, 5},
+                               {1, 1},
+                               Lines({"......", "......", "..#...", "...#..", "....#.", ".....#"})},
+                      LineCase{
+                          "NoLength",
+                          {2, 2},
+                          {2, 2},
+                          Lines({"......", "......", "......", "......", "......", "......"})}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GdiLines, TwoPixelPenCoversTheRowAboveAndBothEnds) {
@@ -139,7 +160,8 @@ TEST(GdiLines, TwoPixelPenCoversTheRowAboveAndBothEnds) {
     MoveToEx(canvas.dc(), 2, 3, nullptr);
     LineTo(canvas.dc(), 7, 3);
     EXPECT_EQ(canvas.Art(0, 0, 10, 6, InkOnWhite(kBlue)),
-              Lines({"..........", "..........", ".#######..", ".#######..", "..........", ".........."}));
+              Lines({"..........", "..........", ".#######..", ".#######..", "..........",
+                     ".........."}));
     SelectObject(canvas.dc(), old);
     DeleteObject(pen);
 }
@@ -166,7 +188,8 @@ TEST(GdiLines, PolylineDrawsEachJointOnceAndNotTheLastPoint) {
     TestCanvas canvas(5, 5);
     const POINT points[] = {{0, 0}, {4, 0}, {4, 4}, {0, 4}};
     Polyline(canvas.dc(), points, 4);
-    EXPECT_EQ(canvas.Art(0, 0, 5, 5, InkOnWhite()), Lines({"#####", "....#", "....#", "....#", ".####"}));
+    EXPECT_EQ(canvas.Art(0, 0, 5, 5, InkOnWhite()),
+              Lines({"#####", "....#", "....#", "....#", ".####"}));
 }
 
 TEST(GdiLines, VerticalLinesBuildTheSourceArrowTriangle) {
@@ -195,7 +218,8 @@ TEST(GdiPolygon, DropDownTriangleInsideOnlyWithTheNullPen) {
     HGDIOBJ oldBrush = SelectObject(canvas.dc(), GetStockObject(BLACK_BRUSH));
     Polygon(canvas.dc(), kDropDown, 4);
     EXPECT_EQ(canvas.Art(0, 6, 12, 12, InkOnWhite()),
-              Lines({"............", "...######...", "....####....", ".....##.....", "............", "............"}));
+              Lines({"............", "...######...", "....####....", ".....##.....", "............",
+                     "............"}));
     SelectObject(canvas.dc(), oldPen);
     SelectObject(canvas.dc(), oldBrush);
 }
@@ -205,7 +229,8 @@ TEST(GdiPolygon, DropDownTriangleWithPenIsSolid) {
     HGDIOBJ oldBrush = SelectObject(canvas.dc(), GetStockObject(BLACK_BRUSH));
     Polygon(canvas.dc(), kDropDown, 4);
     EXPECT_EQ(canvas.Art(0, 6, 12, 12, InkOnWhite()),
-              Lines({"............", "...#######..", "....#####...", ".....###....", "......#.....", "............"}));
+              Lines({"............", "...#######..", "....#####...", ".....###....", "......#.....",
+                     "............"}));
     SelectObject(canvas.dc(), oldBrush);
 }
 
@@ -216,7 +241,8 @@ TEST(GdiPolygon, PressedDropDownHasAWhiteOutlineAroundABlackInside) {
     HGDIOBJ oldBrush = SelectObject(canvas.dc(), GetStockObject(BLACK_BRUSH));
     Polygon(canvas.dc(), kDropDown, 4);
     EXPECT_EQ(canvas.Art(0, 6, 12, 12, {{RGB(4, 0, 0), '.'}, {kWhite, 'w'}, {kBlack, '#'}}),
-              Lines({"............", "...wwwwwww..", "....w###w...", ".....w#w....", "......w.....", "............"}));
+              Lines({"............", "...wwwwwww..", "....w###w...", ".....w#w....", "......w.....",
+                     "............"}));
     SelectObject(canvas.dc(), oldPen);
     SelectObject(canvas.dc(), oldBrush);
     DeleteObject(white);
@@ -228,7 +254,8 @@ TEST(GdiPolygon, RectangleShapeFillsWidthTimesHeight) {
     HGDIOBJ oldBrush = SelectObject(canvas.dc(), GetStockObject(BLACK_BRUSH));
     const POINT square[] = {{1, 1}, {5, 1}, {5, 4}, {1, 4}};
     Polygon(canvas.dc(), square, 4);
-    EXPECT_EQ(canvas.Art(0, 0, 6, 5, InkOnWhite()), Lines({"......", ".####.", ".####.", ".####.", "......"}));
+    EXPECT_EQ(canvas.Art(0, 0, 6, 5, InkOnWhite()),
+              Lines({"......", ".####.", ".####.", ".####.", "......"}));
     SelectObject(canvas.dc(), GetStockObject(BLACK_PEN));
     SelectObject(canvas.dc(), oldBrush);
 }
@@ -249,10 +276,12 @@ TEST(GdiFrames, FrameRectAndInvertRectStayInsideTheRectangle) {
     TestCanvas canvas(6, 5);
     RECT r{1, 1, 5, 4};
     FrameRect(canvas.dc(), &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    EXPECT_EQ(canvas.Art(0, 0, 6, 5, InkOnWhite()), Lines({"......", ".####.", ".#..#.", ".####.", "......"}));
+    EXPECT_EQ(canvas.Art(0, 0, 6, 5, InkOnWhite()),
+              Lines({"......", ".####.", ".#..#.", ".####.", "......"}));
     RECT all{0, 0, 6, 5};
     InvertRect(canvas.dc(), &all);
-    EXPECT_EQ(canvas.Art(0, 0, 6, 5, InkOnWhite()), Lines({"######", "#....#", "#.##.#", "#....#", "######"}));
+    EXPECT_EQ(canvas.Art(0, 0, 6, 5, InkOnWhite()),
+              Lines({"######", "#....#", "#.##.#", "#....#", "######"}));
 }
 
 TEST(GdiEllipse, FillsASymmetricShapeInsideItsBox) {
@@ -277,7 +306,8 @@ TEST(GdiFocusRect, InvertsEveryOtherPixelOfTheFrameAndUndoesItself) {
     TestCanvas canvas(6, 4);
     RECT r{0, 0, 6, 4};
     DrawFocusRect(canvas.dc(), &r);
-    EXPECT_EQ(canvas.Art(0, 0, 6, 4, InkOnWhite()), Lines({"#.#.#.", ".....#", "#.....", ".#.#.#"}));
+    EXPECT_EQ(canvas.Art(0, 0, 6, 4, InkOnWhite()),
+              Lines({"#.#.#.", ".....#", "#.....", ".#.#.#"}));
     DrawFocusRect(canvas.dc(), &r);
     EXPECT_EQ(canvas.Count(kWhite), 24);
 }

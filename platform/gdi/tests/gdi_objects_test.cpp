@@ -66,7 +66,8 @@ TEST(GdiObjects, DeletingAContextReleasesWhatItHeld) {
 }
 
 TEST(GdiObjects, StockObjectsSurviveDeletion) {
-    for (int which : {WHITE_BRUSH, BLACK_BRUSH, NULL_BRUSH, WHITE_PEN, BLACK_PEN, NULL_PEN, SYSTEM_FONT}) {
+    for (int which :
+         {WHITE_BRUSH, BLACK_BRUSH, NULL_BRUSH, WHITE_PEN, BLACK_PEN, NULL_PEN, SYSTEM_FONT}) {
         HGDIOBJ object = GetStockObject(which);
         ASSERT_NE(object, nullptr) << which;
         EXPECT_TRUE(DeleteObject(object));

@@ -58,11 +58,14 @@ public:
 
     // Pixels of colour c in the region.
     int Count(COLORREF c, int x0 = 0, int y0 = 0, int x1 = -1, int y1 = -1) const {
-        if (x1 < 0) x1 = width_;
-        if (y1 < 0) y1 = height_;
+        if (x1 < 0)
+            x1 = width_;
+        if (y1 < 0)
+            y1 = height_;
         int n = 0;
         for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) n += GetPixel(dc_, x, y) == c;
+            for (int x = x0; x < x1; ++x)
+                n += GetPixel(dc_, x, y) == c;
         return n;
     }
 
@@ -78,7 +81,8 @@ public:
                     box.right = std::max<LONG>(box.right, x + 1);
                     box.bottom = std::max<LONG>(box.bottom, y + 1);
                 }
-        if (box.left >= box.right) box = {0, 0, 0, 0};
+        if (box.left >= box.right)
+            box = {0, 0, 0, 0};
         return box;
     }
 
@@ -95,7 +99,9 @@ constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 
-inline std::map<COLORREF, char> InkOnWhite(COLORREF ink = kBlack) { return {{kWhite, '.'}, {ink, '#'}}; }
+inline std::map<COLORREF, char> InkOnWhite(COLORREF ink = kBlack) {
+    return {{kWhite, '.'}, {ink, '#'}};
+}
 
 inline std::vector<std::string> Lines(std::initializer_list<const char*> rows) {
     return std::vector<std::string>(rows.begin(), rows.end());

@@ -43,12 +43,14 @@ TEXTMETRIC Metrics(HDC dc) {
 
 // The ink of a text drawn at the top-left corner of a reference canvas, to
 // compare with the same text drawn elsewhere.
-std::vector<std::string> ReferenceInk(std::u16string_view text, int height, int weight, int w, int h) {
+std::vector<std::string> ReferenceInk(std::u16string_view text, int height, int weight, int w,
+                                      int h) {
     TestCanvas ref(w, h);
     SelectedFont font(ref.dc(), height, weight);
     SetBkMode(ref.dc(), TRANSPARENT);
     RECT r{0, 0, w, h};
-    DrawText(ref.dc(), text.data(), int(text.size()), &r, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+    DrawText(ref.dc(), text.data(), int(text.size()), &r,
+             DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
     return ref.Art(0, 0, w, h, InkOnWhite());
 }
 
@@ -178,7 +180,8 @@ TEST(TextDraw, AFaceWithoutABoldStyleIsMadeBold) {
         SelectedFont font(canvas.dc(), 14, i == 0 ? FW_NORMAL : FW_BOLD, face);
         WCHAR name[LF_FACESIZE]{};
         GetTextFace(canvas.dc(), LF_FACESIZE, name);
-        if (std::u16string(name) != face) GTEST_SKIP() << "the face is not installed";
+        if (std::u16string(name) != face)
+            GTEST_SKIP() << "the face is not installed";
         SetBkMode(canvas.dc(), TRANSPARENT);
         RECT r{0, 0, 200, 60};
         DrawText(canvas.dc(), text.c_str(), -1, &r, DT_SINGLELINE);
@@ -198,7 +201,8 @@ TEST(TextDraw, OpaqueFillsTheTextCellWithTheBackgroundColour) {
     DrawText(canvas.dc(), u"Hi", -1, &r, 0);
     const SIZE size = Extent(canvas.dc(), u"Hi");
     const int cell = size.cx * size.cy;
-    EXPECT_EQ(canvas.Count(kWhite, 2, 3, 2 + size.cx, 3 + size.cy) + canvas.Count(kBlack, 2, 3, 2 + size.cx, 3 + size.cy),
+    EXPECT_EQ(canvas.Count(kWhite, 2, 3, 2 + size.cx, 3 + size.cy) +
+                  canvas.Count(kBlack, 2, 3, 2 + size.cx, 3 + size.cy),
               cell);
     EXPECT_EQ(canvas.Count(kRed), 60 * 20 - cell);
 }
@@ -235,7 +239,8 @@ TEST(TextDraw, AmpersandUnderlinesTheNextLetterAndIsNotDrawn) {
     // The underline row lies in the descent, below every letter but 'p' and 'y'.
     int row = -1;
     for (int y = tm.tmAscent; y < tm.tmHeight && row < 0; ++y)
-        if (canvas.Count(kBlack, 0, y, c, y + 1) == c) row = y;
+        if (canvas.Count(kBlack, 0, y, c, y + 1) == c)
+            row = y;
     ASSERT_GE(row, 0) << "no full underline below the C";
     EXPECT_LT(canvas.Count(kBlack, c, row, copy, row + 1), copy - c);
 
@@ -244,7 +249,8 @@ TEST(TextDraw, AmpersandUnderlinesTheNextLetterAndIsNotDrawn) {
     SelectedFont plainFont(plain.dc(), 12, FW_NORMAL);
     SetBkMode(plain.dc(), TRANSPARENT);
     DrawText(plain.dc(), u"Copy", -1, &r, DT_SINGLELINE);
-    EXPECT_EQ(canvas.Count(kBlack) - plain.Count(kBlack), c - plain.Count(kBlack, 0, row, c, row + 1));
+    EXPECT_EQ(canvas.Count(kBlack) - plain.Count(kBlack),
+              c - plain.Count(kBlack, 0, row, c, row + 1));
 }
 
 TEST(TextDraw, NoPrefixDrawsTheAmpersand) {
@@ -282,7 +288,8 @@ TEST(TextDraw, WordBreakWrapsBetweenWords) {
     const int height = DrawText(canvas.dc(), u"Exit and close Velmo?", -1, &r, DT_WORDBREAK);
     EXPECT_EQ(height, 3 * tm.tmHeight); // "Exit and" / "close" / "Velmo?"
     for (int line = 0; line < 3; ++line)
-        EXPECT_GT(canvas.Count(kBlack, 0, line * tm.tmHeight, width, (line + 1) * tm.tmHeight), 0) << line;
+        EXPECT_GT(canvas.Count(kBlack, 0, line * tm.tmHeight, width, (line + 1) * tm.tmHeight), 0)
+            << line;
     EXPECT_EQ(canvas.InkBox().right <= width, true);
 
     RECT calc{0, 0, width, 0};
@@ -310,7 +317,8 @@ TEST(TextDraw, LineBreaksStartNewLinesUnlessSingleLine) {
     RECT r{0, 0, 60, 60};
     EXPECT_EQ(DrawText(canvas.dc(), u"a\nb\r\nc", -1, &r, DT_CALCRECT), 3 * tm.tmHeight);
     r = {0, 0, 60, 60};
-    EXPECT_EQ(DrawText(canvas.dc(), u"a\nb\r\nc", -1, &r, DT_CALCRECT | DT_SINGLELINE), tm.tmHeight);
+    EXPECT_EQ(DrawText(canvas.dc(), u"a\nb\r\nc", -1, &r, DT_CALCRECT | DT_SINGLELINE),
+              tm.tmHeight);
 }
 
 TEST(TextOut, OpaqueExtTextOutWithNoTextFillsTheRectangle) {

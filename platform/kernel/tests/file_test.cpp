@@ -136,9 +136,9 @@ TEST_F(FileTest, NamesThatAreNotPlainFilesAreNeverWrittenThrough) {
         const char* leaf;
         DWORD creation;
     } cases[] = {
-        {"link", CREATE_ALWAYS}, {"link", OPEN_ALWAYS},     {"link", CREATE_NEW},
+        {"link", CREATE_ALWAYS},     {"link", OPEN_ALWAYS},     {"link", CREATE_NEW},
         {"dangling", CREATE_ALWAYS}, {"dangling", OPEN_ALWAYS}, {"dangling", CREATE_NEW},
-        {"pipe", CREATE_ALWAYS}, {"pipe", OPEN_ALWAYS},     {"pipe", TRUNCATE_EXISTING},
+        {"pipe", CREATE_ALWAYS},     {"pipe", OPEN_ALWAYS},     {"pipe", TRUNCATE_EXISTING},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.leaf) + " with disposition " + std::to_string(c.creation));

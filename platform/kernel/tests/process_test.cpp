@@ -1,6 +1,6 @@
-#include "platform/kernel/process.h"
 #include "platform/kernel/error.h"
 #include "platform/kernel/host_path.h"
+#include "platform/kernel/process.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,7 @@
 
 namespace {
 
-TEST(ModulePath, IsThisExecutable)
-{
+TEST(ModulePath, IsThisExecutable) {
     WCHAR path[1024];
     DWORD n = GetModuleFileName(nullptr, path, 1024);
     ASSERT_GT(n, 0u);
@@ -22,8 +21,7 @@ TEST(ModulePath, IsThisExecutable)
     EXPECT_NE(GetModuleHandle(nullptr), nullptr);
 }
 
-TEST(ModulePath, IsCutToTheBufferAndSaysSo)
-{
+TEST(ModulePath, IsCutToTheBufferAndSaysSo) {
     WCHAR full[1024];
     DWORD n = GetModuleFileName(nullptr, full, 1024);
     ASSERT_GT(n, 5u);
@@ -36,8 +34,7 @@ TEST(ModulePath, IsCutToTheBufferAndSaysSo)
 
 class StartProgram : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         dir = std::filesystem::temp_directory_path() /
               ("ce-process-test-" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
@@ -47,8 +44,7 @@ protected:
         chmod(script.c_str(), 0755);
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
-    bool WaitForMarker()
-    {
+    bool WaitForMarker() {
         for (int i = 0; i < 200; ++i) {
             if (std::filesystem::exists(marker))
                 return true;
@@ -59,8 +55,7 @@ protected:
     std::filesystem::path dir, marker, script;
 };
 
-TEST_F(StartProgram, RunsTheImageWithItsExeDropped)
-{
+TEST_F(StartProgram, RunsTheImageWithItsExeDropped) {
     PROCESS_INFORMATION info{};
     std::u16string image = ce::PathFromHost(script.string() + ".exe");
     ASSERT_TRUE(CreateProcess(image.c_str(), nullptr, nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE,
@@ -69,8 +64,7 @@ TEST_F(StartProgram, RunsTheImageWithItsExeDropped)
     EXPECT_TRUE(WaitForMarker());
 }
 
-TEST_F(StartProgram, AFinishedProgramIsCollected)
-{
+TEST_F(StartProgram, AFinishedProgramIsCollected) {
     PROCESS_INFORMATION info{};
     std::u16string image = ce::PathFromHost(script.string());
     ASSERT_TRUE(CreateProcess(image.c_str(), nullptr, nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE,
@@ -87,8 +81,7 @@ TEST_F(StartProgram, AFinishedProgramIsCollected)
     EXPECT_TRUE(gone);
 }
 
-TEST_F(StartProgram, AMissingImageFailsAtOnce)
-{
+TEST_F(StartProgram, AMissingImageFailsAtOnce) {
     std::u16string image = ce::PathFromHost((dir / "Absent").string());
     SetLastError(0);
     EXPECT_FALSE(CreateProcess(image.c_str(), nullptr, nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE,
@@ -96,8 +89,8 @@ TEST_F(StartProgram, AMissingImageFailsAtOnce)
     EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
     // A folder is no program either.
     std::u16string folder = ce::PathFromHost(dir.string());
-    EXPECT_FALSE(CreateProcess(folder.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               nullptr, nullptr));
+    EXPECT_FALSE(CreateProcess(folder.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, nullptr, nullptr));
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 
 namespace {
 
-int Sign(int v) { return (v > 0) - (v < 0); }
+int Sign(int v) {
+    return (v > 0) - (v < 0);
+}
 
 TEST(Strings, CompareWithoutCase) {
     struct Case {
@@ -64,17 +66,20 @@ TEST_P(ReadNumber, AsTheCLibraryReadsItInTheCLocale) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, ReadNumber,
-                         ::testing::Values(Number{u"19.6", 19.6, 4}, Number{u"  -1.5e3x", -1500.0, 8},
-                                           Number{u"1,5", 1.0, 1}, Number{u"abc", 0.0, 0},
-                                           Number{u"", 0.0, 0}, Number{u"0.0000001", 1e-7, 9},
-                                           Number{u"42\u00A0", 42.0, 2}, Number{u"12\u0663", 12.0, 2}));
+                         ::testing::Values(Number{u"19.6", 19.6, 4},
+                                           Number{u"  -1.5e3x", -1500.0, 8}, Number{u"1,5", 1.0, 1},
+                                           Number{u"abc", 0.0, 0}, Number{u"", 0.0, 0},
+                                           Number{u"0.0000001", 1e-7, 9},
+                                           Number{u"42\u00A0", 42.0, 2},
+                                           Number{u"12\u0663", 12.0, 2}));
 
 TEST(Strings, TheHostLocaleDoesNotChangeTheDecimalPoint) {
     const char* old = std::setlocale(LC_NUMERIC, nullptr);
     std::string saved = old ? old : "C";
     // A locale with a decimal comma, where the machine has one.
     velmo_testing::CommaLocale commaLocale;
-    if (commaLocale.name().empty() || std::setlocale(LC_NUMERIC, commaLocale.name().c_str()) == nullptr)
+    if (commaLocale.name().empty() ||
+        std::setlocale(LC_NUMERIC, commaLocale.name().c_str()) == nullptr)
         GTEST_SKIP() << "no locale with a decimal comma on this machine";
     char16_t* end = nullptr;
     double v = wcstod(u"2.75", &end);

@@ -16,7 +16,8 @@
 namespace {
 
 std::optional<ce::DialogTemplate> Read(std::string_view text) {
-    return ce::ReadDialogTemplate({reinterpret_cast<const unsigned char*>(text.data()), text.size()});
+    return ce::ReadDialogTemplate(
+        {reinterpret_cast<const unsigned char*>(text.data()), text.size()});
 }
 
 constexpr std::string_view Good = R"(# a comment
@@ -80,7 +81,8 @@ TEST(DialogTemplate, ReadsTheDialogAndEachControlInOrder) {
 }
 
 TEST(DialogTemplate, TakesCarriageReturnsAndAByteOrderMark) {
-    auto t = Read("\xEF\xBB\xBF" "DIALOG 0 0 10 10\r\nSTATIC 5 \"a\" 1 1 2 2\r\nEND\r\n");
+    auto t = Read("\xEF\xBB\xBF"
+                  "DIALOG 0 0 10 10\r\nSTATIC 5 \"a\" 1 1 2 2\r\nEND\r\n");
     ASSERT_TRUE(t.has_value());
     ASSERT_EQ(t->controls.size(), 1u);
     EXPECT_EQ(t->controls[0].id, 5);
@@ -96,13 +98,14 @@ struct BadCase {
 
 class DialogTemplateRefuses : public testing::TestWithParam<BadCase> {};
 
-TEST_P(DialogTemplateRefuses, ToReadIt) { EXPECT_FALSE(Read(GetParam().text).has_value()) << GetParam().text; }
+TEST_P(DialogTemplateRefuses, ToReadIt) {
+    EXPECT_FALSE(Read(GetParam().text).has_value()) << GetParam().text;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Damage, DialogTemplateRefuses,
     testing::Values(
-        BadCase{"empty", ""},
-        BadCase{"only comments", "# nothing\n\n"},
+        BadCase{"empty", ""}, BadCase{"only comments", "# nothing\n\n"},
         BadCase{"no END", "DIALOG 0 0 10 10\nSTATIC 1 \"a\" 0 0 5 5\n"},
         BadCase{"cut in a control", "DIALOG 0 0 10 10\nSTATIC 1 \"a\" 0 0 5"},
         BadCase{"cut in END", "DIALOG 0 0 10 10\nEN"},
@@ -134,19 +137,22 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"number too long", "DIALOG 0 0 10 10\nSTYLE 0x1234567890\nEND\n"}),
     [](const testing::TestParamInfo<BadCase>& info) {
         std::string name;
-        for (const char* c = info.param.what; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        for (const char* c = info.param.what; *c; ++c)
+            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
         return name;
     });
 
 TEST(DialogTemplate, RefusesMoreControlsThanATemplateHolds) {
     std::string text = "DIALOG 0 0 10 10\n";
-    for (std::size_t i = 0; i <= ce::MaxDialogControls; ++i) text += "STATIC -1 \"a\" 0 0 1 1\n";
+    for (std::size_t i = 0; i <= ce::MaxDialogControls; ++i)
+        text += "STATIC -1 \"a\" 0 0 1 1\n";
     text += "END\n";
     EXPECT_FALSE(Read(text).has_value());
 }
 
 TEST(DialogTemplate, RefusesATextLongerThanTheLimit) {
-    std::string text = "DIALOG 0 0 10 10\nCAPTION \"" + std::string(ce::MaxDialogText + 1, 'x') + "\"\nEND\n";
+    std::string text =
+        "DIALOG 0 0 10 10\nCAPTION \"" + std::string(ce::MaxDialogText + 1, 'x') + "\"\nEND\n";
     EXPECT_FALSE(Read(text).has_value());
 }
 
@@ -154,7 +160,8 @@ TEST(DialogTemplate, RefusesATextLongerThanTheLimit) {
 TEST(DialogTemplate, EveryTruncationOfAGoodTemplateIsRefused) {
     std::string_view good = Good;
     std::size_t end = good.rfind("END");
-    for (std::size_t n = 0; n < end + 2; ++n) EXPECT_FALSE(Read(good.substr(0, n)).has_value()) << n;
+    for (std::size_t n = 0; n < end + 2; ++n)
+        EXPECT_FALSE(Read(good.substr(0, n)).has_value()) << n;
     EXPECT_TRUE(Read(good.substr(0, end + 3)).has_value());
 }
 

@@ -82,13 +82,15 @@ TEST(Bmp, EightBitPalettedBottomUpWithRowPadding) {
     b.insert(b.end(), std::begin(rows), std::end(rows));
     auto p = ce::DecodeBmp(b);
     ASSERT_TRUE(p);
-    EXPECT_EQ(p->pixels, (std::vector<std::uint32_t>{0xFF0000, 0x0000FF, 0xFF0000, 0x0000FF, 0x0000FF, 0xFF0000}));
+    EXPECT_EQ(p->pixels, (std::vector<std::uint32_t>{0xFF0000, 0x0000FF, 0xFF0000, 0x0000FF,
+                                                     0x0000FF, 0xFF0000}));
 }
 
 TEST(Bmp, FourBitPalettedLikeTheLaunchersPicture) {
     Bytes b = Header(3, 1, 4, 0, 16 * 4, 16);
-    for (int i = 0; i < 16; ++i) b[54 + 4 * std::size_t(i)] = static_cast<unsigned char>(i * 16); // blue = 16 i
-    const unsigned char row[] = {0x1F, 0x70, 0, 0}; // indexes 1, 15, 7
+    for (int i = 0; i < 16; ++i)
+        b[54 + 4 * std::size_t(i)] = static_cast<unsigned char>(i * 16); // blue = 16 i
+    const unsigned char row[] = {0x1F, 0x70, 0, 0};                      // indexes 1, 15, 7
     b.insert(b.end(), std::begin(row), std::end(row));
     auto p = ce::DecodeBmp(b);
     ASSERT_TRUE(p);
@@ -104,7 +106,8 @@ TEST(Bmp, OneBitPaletted) {
     auto p = ce::DecodeBmp(b);
     ASSERT_TRUE(p);
     std::string bits;
-    for (auto px : p->pixels) bits += px ? '1' : '0';
+    for (auto px : p->pixels)
+        bits += px ? '1' : '0';
     EXPECT_EQ(bits, "1010000001");
 }
 

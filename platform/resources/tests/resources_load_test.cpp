@@ -2,11 +2,11 @@
 // tests/data/TestResources.cmake): bitmaps 501 and 502 and icon 503, made
 // at build time, and the string table tests/data/strings.txt.
 
+#include "platform/gdi/tests/gdi_test_canvas.h"
 #include "platform/resources/bmp.h"
 #include "platform/resources/image_list.h"
-#include "platform/windowing/menu.h"
 #include "platform/resources/resources.h"
-#include "platform/gdi/tests/gdi_test_canvas.h"
+#include "platform/windowing/menu.h"
 
 #include <gtest/gtest.h>
 
@@ -159,13 +159,14 @@ TEST(ResourcesMenu, AMenuThatDoesNotReadGivesNull) {
     static const char* const texts[] = {
         "ITEM 1 \"&Open\"\nPOPUP \"More\"\nITEM 2 \"x\"\n", // a POPUP without END
         "ITEM 1 \"&Open\"\nEND\n",                          // an END without POPUP
-        "ITEM one \"&Open\"\n",                              // no identifier
-        "ITEM 1 \"&Open\" BOLD\n",                           // no such flag
-        "ITEM 1 \"&Open\n",                                   // the text is not closed
+        "ITEM one \"&Open\"\n",                             // no identifier
+        "ITEM 1 \"&Open\" BOLD\n",                          // no such flag
+        "ITEM 1 \"&Open\n",                                 // the text is not closed
     };
     int id = 7100;
     for (const char* text : texts) {
-        const ce::ResourceEntry entry{ce::ResourceKind::Menu, id, reinterpret_cast<const unsigned char*>(text),
+        const ce::ResourceEntry entry{ce::ResourceKind::Menu, id,
+                                      reinterpret_cast<const unsigned char*>(text),
                                       std::strlen(text)};
         ce::RegisterResources({&entry, 1});
         EXPECT_EQ(LoadMenu(nullptr, MAKEINTRESOURCE(id)), nullptr) << text;
@@ -187,7 +188,8 @@ TEST(ResourcesIcon, DrawIconLeavesTransparentPixels) {
 }
 
 TEST(ResourcesImageList, LoadImageCutsTheStripAndMasksTheTopLeftColour) {
-    HIMAGELIST list = ImageList_LoadImage(nullptr, MAKEINTRESOURCE(502), 16, 0, CLR_DEFAULT, IMAGE_BITMAP, 0);
+    HIMAGELIST list =
+        ImageList_LoadImage(nullptr, MAKEINTRESOURCE(502), 16, 0, CLR_DEFAULT, IMAGE_BITMAP, 0);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(ImageList_GetImageCount(list), 2);
     int w = 0, h = 0;
@@ -213,7 +215,8 @@ TEST(ResourcesImageList, LoadImageCutsTheStripAndMasksTheTopLeftColour) {
 TEST(ResourcesImageList, LoadingAndDestroyingOnEveryPaintLeavesNothingBehind) {
     const int before = ce::LiveGdiObjectCount();
     for (int paint = 0; paint < 3; ++paint) {
-        HIMAGELIST list = ImageList_LoadImage(nullptr, MAKEINTRESOURCE(502), 16, 0, CLR_DEFAULT, IMAGE_BITMAP, 0);
+        HIMAGELIST list =
+            ImageList_LoadImage(nullptr, MAKEINTRESOURCE(502), 16, 0, CLR_DEFAULT, IMAGE_BITMAP, 0);
         ASSERT_NE(list, nullptr);
         ImageList_Destroy(list);
     }
@@ -233,7 +236,8 @@ TEST(ResourcesImageList, AddMaskedAndNormalDrawingWithABackground) {
     ImageList_Draw(list, 0, canvas.dc(), 0, 0, ILD_NORMAL); // no background colour: transparent
     ImageList_SetBkColor(list, kWhite);
     ImageList_Draw(list, 1, canvas.dc(), 2, 0, ILD_NORMAL);
-    EXPECT_EQ(canvas.Art(0, 0, 4, 2, {{kRed, 'r'}, {kBlack, '#'}, {kWhite, 'w'}}), Lines({"#rww", "rrw#"}));
+    EXPECT_EQ(canvas.Art(0, 0, 4, 2, {{kRed, 'r'}, {kBlack, '#'}, {kWhite, 'w'}}),
+              Lines({"#rww", "rrw#"}));
     ImageList_Destroy(list);
 }
 

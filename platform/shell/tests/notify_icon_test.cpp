@@ -18,10 +18,12 @@ class NotifyIconTest : public ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
-        window = MakeWindow({188, 298, 204, 314}, WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE);
+        window = MakeWindow({188, 298, 204, 314}, WS_POPUP | WS_VISIBLE,
+                            WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE);
         icon = static_cast<HICON>(LoadImage(nullptr, MAKEINTRESOURCE(503), IMAGE_ICON, 16, 16, 0));
         ASSERT_NE(icon, nullptr);
-        data = NOTIFYICONDATA{sizeof(NOTIFYICONDATA), window, 5156, NIF_MESSAGE | NIF_ICON, Callback, icon, {}};
+        data = NOTIFYICONDATA{
+            sizeof(NOTIFYICONDATA), window, 5156, NIF_MESSAGE | NIF_ICON, Callback, icon, {}};
     }
     void TearDown() override {
         DestroyIcon(icon);
@@ -68,7 +70,7 @@ TEST_F(NotifyIconTest, AnAddedIconShowsAndItsTapsComeAsDownThenUpOrDoubleTap) {
     dev.Tap(x, y);
     Settle();
     EXPECT_EQ(Taps(), (std::vector<LPARAM>{515, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP,
-                                            WM_LBUTTONDOWN, WM_LBUTTONUP}));
+                                           WM_LBUTTONDOWN, WM_LBUTTONUP}));
 
     // The pen comes up on the icon it went down on, wherever it is.
     Record().seen.clear();
@@ -115,7 +117,8 @@ TEST_F(NotifyIconTest, RecordsThatDoNotReadAreRefused) {
         {"no window", [](NOTIFYICONDATA& d) { d.hWnd = nullptr; }, NIM_ADD},
         {"a child window", [&](NOTIFYICONDATA& d) { d.hWnd = child; }, NIM_ADD},
         {"an icon handle that is none",
-         [](NOTIFYICONDATA& d) { d.hIcon = reinterpret_cast<HICON>(std::uintptr_t{0x1234}); }, NIM_ADD},
+         [](NOTIFYICONDATA& d) { d.hIcon = reinterpret_cast<HICON>(std::uintptr_t{0x1234}); },
+         NIM_ADD},
         {"an unknown message", [](NOTIFYICONDATA&) {}, 7},
     };
     for (const Case& c : cases) {

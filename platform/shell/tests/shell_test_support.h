@@ -14,7 +14,9 @@ namespace shell_tests {
 class ShellTest : public window_tests::WindowTest {
 protected:
     ShellTest()
-        : shell(dev.device(), [] { return std::time_t{0}; }, [this] { return dev.clock().NowMs(); }) {}
+        : shell(
+              dev.device(), [] { return std::time_t{0}; }, [this] { return dev.clock().NowMs(); }) {
+    }
 
     // What the device does after each batch of requests: the bars follow the
     // foreground window.

@@ -164,7 +164,8 @@ TEST_F(ShellTest, MenuBarShowsWhileItsOwnersWindowIsInFrontAndTapsGiveItsCommand
     SHMENUBARINFO missing{sizeof(SHMENUBARINFO), page, 0, 9999, nullptr, 0, 0, nullptr};
     EXPECT_FALSE(SHCreateMenuBar(&missing));
     EXPECT_EQ(missing.hwndMB, nullptr);
-    SHMENUBARINFO wrongSize{sizeof(SHMENUBARINFO) - 4, page, 0, TestMenuBar, nullptr, 0, 0, nullptr};
+    SHMENUBARINFO wrongSize{
+        sizeof(SHMENUBARINFO) - 4, page, 0, TestMenuBar, nullptr, 0, 0, nullptr};
     EXPECT_FALSE(SHCreateMenuBar(&wrongSize));
     SHMENUBARINFO info{sizeof(SHMENUBARINFO), page, 0, TestMenuBar, nullptr, 0, 0, nullptr};
     ASSERT_TRUE(SHCreateMenuBar(&info));
@@ -183,7 +184,8 @@ TEST_F(ShellTest, MenuBarShowsWhileItsOwnersWindowIsInFrontAndTapsGiveItsCommand
     auto inkIn = [&](const RECT& b, std::uint32_t ink) {
         int n = 0;
         for (int y = b.top; y < b.bottom; ++y)
-            for (int x = b.left; x < b.right - 1; ++x) n += dev.ScreenPixel(x, y) == ink;
+            for (int x = b.left; x < b.right - 1; ++x)
+                n += dev.ScreenPixel(x, y) == ink;
         return n;
     };
     EXPECT_GT(inkIn(buttons[1], 0x000000u), 0);

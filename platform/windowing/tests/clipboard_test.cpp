@@ -1,5 +1,5 @@
-#include "platform/windowing/clipboard.h"
 #include "platform/kernel/error.h"
+#include "platform/windowing/clipboard.h"
 
 #include "device/core/testing/test_device.h"
 
@@ -10,16 +10,14 @@
 
 namespace {
 
-HLOCAL Text(const std::u16string& text)
-{
+HLOCAL Text(const std::u16string& text) {
     std::size_t bytes = (text.size() + 1) * sizeof(char16_t);
     HLOCAL memory = LocalAlloc(LPTR, bytes);
     std::memcpy(memory, text.c_str(), bytes);
     return memory;
 }
 
-TEST(Clipboard, TextGoesToTheDeviceAndComesBack)
-{
+TEST(Clipboard, TextGoesToTheDeviceAndComesBack) {
     device::testing::TestDevice dev;
     ASSERT_TRUE(OpenClipboard(nullptr));
     EXPECT_FALSE(OpenClipboard(nullptr)) << "opened twice";
@@ -37,8 +35,7 @@ TEST(Clipboard, TextGoesToTheDeviceAndComesBack)
     EXPECT_TRUE(CloseClipboard());
 }
 
-TEST(Clipboard, NothingWithoutTextOrWhenClosed)
-{
+TEST(Clipboard, NothingWithoutTextOrWhenClosed) {
     device::testing::TestDevice dev;
     EXPECT_FALSE(IsClipboardFormatAvailable(CF_UNICODETEXT));
     EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));

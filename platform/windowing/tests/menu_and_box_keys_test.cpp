@@ -60,16 +60,23 @@ TEST_P(MenuKeys, ChooseOrClose) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, MenuKeys,
-    testing::Values(MenuCase{"EscClosesWithNoChoice", {VK_ESCAPE}, false, 0},
-                    MenuCase{"DownHighlightsTheFirstItem", {VK_DOWN, VK_RETURN}, false, CmdOpen},
-                    MenuCase{"DownTwice", {VK_DOWN, VK_DOWN, VK_RETURN}, false, CmdProperties},
-                    MenuCase{"UpStartsFromTheLast", {VK_UP, VK_RETURN}, false, CmdExit},
-                    MenuCase{"TheSeparatorIsPassedOver", {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}, false, CmdExit},
-                    MenuCase{"DownGoesRound", {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}, false, CmdOpen},
-                    MenuCase{"AGreyedItemIsPassedOver", {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}, true, CmdExit},
-                    MenuCase{"UpFromTheFirstGoesRound", {VK_DOWN, VK_UP, VK_RETURN}, false, CmdExit},
-                    MenuCase{"EnterWithNothingHighlightedChoosesNothing", {VK_RETURN, VK_ESCAPE}, false, 0},
-                    MenuCase{"OtherKeysDoNothing", {VK_DOWN, VK_SPACE, 'A', VK_RETURN}, false, CmdOpen}),
+    testing::Values(
+        MenuCase{"EscClosesWithNoChoice", {VK_ESCAPE}, false, 0},
+        MenuCase{"DownHighlightsTheFirstItem", {VK_DOWN, VK_RETURN}, false, CmdOpen},
+        MenuCase{"DownTwice", {VK_DOWN, VK_DOWN, VK_RETURN}, false, CmdProperties},
+        MenuCase{"UpStartsFromTheLast", {VK_UP, VK_RETURN}, false, CmdExit},
+        MenuCase{"TheSeparatorIsPassedOver",
+                 {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN},
+                 false,
+                 CmdExit},
+        MenuCase{"DownGoesRound",
+                 {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN},
+                 false,
+                 CmdOpen},
+        MenuCase{"AGreyedItemIsPassedOver", {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}, true, CmdExit},
+        MenuCase{"UpFromTheFirstGoesRound", {VK_DOWN, VK_UP, VK_RETURN}, false, CmdExit},
+        MenuCase{"EnterWithNothingHighlightedChoosesNothing", {VK_RETURN, VK_ESCAPE}, false, 0},
+        MenuCase{"OtherKeysDoNothing", {VK_DOWN, VK_SPACE, 'A', VK_RETURN}, false, CmdOpen}),
     [](const testing::TestParamInfo<MenuCase>& info) { return std::string(info.param.what); });
 
 struct BoxCase {
@@ -91,15 +98,16 @@ TEST_P(BoxKeys, AnswerAsTheButtonsSay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, BoxKeys,
-    testing::Values(BoxCase{"OkEnter", MB_OK, VK_RETURN, IDOK}, BoxCase{"OkEsc", MB_OK, VK_ESCAPE, IDOK},
-                    BoxCase{"OkCancelEnter", MB_OKCANCEL, VK_RETURN, IDOK},
-                    BoxCase{"OkCancelEsc", MB_OKCANCEL, VK_ESCAPE, IDCANCEL},
-                    BoxCase{"OkCancelSecondIsDefault", MB_OKCANCEL | MB_DEFBUTTON2, VK_RETURN, IDCANCEL},
-                    BoxCase{"YesNoEnter", MB_YESNO, VK_RETURN, IDYES},
-                    BoxCase{"YesNoSecondIsDefault", MB_YESNO | MB_DEFBUTTON2, VK_RETURN, IDNO},
-                    BoxCase{"YesNoCancelEsc", MB_YESNOCANCEL, VK_ESCAPE, IDCANCEL},
-                    BoxCase{"YesNoCancelThirdIsDefault", MB_YESNOCANCEL | MB_DEFBUTTON3, VK_RETURN, IDCANCEL},
-                    BoxCase{"RetryCancelEsc", MB_RETRYCANCEL, VK_ESCAPE, IDCANCEL}),
+    testing::Values(
+        BoxCase{"OkEnter", MB_OK, VK_RETURN, IDOK}, BoxCase{"OkEsc", MB_OK, VK_ESCAPE, IDOK},
+        BoxCase{"OkCancelEnter", MB_OKCANCEL, VK_RETURN, IDOK},
+        BoxCase{"OkCancelEsc", MB_OKCANCEL, VK_ESCAPE, IDCANCEL},
+        BoxCase{"OkCancelSecondIsDefault", MB_OKCANCEL | MB_DEFBUTTON2, VK_RETURN, IDCANCEL},
+        BoxCase{"YesNoEnter", MB_YESNO, VK_RETURN, IDYES},
+        BoxCase{"YesNoSecondIsDefault", MB_YESNO | MB_DEFBUTTON2, VK_RETURN, IDNO},
+        BoxCase{"YesNoCancelEsc", MB_YESNOCANCEL, VK_ESCAPE, IDCANCEL},
+        BoxCase{"YesNoCancelThirdIsDefault", MB_YESNOCANCEL | MB_DEFBUTTON3, VK_RETURN, IDCANCEL},
+        BoxCase{"RetryCancelEsc", MB_RETRYCANCEL, VK_ESCAPE, IDCANCEL}),
     [](const testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.what); });
 
 } // namespace

@@ -12,7 +12,9 @@ namespace {
 constexpr WPARAM kMark = 0x5EED;
 
 int gCalled = 0;
-void CALLBACK Planted(HWND, UINT, UINT_PTR, DWORD) { ++gCalled; }
+void CALLBACK Planted(HWND, UINT, UINT_PTR, DWORD) {
+    ++gCalled;
+}
 
 // Parameters another program might choose to do harm with.
 const LPARAM kHostile[] = {
@@ -33,7 +35,8 @@ protected:
     std::vector<UINT> Marked(HWND w) const {
         std::vector<UINT> out;
         for (const Seen& s : Record().seen)
-            if (s.hwnd == w && s.wParam == kMark) out.push_back(s.message);
+            if (s.hwnd == w && s.wParam == kMark)
+                out.push_back(s.message);
         return out;
     }
 };
@@ -68,13 +71,14 @@ TEST_F(ForeignMessageTest, EverySystemMessageFromElsewhereIsRefusedButCloseAndCo
 TEST_F(ForeignMessageTest, TheLayerRefusesWhatADeviceLetThrough) {
     HWND w = MakeWindow({10, 10, 60, 60});
     dev.Pump();
-    const std::vector<UINT> deviceEvents = {WM_ACTIVATE,    WM_WINDOWPOSCHANGED, WM_KEYDOWN,
-                                            WM_KEYUP,       WM_CHAR,             WM_MOUSEMOVE,
-                                            WM_LBUTTONDOWN, WM_LBUTTONUP,        WM_LBUTTONDBLCLK};
+    const std::vector<UINT> deviceEvents = {
+        WM_ACTIVATE,  WM_WINDOWPOSCHANGED, WM_KEYDOWN,   WM_KEYUP,        WM_CHAR,
+        WM_MOUSEMOVE, WM_LBUTTONDOWN,      WM_LBUTTONUP, WM_LBUTTONDBLCLK};
     for (LPARAM lParam : kHostile) {
         Record().seen.clear();
         for (UINT m = 0; m < WM_USER; ++m) {
-            if (std::find(deviceEvents.begin(), deviceEvents.end(), m) != deviceEvents.end()) continue;
+            if (std::find(deviceEvents.begin(), deviceEvents.end(), m) != deviceEvents.end())
+                continue;
             dev.link().Inject(ce::Event{w, m, kMark, lParam, {}});
             dev.Pump();
         }

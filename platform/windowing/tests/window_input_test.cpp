@@ -17,11 +17,14 @@ struct Point {
 
 std::vector<Point> PointsOf(const std::vector<Seen>& seen) {
     std::vector<Point> out;
-    for (const auto& s : seen) out.push_back({GET_X_LPARAM(s.lParam), GET_Y_LPARAM(s.lParam)});
+    for (const auto& s : seen)
+        out.push_back({GET_X_LPARAM(s.lParam), GET_Y_LPARAM(s.lParam)});
     return out;
 }
 
-MATCHER_P2(At, x, y, "") { return arg.x == x && arg.y == y; }
+MATCHER_P2(At, x, y, "") {
+    return arg.x == x && arg.y == y;
+}
 
 class WindowInputTest : public WindowTest {
 protected:
@@ -32,8 +35,10 @@ protected:
         HWND other = MakeWindow({0, 150, 240, 250});
         dev.Pump();
         Record().handler = [](HWND h, UINT m, WPARAM, LPARAM, LRESULT&) {
-            if (m == WM_LBUTTONDOWN) SetCapture(h);
-            if (m == WM_LBUTTONUP) ReleaseCapture();
+            if (m == WM_LBUTTONDOWN)
+                SetCapture(h);
+            if (m == WM_LBUTTONUP)
+                ReleaseCapture();
             return false;
         };
         return {w, other};
@@ -70,10 +75,12 @@ TEST_F(WindowInputTest, CaptureKeepsTheStylusWithTheWindowInItsOwnCoordinates) {
 TEST_F(WindowInputTest, ATapRightBehindTheReleaseThatEndsACaptureGoesWhereItIs) {
     const auto [w, other] = CapturingWindowAndAnother();
     for (bool captureFirst : {true, false}) {
-        SCOPED_TRACE(captureFirst ? "the capture came before the release" : "the capture came after it");
+        SCOPED_TRACE(captureFirst ? "the capture came before the release"
+                                  : "the capture came after it");
         Record().seen.clear();
         dev.device().StylusDown(60, 60);
-        if (captureFirst) dev.Pump();
+        if (captureFirst)
+            dev.Pump();
         dev.device().StylusUp(60, 60);
         if (!captureFirst) {
             // Only the press is read: its capture reaches the device after
@@ -86,8 +93,10 @@ TEST_F(WindowInputTest, ATapRightBehindTheReleaseThatEndsACaptureGoesWhereItIs) 
         dev.device().StylusUp(120, 200);
         dev.Pump();
         std::vector<HWND> downs, ups;
-        for (const auto& s : Record().Of(WM_LBUTTONDOWN)) downs.push_back(s.hwnd);
-        for (const auto& s : Record().Of(WM_LBUTTONUP)) ups.push_back(s.hwnd);
+        for (const auto& s : Record().Of(WM_LBUTTONDOWN))
+            downs.push_back(s.hwnd);
+        for (const auto& s : Record().Of(WM_LBUTTONUP))
+            ups.push_back(s.hwnd);
         EXPECT_THAT(downs, ElementsAre(w, other));
         EXPECT_THAT(ups, ElementsAre(w, other));
         EXPECT_EQ(GetCapture(), nullptr);
@@ -106,8 +115,8 @@ TEST_F(WindowInputTest, TheStylusReachesTheChildUnderThePenInItsClientCoordinate
         int cx, cy;
     } cases[] = {
         {20 + 1 + 10 + 1 + 4, 40 + 1 + 10 + 1 + 3, child, 4, 3}, // inside the child's client area
-        {20 + 1 + 5, 40 + 1 + 6, parent, 5, 6},                   // parent's client area
-        {20 + 1 + 60, 40 + 1 + 60, parent, 60, 60},               // a hidden child takes nothing
+        {20 + 1 + 5, 40 + 1 + 6, parent, 5, 6},                  // parent's client area
+        {20 + 1 + 60, 40 + 1 + 60, parent, 60, 60},              // a hidden child takes nothing
     };
     for (const auto& c : cases) {
         Record().seen.clear();
@@ -149,13 +158,15 @@ struct ActivationCase {
     bool popupLosesActivation;
 };
 
-class WindowActivationTest : public WindowTest, public ::testing::WithParamInterface<ActivationCase> {};
+class WindowActivationTest : public WindowTest,
+                             public ::testing::WithParamInterface<ActivationCase> {};
 
 TEST_P(WindowActivationTest, TapsElsewhere) {
     const ActivationCase& c = GetParam();
     HWND main = MakeWindow({0, 0, 200, 150});
     HWND popup = MakeWindow({20, 20, 80, 80}, WS_POPUP | WS_VISIBLE, 0, main);
-    HWND noActivate = MakeWindow({188, 298, 204, 314}, WS_POPUP | WS_VISIBLE, WS_EX_TOPMOST | WS_EX_NOACTIVATE);
+    HWND noActivate =
+        MakeWindow({188, 298, 204, 314}, WS_POPUP | WS_VISIBLE, WS_EX_TOPMOST | WS_EX_NOACTIVATE);
     HWND foreign = dev.AddForeignWindow(u"OTHER", u"Other", {0, 160, 240, 290});
     dev.Pump();
     SetForegroundWindow(popup);
@@ -166,16 +177,27 @@ TEST_P(WindowActivationTest, TapsElsewhere) {
     Point at{};
     HWND expectedOther = nullptr;
     switch (c.target) {
-    case ActivationCase::OwnerWindow: at = {150, 100}; expectedOther = main; break;
-    case ActivationCase::ForeignWindow: at = {100, 200}; expectedOther = foreign; break;
-    case ActivationCase::NoActivateWindow: at = {190, 300}; break;
-    case ActivationCase::Desktop: at = {100, 310}; break;
+    case ActivationCase::OwnerWindow:
+        at = {150, 100};
+        expectedOther = main;
+        break;
+    case ActivationCase::ForeignWindow:
+        at = {100, 200};
+        expectedOther = foreign;
+        break;
+    case ActivationCase::NoActivateWindow:
+        at = {190, 300};
+        break;
+    case ActivationCase::Desktop:
+        at = {100, 310};
+        break;
     }
     dev.Tap(at.x, at.y);
 
     std::vector<Seen> toPopup;
     for (const auto& s : Record().Of(WM_ACTIVATE))
-        if (s.hwnd == popup) toPopup.push_back(s);
+        if (s.hwnd == popup)
+            toPopup.push_back(s);
     if (c.popupLosesActivation) {
         ASSERT_EQ(toPopup.size(), 1u);
         EXPECT_EQ(LOWORD(toPopup[0].wParam), WA_INACTIVE);
@@ -199,12 +221,13 @@ TEST_P(WindowActivationTest, TapsElsewhere) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Stylus, WindowActivationTest,
-                         ::testing::Values(ActivationCase{"owner", ActivationCase::OwnerWindow, true},
-                                           ActivationCase{"foreign", ActivationCase::ForeignWindow, true},
-                                           ActivationCase{"noactivate", ActivationCase::NoActivateWindow, false},
-                                           ActivationCase{"desktop", ActivationCase::Desktop, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Stylus, WindowActivationTest,
+    ::testing::Values(ActivationCase{"owner", ActivationCase::OwnerWindow, true},
+                      ActivationCase{"foreign", ActivationCase::ForeignWindow, true},
+                      ActivationCase{"noactivate", ActivationCase::NoActivateWindow, false},
+                      ActivationCase{"desktop", ActivationCase::Desktop, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowInputTest, ForegroundWithOwnedWindowsActivatesTheOwnedOne) {
     HWND main = MakeWindow({0, 0, 200, 200});
@@ -214,7 +237,8 @@ TEST_F(WindowInputTest, ForegroundWithOwnedWindowsActivatesTheOwnedOne) {
     dev.Pump();
     ASSERT_EQ(dev.device().WindowAt(50, 50), foreign);
 
-    EXPECT_TRUE(SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<std::uintptr_t>(main) | 1)));
+    EXPECT_TRUE(
+        SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<std::uintptr_t>(main) | 1)));
     dev.Pump();
     EXPECT_EQ(GetForegroundWindow(), dialog);
     EXPECT_EQ(dev.device().WindowAt(50, 50), dialog);
@@ -247,7 +271,8 @@ TEST_F(WindowInputTest, WindowPosChangedCarriesTheFlagsAndMovesTheWindow) {
     Record().seen.clear();
     std::vector<WINDOWPOS> changes;
     Record().handler = [&](HWND, UINT m, WPARAM, LPARAM lp, LRESULT&) {
-        if (m == WM_WINDOWPOSCHANGED) changes.push_back(*reinterpret_cast<const WINDOWPOS*>(lp));
+        if (m == WM_WINDOWPOSCHANGED)
+            changes.push_back(*reinterpret_cast<const WINDOWPOS*>(lp));
         return false;
     };
     SetWindowPos(w, nullptr, 30, 40, 60, 70, SWP_NOZORDER);
@@ -312,7 +337,8 @@ TEST_F(WindowInputTest, ShowingAndHidingMovesTheActivation) {
 
 TEST_F(WindowInputTest, WindowsOfOtherProgramsAreFoundAndPostedTo) {
     HWND foreign = dev.AddForeignWindow(u"VELMO_RESIDENT", u"", {188, 298, 204, 314});
-    HWND mine = CreateWindowEx(0, RecordingClass, u"Velmo", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND mine = CreateWindowEx(0, RecordingClass, u"Velmo", WS_POPUP, 0, 0, 10, 10, nullptr,
+                               nullptr, nullptr, nullptr);
     EXPECT_EQ(FindWindow(u"VELMO_RESIDENT", nullptr), foreign);
     EXPECT_EQ(FindWindow(RecordingClass, u"Velmo"), mine);
     EXPECT_EQ(FindWindow(RecordingClass, u"Other"), nullptr);
@@ -346,19 +372,24 @@ TEST_F(WindowInputTest, WindowsOfOtherProgramsAreFoundAndPostedTo) {
 std::vector<UINT> hookFlags;
 WNDPROC hookPrevious = nullptr;
 LRESULT ButtonHook(HWND h, UINT m, WPARAM wp, LPARAM lp) {
-    if (m == WM_WINDOWPOSCHANGED) hookFlags.push_back(reinterpret_cast<const WINDOWPOS*>(lp)->flags);
+    if (m == WM_WINDOWPOSCHANGED)
+        hookFlags.push_back(reinterpret_cast<const WINDOWPOS*>(lp)->flags);
     return CallWindowProc(hookPrevious, h, m, wp, lp);
 }
 
 TEST_F(WindowInputTest, AReplacedProcedureOfAnotherProgramsWindowSeesItShownAndHidden) {
     HWND button = dev.AddForeignWindow(u"MS_SIPBUTTON", u"", {204, 296, 240, 320});
     hookFlags.clear();
-    hookPrevious = reinterpret_cast<WNDPROC>(SetWindowLongPtr(button, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(ButtonHook)));
+    hookPrevious = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtr(button, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(ButtonHook)));
     ASSERT_NE(hookPrevious, nullptr);
-    EXPECT_TRUE(SetWindowPos(button, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER));
+    EXPECT_TRUE(SetWindowPos(button, nullptr, 0, 0, 0, 0,
+                             SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER));
     auto& d = dev.device();
-    d.ConfigureTopLevel(dev.ForeignConnection(), button, {}, nullptr, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_HIDEWINDOW);
-    d.ConfigureTopLevel(dev.ForeignConnection(), button, {}, nullptr, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+    d.ConfigureTopLevel(dev.ForeignConnection(), button, {}, nullptr,
+                        SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_HIDEWINDOW);
+    d.ConfigureTopLevel(dev.ForeignConnection(), button, {}, nullptr,
+                        SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
     dev.Pump();
     ASSERT_EQ(hookFlags.size(), 3u);
     EXPECT_EQ(hookFlags[0], 0x27u);
@@ -368,7 +399,8 @@ TEST_F(WindowInputTest, AReplacedProcedureOfAnotherProgramsWindowSeesItShownAndH
 
     // Put back, the program no longer hears of it.
     SetWindowLongPtr(button, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(hookPrevious));
-    d.ConfigureTopLevel(dev.ForeignConnection(), button, {}, nullptr, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_HIDEWINDOW);
+    d.ConfigureTopLevel(dev.ForeignConnection(), button, {}, nullptr,
+                        SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_HIDEWINDOW);
     dev.Pump();
     EXPECT_EQ(hookFlags.size(), 3u);
 }
@@ -380,7 +412,8 @@ namespace {
 TEST_F(WindowInputTest, AWindowPartlyOffTheScreenGetsThePenAtItsOwnCoordinates) {
     HWND w = MakeWindow({78, 72, 78 + 180, 72 + 230});
     dev.Pump();
-    SetWindowPos(w, nullptr, -125, -185, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    SetWindowPos(w, nullptr, -125, -185, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
     Record().seen.clear();
     dev.Tap(30, 15);
     auto downs = Record().Of(WM_LBUTTONDOWN);

@@ -47,13 +47,17 @@ TEST_F(PopupMenuTest, ReturnsTheCommandTappedAndZeroForATapOutside) {
     } cases[] = {
         {"Properties", [] { return CentreOf(1); }, CmdProperties},
         {"Exit", [] { return CentreOf(4); }, CmdExit},
-        {"outside", [] { return POINT{5, 5}; }, 0},
+        {"outside",
+         [] {
+             return POINT{5, 5};
+         },
+         0},
     };
     for (const auto& c : cases) {
         Record().seen.clear();
         TapWhenIdle(c.where);
-        UINT got = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_BOTTOMALIGN | TPM_RIGHTALIGN, 188, 301, 0,
-                                                     owner, nullptr));
+        UINT got = static_cast<UINT>(TrackPopupMenu(
+            menu, TPM_RETURNCMD | TPM_BOTTOMALIGN | TPM_RIGHTALIGN, 188, 301, 0, owner, nullptr));
         EXPECT_EQ(got, c.expected) << c.name;
         EXPECT_EQ(ce::OpenMenuWindow(), nullptr);
         dev.Pump();
@@ -129,9 +133,9 @@ TEST_F(PopupMenuTest, ThePenThatOpenedItAndTapsOnSeparatorsOrGreyedItemsChooseNo
     EnableMenuItem(menu, CmdAbout, MF_BYCOMMAND | MF_GRAYED);
     // A long press opened the menu: the pen is still down on the owner.
     dev.device().StylusDown(150, 300);
-    dev.WhenIdle([this] { dev.device().StylusUp(150, 300); });                  // lifted outside: not a choice
-    TapWhenIdle([] { return CentreOf(3); });                                    // the separator
-    TapWhenIdle([] { return CentreOf(2); });                                    // "About", greyed
+    dev.WhenIdle([this] { dev.device().StylusUp(150, 300); }); // lifted outside: not a choice
+    TapWhenIdle([] { return CentreOf(3); });                   // the separator
+    TapWhenIdle([] { return CentreOf(2); });                   // "About", greyed
     dev.WhenIdle([this] {
         EXPECT_NE(ce::OpenMenuWindow(), nullptr); // still open after all that
         POINT p = CentreOf(0);
@@ -139,7 +143,8 @@ TEST_F(PopupMenuTest, ThePenThatOpenedItAndTapsOnSeparatorsOrGreyedItemsChooseNo
         dev.device().StylusMove(p.x, p.y + 20); // slides to "Properties" before lifting
         dev.device().StylusUp(p.x, p.y + 20);
     });
-    EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_BOTTOMALIGN | TPM_RIGHTALIGN, 188, 301, 0, owner, nullptr),
+    EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_BOTTOMALIGN | TPM_RIGHTALIGN, 188, 301, 0,
+                             owner, nullptr),
               static_cast<BOOL>(CmdProperties));
     EXPECT_EQ(dev.IdleActionsLeft(), 0u);
     DestroyMenu(menu);
@@ -154,10 +159,12 @@ TEST_F(PopupMenuTest, ItemsAreDrawnInTheMenuColours) {
         RECT item = ce::MenuItemRect(0);
         for (int y = item.top; y < item.bottom; ++y)
             for (int x = item.left; x < item.right; ++x)
-                if (dev.ScreenPixel(x, y) == 0x000000) ++textPixels;
+                if (dev.ScreenPixel(x, y) == 0x000000)
+                    ++textPixels;
         RECT frame;
         GetWindowRect(ce::OpenMenuWindow(), &frame);
-        for (int x = frame.left; x < frame.right; ++x) framePixels += dev.ScreenPixel(x, frame.top) == 0x000000;
+        for (int x = frame.left; x < frame.right; ++x)
+            framePixels += dev.ScreenPixel(x, frame.top) == 0x000000;
         dev.device().StylusDown(1, 1);
     });
     TrackPopupMenu(menu, TPM_RETURNCMD, 40, 40, 0, owner, nullptr);

@@ -44,7 +44,8 @@ TEST_F(ScreenMessageBoxTest, EachKindReturnsTheButtonTapped) {
     };
     for (const auto& c : cases) {
         TapButtonWhenIdle(u"Velmo", c.button);
-        EXPECT_EQ(MessageBox(owner, u"Exit and close Velmo?", u"Velmo", c.type), c.expected) << c.type;
+        EXPECT_EQ(MessageBox(owner, u"Exit and close Velmo?", u"Velmo", c.type), c.expected)
+            << c.type;
         EXPECT_EQ(FindWindow(u"Dialog", u"Velmo"), nullptr); // gone again
     }
     // A box of one button has no second one to tap.
@@ -60,7 +61,8 @@ TEST_F(ScreenMessageBoxTest, EachKindReturnsTheButtonTapped) {
 TEST_F(ScreenMessageBoxTest, ATimerFiresInsideTheBoxAndCanBringItForward) {
     // The launcher's exit question: its 10 ms timer looks for the box while the
     // box's own loop runs, and raises it.
-    HWND launcher = MakeWindow({188, 298, 204, 314}, WS_POPUP | WS_VISIBLE, WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE);
+    HWND launcher = MakeWindow({188, 298, 204, 314}, WS_POPUP | WS_VISIBLE,
+                               WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE);
     dev.Pump();
     HWND found = nullptr;
     HWND foregroundAfter = nullptr;
@@ -82,7 +84,8 @@ TEST_F(ScreenMessageBoxTest, ATimerFiresInsideTheBoxAndCanBringItForward) {
     // the user taps OK.
     dev.WhenIdle([this] { dev.clock().Advance(10); });
     TapButtonWhenIdle(u"Velmo ", 0);
-    int result = MessageBox(launcher, u"Exit and close Velmo?", u"Velmo ", MB_OKCANCEL | MB_ICONQUESTION);
+    int result =
+        MessageBox(launcher, u"Exit and close Velmo?", u"Velmo ", MB_OKCANCEL | MB_ICONQUESTION);
     EXPECT_EQ(result, IDOK);
     EXPECT_NE(found, nullptr);
     EXPECT_EQ(foregroundAfter, found);
@@ -117,8 +120,9 @@ TEST_F(ScreenMessageBoxTest, TheBoxStandsAboveItsOwnerWhichTakesNoStylusMeanwhil
         EXPECT_EQ(Record().Of(WM_USER + 5).size(), 1u);
         PostMessage(FindWindow(u"Dialog", u"Question"), WM_KEYDOWN, VK_ESCAPE, 0);
     });
-    EXPECT_EQ(MessageBox(owner, u"A question long enough to need a second line on this small screen?", u"Question",
-                         MB_YESNO | MB_ICONQUESTION),
+    EXPECT_EQ(MessageBox(owner,
+                         u"A question long enough to need a second line on this small screen?",
+                         u"Question", MB_YESNO | MB_ICONQUESTION),
               IDNO);
     EXPECT_TRUE(checked);
     EXPECT_TRUE(IsWindowEnabled(owner));
@@ -156,7 +160,9 @@ TEST_F(ScreenMessageBoxTest, ABoxWithoutOwnerShowsAboveTopmostWindows) {
         onTop = dev.device().WindowAt(r.left + 2, r.top + 2) == box;
         PostMessage(box, WM_CLOSE, 0, 0);
     });
-    EXPECT_EQ(MessageBox(nullptr, u"The file could not be written.", u"Error", MB_OK | MB_ICONERROR), IDOK);
+    EXPECT_EQ(
+        MessageBox(nullptr, u"The file could not be written.", u"Error", MB_OK | MB_ICONERROR),
+        IDOK);
     EXPECT_TRUE(onTop);
     EXPECT_TRUE(IsWindow(floating));
 }

@@ -30,7 +30,8 @@ TEST_F(WindowQueueTest, PostedMessagesComeBeforePaintAndTimers) {
 
     std::vector<UINT> order;
     for (UINT m : Record().Messages(w))
-        if (m == MsgA || m == MsgB || m == WM_PAINT || m == WM_TIMER) order.push_back(m);
+        if (m == MsgA || m == MsgB || m == WM_PAINT || m == WM_TIMER)
+            order.push_back(m);
     EXPECT_THAT(order, ElementsAre(MsgA, MsgB, WM_PAINT, WM_TIMER));
 }
 
@@ -46,7 +47,8 @@ TEST_F(WindowQueueTest, PaintComesOnlyWhileSomethingIsInvalid) {
     InvalidateRect(w, &b, FALSE);
     RECT update{};
     Record().handler = [&](HWND h, UINT m, WPARAM, LPARAM, LRESULT&) {
-        if (m != WM_PAINT) return false;
+        if (m != WM_PAINT)
+            return false;
         PAINTSTRUCT ps;
         BeginPaint(h, &ps);
         update = ps.rcPaint;
@@ -80,7 +82,8 @@ TEST_F(WindowQueueTest, SendMessageRunsTheProcedureAtOnceAndNests) {
             result = 41;
             return true;
         }
-        if (m == MsgC) trace.push_back("C");
+        if (m == MsgC)
+            trace.push_back("C");
         return false;
     };
     EXPECT_EQ(SendMessage(w, MsgA, 0, 0), 42);
@@ -173,7 +176,8 @@ TEST_F(WindowQueueTest, QuitInsideAModalLoopEndsItAndReachesTheOuterLoop) {
     HWND w = MakeWindow({0, 0, 20, 20});
     PostMessage(w, MsgA, 0, 0);
     Record().handler = [&](HWND, UINT m, WPARAM, LPARAM, LRESULT&) {
-        if (m == MsgA) PostQuitMessage(9);
+        if (m == MsgA)
+            PostQuitMessage(9);
         return false;
     };
     EXPECT_FALSE(ce::RunModalLoop([] { return false; }));
@@ -191,17 +195,18 @@ TEST_F(WindowTimerTest, KillTimerSaysWhetherTheTimerExisted) {
     dev.Pump();
     bool killedInHandler = false;
     Record().handler = [&](HWND h, UINT m, WPARAM wp, LPARAM, LRESULT&) {
-        if (m == WM_TIMER && wp == 1) killedInHandler = KillTimer(h, 1);
+        if (m == WM_TIMER && wp == 1)
+            killedInHandler = KillTimer(h, 1);
         return false;
     };
     SetTimer(w, 1, 250, nullptr);
     SetTimer(w, 2, 1000, nullptr);
     dev.Step(300);
-    EXPECT_TRUE(killedInHandler);         // it fired and was stopped
-    EXPECT_FALSE(KillTimer(w, 1));        // ... so it no longer exists
-    EXPECT_TRUE(KillTimer(w, 2));         // still running
-    EXPECT_FALSE(KillTimer(w, 3));        // never set
-    EXPECT_FALSE(KillTimer(nullptr, 2));  // the window's timer is not the thread's
+    EXPECT_TRUE(killedInHandler);        // it fired and was stopped
+    EXPECT_FALSE(KillTimer(w, 1));       // ... so it no longer exists
+    EXPECT_TRUE(KillTimer(w, 2));        // still running
+    EXPECT_FALSE(KillTimer(w, 3));       // never set
+    EXPECT_FALSE(KillTimer(nullptr, 2)); // the window's timer is not the thread's
 }
 
 TEST_F(WindowTimerTest, ATimerFiresOncePerPeriodAndResettingRestartsIt) {
@@ -237,7 +242,9 @@ TEST_F(WindowTimerTest, TimersOfADestroyedWindowGo) {
 }
 
 int threadTimerCalls = 0;
-void CountTick(HWND, UINT, UINT_PTR, DWORD) { ++threadTimerCalls; }
+void CountTick(HWND, UINT, UINT_PTR, DWORD) {
+    ++threadTimerCalls;
+}
 
 TEST_F(WindowTimerTest, TimerProcedureAndTickCountFollowTheClock) {
     threadTimerCalls = 0;
@@ -267,10 +274,12 @@ TEST_F(WindowQueueTest, AReplacedProcedureThatPassesEverythingOnChangesNothing) 
     seenBySubclass.clear();
     // The 32-bit form hands out a token that stands for the procedure.
     LONG originalToken = GetWindowLong(w, GWL_WNDPROC);
-    previousProc = reinterpret_cast<WNDPROC>(SetWindowLongPtr(w, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(PassingOnProc)));
+    previousProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtr(w, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(PassingOnProc)));
     ASSERT_NE(previousProc, nullptr);
     Record().handler = [](HWND, UINT m, WPARAM, LPARAM, LRESULT& r) {
-        if (m != MsgA) return false;
+        if (m != MsgA)
+            return false;
         r = 77;
         return true;
     };
@@ -286,7 +295,9 @@ TEST_F(WindowQueueTest, AReplacedProcedureThatPassesEverythingOnChangesNothing) 
     // The token calls the procedure it stands for, and putting it back takes
     // the replacement out.
     Record().seen.clear();
-    EXPECT_EQ(CallWindowProc(reinterpret_cast<WNDPROC>(static_cast<LONG_PTR>(originalToken)), w, MsgA, 0, 0), 77);
+    EXPECT_EQ(CallWindowProc(reinterpret_cast<WNDPROC>(static_cast<LONG_PTR>(originalToken)), w,
+                             MsgA, 0, 0),
+              77);
     EXPECT_EQ(Record().Of(MsgA).size(), 1u);
     SetWindowLong(w, GWL_WNDPROC, originalToken);
     seenBySubclass.clear();

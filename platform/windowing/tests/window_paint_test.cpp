@@ -9,13 +9,15 @@ using namespace window_tests;
 
 namespace {
 
-constexpr std::uint32_t Red = 0xFF0000, Green = 0x00FF00, Blue = 0x0000FF, White = 0xFFFFFF, Black = 0x000000;
+constexpr std::uint32_t Red = 0xFF0000, Green = 0x00FF00, Blue = 0x0000FF, White = 0xFFFFFF,
+                        Black = 0x000000;
 
 // Each window fills its whole client area (and a bit beyond, to show the clip)
 // with the colour in its user data.
 void PaintWithUserColour() {
     Record().handler = [](HWND h, UINT m, WPARAM, LPARAM, LRESULT&) {
-        if (m != WM_PAINT) return false;
+        if (m != WM_PAINT)
+            return false;
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(h, &ps);
         HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(GetWindowLongPtr(h, GWL_USERDATA)));
@@ -43,11 +45,12 @@ TEST_F(WindowPaintTest, ChildrenAreDrawnOverTheirParentAtTheirOffsetAndNoFurther
         int x, y;
         std::uint32_t colour;
     } probes[] = {
-        {19, 30, White},  {20, 30, Red},   {119, 129, Red}, {120, 129, White}, // parent's edges
-        {30, 50, Blue},   {59, 79, Green}, {60, 80, Red},                      // child, grandchild cut at child
-        {50, 70, Green},  {49, 69, Blue},
+        {19, 30, White}, {20, 30, Red},   {119, 129, Red}, {120, 129, White}, // parent's edges
+        {30, 50, Blue},  {59, 79, Green}, {60, 80, Red}, // child, grandchild cut at child
+        {50, 70, Green}, {49, 69, Blue},
     };
-    for (const auto& p : probes) EXPECT_EQ(dev.ScreenPixel(p.x, p.y), p.colour) << p.x << "," << p.y;
+    for (const auto& p : probes)
+        EXPECT_EQ(dev.ScreenPixel(p.x, p.y), p.colour) << p.x << "," << p.y;
     EXPECT_EQ(dev.WindowPixel(child, 0, 0), Blue);
     EXPECT_EQ(dev.WindowPixel(grandchild, 0, 0), Green);
 }
@@ -64,7 +67,8 @@ TEST_F(WindowPaintTest, RepaintingTheParentBringsTheChildBackOnTop) {
     dev.Pump();
     EXPECT_EQ(dev.ScreenPixel(15, 15), Blue);
     std::vector<HWND> painted;
-    for (const auto& s : Record().Of(WM_PAINT)) painted.push_back(s.hwnd);
+    for (const auto& s : Record().Of(WM_PAINT))
+        painted.push_back(s.hwnd);
     EXPECT_EQ(painted, (std::vector<HWND>{parent, child}));
 
     // Moving the child away shows the parent where it was.
@@ -95,8 +99,8 @@ TEST_F(WindowPaintTest, TheClassBackgroundErasesAndTheBorderIsDrawn) {
     wc.lpszClassName = u"Erased";
     wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<std::intptr_t>(COLOR_BTNFACE + 1));
     ASSERT_NE(RegisterClass(&wc), 0);
-    HWND w = CreateWindowEx(0, u"Erased", u"", WS_POPUP | WS_VISIBLE | WS_BORDER, 10, 10, 30, 30, nullptr, nullptr,
-                            nullptr, nullptr);
+    HWND w = CreateWindowEx(0, u"Erased", u"", WS_POPUP | WS_VISIBLE | WS_BORDER, 10, 10, 30, 30,
+                            nullptr, nullptr, nullptr, nullptr);
     dev.Pump();
     COLORREF face = GetSysColor(COLOR_BTNFACE);
     std::uint32_t expected = (GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face);

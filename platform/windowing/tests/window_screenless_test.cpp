@@ -3,8 +3,8 @@
 
 #include "common/testing/environment.h"
 #include "device/core/testing/test_device.h"
-#include "platform/link/device_link.h"
 #include "platform/gdi/gdi.h"
+#include "platform/link/device_link.h"
 #include "platform/windowing/window.h"
 
 #include <gtest/gtest.h>
@@ -37,8 +37,8 @@ TEST(Screenless, WindowsMessagesAndTimersWorkWithNoDevice) {
     wc.lpfnWndProc = CountingProc;
     wc.lpszClassName = u"Alone";
     ASSERT_NE(RegisterClass(&wc), 0);
-    HWND w = CreateWindowEx(0, u"Alone", u"Velmo", WS_POPUP | WS_VISIBLE, 10, 10, 50, 50, nullptr, nullptr, nullptr,
-                            nullptr);
+    HWND w = CreateWindowEx(0, u"Alone", u"Velmo", WS_POPUP | WS_VISIBLE, 10, 10, 50, 50, nullptr,
+                            nullptr, nullptr, nullptr);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(FindWindow(u"Alone", u"Velmo"), w);
     EXPECT_EQ(GetForegroundWindow(), w);
@@ -51,7 +51,8 @@ TEST(Screenless, WindowsMessagesAndTimersWorkWithNoDevice) {
     SetTimer(w, 1, 5, nullptr); // the host's clock: a real, short wait
     MSG m;
     int loops = 0;
-    while (GetMessage(&m, nullptr, 0, 0) && ++loops < 1000) DispatchMessage(&m);
+    while (GetMessage(&m, nullptr, 0, 0) && ++loops < 1000)
+        DispatchMessage(&m);
     EXPECT_EQ(m.message, WM_QUIT);
     EXPECT_EQ(m.wParam, 5u);
     EXPECT_EQ(timerTicks, 1);

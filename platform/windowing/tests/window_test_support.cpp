@@ -10,7 +10,8 @@ Recording& Record() {
 LRESULT RecordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     Record().seen.push_back({hwnd, msg, wParam, lParam});
     LRESULT result = 0;
-    if (Record().handler && Record().handler(hwnd, msg, wParam, lParam, result)) return result;
+    if (Record().handler && Record().handler(hwnd, msg, wParam, lParam, result))
+        return result;
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
@@ -23,15 +24,16 @@ void WindowTest::SetUp() {
 }
 
 HWND WindowTest::MakeWindow(RECT r, DWORD style, DWORD exStyle, HWND owner) {
-    HWND h = CreateWindowEx(exStyle, RecordingClass, u"", style, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                            owner, nullptr, nullptr, nullptr);
+    HWND h = CreateWindowEx(exStyle, RecordingClass, u"", style, r.left, r.top, r.right - r.left,
+                            r.bottom - r.top, owner, nullptr, nullptr, nullptr);
     EXPECT_NE(h, nullptr);
     return h;
 }
 
 HWND WindowTest::MakeChild(HWND parent, RECT r, int id, DWORD style) {
-    HWND h = CreateWindowEx(0, RecordingClass, u"", style, r.left, r.top, r.right - r.left, r.bottom - r.top, parent,
-                            reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id)), nullptr, nullptr);
+    HWND h = CreateWindowEx(
+        0, RecordingClass, u"", style, r.left, r.top, r.right - r.left, r.bottom - r.top, parent,
+        reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id)), nullptr, nullptr);
     EXPECT_NE(h, nullptr);
     return h;
 }

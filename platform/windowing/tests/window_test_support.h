@@ -27,13 +27,15 @@ struct Recording {
     std::vector<UINT> Messages(HWND only = nullptr) const {
         std::vector<UINT> out;
         for (const auto& s : seen)
-            if (only == nullptr || s.hwnd == only) out.push_back(s.message);
+            if (only == nullptr || s.hwnd == only)
+                out.push_back(s.message);
         return out;
     }
     std::vector<Seen> Of(UINT message) const {
         std::vector<Seen> out;
         for (const auto& s : seen)
-            if (s.message == message) out.push_back(s);
+            if (s.message == message)
+                out.push_back(s);
         return out;
     }
 };
@@ -48,7 +50,8 @@ protected:
     void TearDown() override { Record() = Recording{}; }
 
     // A top-level popup of the recording class at a screen rectangle.
-    HWND MakeWindow(RECT r, DWORD style = WS_POPUP | WS_VISIBLE, DWORD exStyle = 0, HWND owner = nullptr);
+    HWND MakeWindow(RECT r, DWORD style = WS_POPUP | WS_VISIBLE, DWORD exStyle = 0,
+                    HWND owner = nullptr);
     HWND MakeChild(HWND parent, RECT r, int id, DWORD style = WS_CHILD | WS_VISIBLE);
 
     device::testing::TestDevice dev;

@@ -33,14 +33,12 @@ struct Bitmap {
     std::uint32_t alpha(int x, int y) const { return pixels[std::size_t(y) * width + x] >> 24; }
 };
 
-std::vector<unsigned char> ReadBytes(const std::string& path)
-{
+std::vector<unsigned char> ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
 }
 
-std::uint32_t Le(const std::vector<unsigned char>& b, std::size_t at, int n)
-{
+std::uint32_t Le(const std::vector<unsigned char>& b, std::size_t at, int n) {
     std::uint32_t v = 0;
     for (int i = n - 1; i >= 0; --i)
         v = (v << 8) | b.at(at + i);
@@ -48,8 +46,7 @@ std::uint32_t Le(const std::vector<unsigned char>& b, std::size_t at, int n)
 }
 
 // An uncompressed bottom-up 24- or 32-bit bitmap file.
-Bitmap ReadBmp(const std::string& path)
-{
+Bitmap ReadBmp(const std::string& path) {
     Bitmap bmp;
     std::vector<unsigned char> b = ReadBytes(path);
     if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') {
@@ -76,14 +73,14 @@ Bitmap ReadBmp(const std::string& path)
         const unsigned char* p = b.data() + offset + row * (bmp.height - 1 - y);
         for (int x = 0; x < bmp.width; ++x, p += bytes) {
             std::uint32_t a = bytes == 4 ? p[3] : 0xFF;
-            bmp.pixels[std::size_t(y) * bmp.width + x] = (a << 24) | (p[2] << 16) | (p[1] << 8) | p[0];
+            bmp.pixels[std::size_t(y) * bmp.width + x] =
+                (a << 24) | (p[2] << 16) | (p[1] << 8) | p[0];
         }
     }
     return bmp;
 }
 
-std::string ArtworkPath(const std::string& name)
-{
+std::string ArtworkPath(const std::string& name) {
     return std::string(VELMO_ARTWORK_DIR) + "/" + name + ".bmp";
 }
 
@@ -121,15 +118,13 @@ const SkinArt Skins[] = {
      0x040403},
 };
 
-void PrintTo(const SkinArt& art, std::ostream* os)
-{
+void PrintTo(const SkinArt& art, std::ostream* os) {
     *os << art.name << " skin";
 }
 
 class Artwork : public testing::TestWithParam<SkinArt> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         const SkinDefinition& s = *GetParam().skin;
         face = ReadBmp(ArtworkPath(std::to_string(s.faceId)));
         pressed = ReadBmp(ArtworkPath(std::to_string(s.pressedFaceId)));
@@ -148,15 +143,13 @@ protected:
     const SkinMetrics& m() const { return GetParam().skin->metrics; }
     int BandTop(int s) const { return s * m().schemeRowHeight; }
 
-    bool Dark(std::uint32_t c) const
-    {
+    bool Dark(std::uint32_t c) const {
         int sum = int((c >> 16) & 0xFF) + int((c >> 8) & 0xFF) + int(c & 0xFF);
         return sum < 3 * 96;
     }
 
     // Whether any pixel of the strip rectangle differs from the band's background.
-    bool HasInk(int s, int x, int y, int w, int h) const
-    {
+    bool HasInk(int s, int x, int y, int w, int h) const {
         for (int j = y; j < y + h; ++j)
             for (int i = x; i < x + w && i < strip.width; ++i)
                 if (strip.rgb(i, j) != GetParam().background[s])
@@ -164,8 +157,7 @@ protected:
         return false;
     }
 
-    bool SameStripPixels(int x1, int x2, int y, int w, int h) const
-    {
+    bool SameStripPixels(int x1, int x2, int y, int w, int h) const {
         for (int j = y; j < y + h; ++j)
             for (int i = 0; i < w; ++i)
                 if (strip.rgb(x1 + i, j) != strip.rgb(x2 + i, j))
@@ -176,8 +168,7 @@ protected:
     Bitmap face, pressed, strip;
 };
 
-TEST_P(Artwork, ColourSamplesAtTheirPixels)
-{
+TEST_P(Artwork, ColourSamplesAtTheirPixels) {
     const SkinArt& art = GetParam();
     const int xs = strip.width - 2;
     for (int s = 0; s < 4; ++s) {
@@ -192,11 +183,10 @@ TEST_P(Artwork, ColourSamplesAtTheirPixels)
 
 // Segments a-g of a seven-segment digit: top, upper right, lower right,
 // bottom, lower left, upper left, middle.
-constexpr const char* Segments[12] = {"abcdef", "bc",  "abdeg", "abcdg",   "bcfg", "acdfg",
-                                      "acdefg", "abc", "abcdefg", "abcdfg", "",    "g"};
+constexpr const char* Segments[12] = {"abcdef", "bc",  "abdeg",   "abcdg",  "bcfg", "acdfg",
+                                      "acdefg", "abc", "abcdefg", "abcdfg", "",     "g"};
 
-TEST_P(Artwork, DigitCellsHoldTheirDigits)
-{
+TEST_P(Artwork, DigitCellsHoldTheirDigits) {
     const SkinArt& art = GetParam();
     const bool large = art.skin == &LargeSkinDefinition;
     // One probe pixel in the middle of each segment, cell-relative.
@@ -204,7 +194,7 @@ TEST_P(Artwork, DigitCellsHoldTheirDigits)
         char seg;
         int x, y;
     };
-    const P largeProbes[] = {{'a', 5, 1}, {'b', 9, 5}, {'c', 9, 12}, {'d', 5, 15},
+    const P largeProbes[] = {{'a', 5, 1},  {'b', 9, 5}, {'c', 9, 12}, {'d', 5, 15},
                              {'e', 1, 12}, {'f', 1, 5}, {'g', 5, 8}};
     const P smallProbes[] = {{'a', 3, 1}, {'b', 5, 3}, {'c', 5, 9}, {'d', 3, 11},
                              {'e', 1, 9}, {'f', 1, 3}, {'g', 3, 6}};
@@ -216,10 +206,11 @@ TEST_P(Artwork, DigitCellsHoldTheirDigits)
                 bool lit = std::string(Segments[k]).find(probe[i].seg) != std::string::npos;
                 std::uint32_t c = strip.rgb(cx + probe[i].x, cy + probe[i].y);
                 if (lit)
-                    EXPECT_TRUE(Dark(c)) << "cell " << k << " band " << s << " segment " << probe[i].seg;
+                    EXPECT_TRUE(Dark(c))
+                        << "cell " << k << " band " << s << " segment " << probe[i].seg;
                 else
-                    EXPECT_EQ(c, art.background[s]) << "cell " << k << " band " << s << " segment "
-                                                    << probe[i].seg;
+                    EXPECT_EQ(c, art.background[s])
+                        << "cell " << k << " band " << s << " segment " << probe[i].seg;
             }
             // The outer columns stay clear so that neighbouring digits never touch.
             EXPECT_FALSE(HasInk(s, cx, cy, 1, m().digitHeight)) << "cell " << k << " band " << s;
@@ -236,8 +227,7 @@ TEST_P(Artwork, DigitCellsHoldTheirDigits)
 // Nothing but glyphs and samples differs from the band background, and every
 // glyph lies inside its cell: a glyph off its place would show as a stray
 // mark or a clipped one on the display.
-TEST_P(Artwork, InkOnlyInsideCellsAndSamples)
-{
+TEST_P(Artwork, InkOnlyInsideCellsAndSamples) {
     const SkinArt& art = GetParam();
     for (int s = 0; s < 4; ++s) {
         const int y0 = BandTop(s);
@@ -260,8 +250,7 @@ TEST_P(Artwork, InkOnlyInsideCellsAndSamples)
     }
 }
 
-TEST_P(Artwork, IndicatorCellsHoldTheirMarks)
-{
+TEST_P(Artwork, IndicatorCellsHoldTheirMarks) {
     const int mw = m().markWidth, mh = m().markHeight;
     const bool large = GetParam().skin == &LargeSkinDefinition;
     for (int s = 0; s < 4; ++s) {
@@ -270,7 +259,8 @@ TEST_P(Artwork, IndicatorCellsHoldTheirMarks)
             EXPECT_TRUE(HasInk(s, cell * mw, y, mw, mh)) << "mark cell " << cell << " band " << s;
         EXPECT_TRUE(HasInk(s, 11 * mw, y, mw, mh)) << "minus of -TAX, band " << s;
         EXPECT_TRUE(SameStripPixels(6 * mw, 11 * mw, y, mw, mh)) << "both minus signs, band " << s;
-        EXPECT_TRUE(SameStripPixels(8 * mw, 12 * mw, y, 3 * mw, mh)) << "both TAX words, band " << s;
+        EXPECT_TRUE(SameStripPixels(8 * mw, 12 * mw, y, 3 * mw, mh))
+            << "both TAX words, band " << s;
         for (int cell = 8; cell <= 10; ++cell)
             EXPECT_TRUE(HasInk(s, cell * mw, y, mw, mh)) << "TAX cell " << cell << " band " << s;
         EXPECT_TRUE(HasInk(s, 15 * mw, y, 5 * mw, mh)) << "amount, band " << s;
@@ -287,8 +277,7 @@ TEST_P(Artwork, IndicatorCellsHoldTheirMarks)
     }
 }
 
-TEST_P(Artwork, PressedFaceDiffersOnlyInsideTheKeys)
-{
+TEST_P(Artwork, PressedFaceDiffersOnlyInsideTheKeys) {
     const SkinDefinition& s = *GetParam().skin;
     std::vector<bool> inKey(std::size_t(face.width) * face.height, false);
     for (int i = 0; i < SkinKeyCount; ++i) {
@@ -312,8 +301,7 @@ TEST_P(Artwork, PressedFaceDiffersOnlyInsideTheKeys)
 
 // The display is repainted edge to edge with the scheme colour except for its
 // four corner pixels, which carry the rounding of the window in both faces.
-TEST_P(Artwork, DisplayCornersShowTheRounding)
-{
+TEST_P(Artwork, DisplayCornersShowTheRounding) {
     const SkinTableEntry& d = GetParam().skin->buttons[SkinDisplayArea];
     const int xs[2] = {d.x, d.x + d.w - 1}, ys[2] = {d.y, d.y + d.h - 1};
     const std::uint32_t glass = face.rgb(d.x + d.w / 2, d.y + d.h / 2);
@@ -328,8 +316,7 @@ TEST_P(Artwork, DisplayCornersShowTheRounding)
 // clear of the shape by more than the antialiased edge is body, the same on
 // both faces; a key drawn larger than its shape would look tappable where a
 // tap gives nothing.
-TEST_P(Artwork, KeysArePaintedInTheShapeThatAnswersTaps)
-{
+TEST_P(Artwork, KeysArePaintedInTheShapeThatAnswersTaps) {
     const SkinDefinition& s = *GetParam().skin;
     for (int i = 0; i < SkinKeyCount; ++i) {
         SkinButton key;
@@ -347,14 +334,14 @@ TEST_P(Artwork, KeysArePaintedInTheShapeThatAnswersTaps)
             for (int x = key.left; x <= key.right; ++x) {
                 if (nearShape(x, y))
                     continue;
-                EXPECT_EQ(face.rgb(x, y), pressed.rgb(x, y)) << "key " << i << " at (" << x << ", " << y << ")";
+                EXPECT_EQ(face.rgb(x, y), pressed.rgb(x, y))
+                    << "key " << i << " at (" << x << ", " << y << ")";
             }
     }
 }
 
 // Lit means an amber glow on the pressed EXC key that the up key lacks.
-TEST_P(Artwork, ExcLabelLitOnlyOnThePressedFace)
-{
+TEST_P(Artwork, ExcLabelLitOnlyOnThePressedFace) {
     const SkinTableEntry& k = GetParam().skin->buttons[SkinExcKey];
     auto amber = [](std::uint32_t c) {
         return ((c >> 16) & 0xFF) > 220 && ((c >> 8) & 0xFF) > 170 && (c & 0xFF) < 120;
@@ -370,10 +357,11 @@ TEST_P(Artwork, ExcLabelLitOnlyOnThePressedFace)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSkins, Artwork, testing::ValuesIn(Skins),
-                         [](const testing::TestParamInfo<SkinArt>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<SkinArt>& info) {
+                             return info.param.name;
+                         });
 
-TEST(ProgramIcon, SquareWithClearCornersAndOpaqueMiddle)
-{
+TEST(ProgramIcon, SquareWithClearCornersAndOpaqueMiddle) {
     for (int size : {16, 32}) {
         Bitmap icon = ReadBmp(ArtworkPath("101-" + std::to_string(size)));
         ASSERT_EQ(icon.width, size);
@@ -386,8 +374,7 @@ TEST(ProgramIcon, SquareWithClearCornersAndOpaqueMiddle)
 }
 
 // Painting again gives the same bytes, so builds are reproducible.
-TEST(SkinPainter, OutputIsDeterministic)
-{
+TEST(SkinPainter, OutputIsDeterministic) {
     const velmo_testing::ScratchFolder scratch("skin-painter");
     ASSERT_TRUE(scratch.made());
     const std::string dir = scratch.string();

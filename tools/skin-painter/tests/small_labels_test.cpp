@@ -27,8 +27,7 @@ using namespace skinpaint;
 // at the end, as the painter does, so the leak checker sees no leak.
 class FontCaches : public ::testing::Environment {
 public:
-    void TearDown() override
-    {
+    void TearDown() override {
         cairo_debug_reset_static_data();
         FcFini();
     }
@@ -41,12 +40,11 @@ struct LabelledKey {
     const char* name;
 };
 constexpr LabelledKey SmallLabels[] = {
-    {18, "CE/C"}, {19, "TAX-"}, {20, "TAX+"}, {21, "MRC"}, {22, "M+"}, {23, "M-"},
-    {24, "Set"},  {25, "+/-"},  {26, "root"}, {31, "EXC"},
+    {18, "CE/C"}, {19, "TAX-"}, {20, "TAX+"}, {21, "MRC"},  {22, "M+"},
+    {23, "M-"},   {24, "Set"},  {25, "+/-"},  {26, "root"}, {31, "EXC"},
 };
 
-std::vector<std::uint32_t> Pixels(Canvas& c)
-{
+std::vector<std::uint32_t> Pixels(Canvas& c) {
     std::vector<std::uint32_t> p;
     for (int y = 0; y < c.height(); ++y)
         for (int x = 0; x < c.width(); ++x)
@@ -54,8 +52,7 @@ std::vector<std::uint32_t> Pixels(Canvas& c)
     return p;
 }
 
-TEST(SmallFaceLabels, ALabelChangesOnlyItsInkAndThatToTheLabelColour)
-{
+TEST(SmallFaceLabels, ALabelChangesOnlyItsInkAndThatToTheLabelColour) {
     const SkinDefinition& skin = SmallSkinDefinition;
     for (bool pressed : {false, true}) {
         for (const LabelledKey& k : SmallLabels) {
@@ -79,7 +76,8 @@ TEST(SmallFaceLabels, ALabelChangesOnlyItsInkAndThatToTheLabelColour)
                         continue;
                     ++ink;
                     EXPECT_EQ(b[i], colour) << "blended pixel at (" << x << ", " << y << ")";
-                    EXPECT_TRUE(x >= e.x && x < e.x + std::abs(e.w) && y >= e.y && y < e.y + std::abs(e.h))
+                    EXPECT_TRUE(x >= e.x && x < e.x + std::abs(e.w) && y >= e.y &&
+                                y < e.y + std::abs(e.h))
                         << "label ink outside its key at (" << x << ", " << y << ")";
                     top = std::min(top, y);
                     bottom = std::max(bottom, y);
@@ -90,18 +88,17 @@ TEST(SmallFaceLabels, ALabelChangesOnlyItsInkAndThatToTheLabelColour)
     }
 }
 
-TEST(SmallFaceLabels, TheLargeFaceKeepsItsOutlineFont)
-{
+TEST(SmallFaceLabels, TheLargeFaceKeepsItsOutlineFont) {
     for (const LabelledKey& k : SmallLabels)
         EXPECT_FALSE(HasPixelLabel(k.index, true)) << k.name;
 }
 
 // Every character the labels and the title use.
-constexpr char32_t LabelCharacters[] = {U'A', U'C', U'E', U'L', U'M', U'O', U'R', U'S', U'T', U'V',
-                                        U'X', U'/', U'+', U'-', U'\u2212', U'\u00B1', U'\u221A'};
+constexpr char32_t LabelCharacters[] = {U'A', U'C', U'E',      U'L',      U'M',     U'O',
+                                        U'R', U'S', U'T',      U'V',      U'X',     U'/',
+                                        U'+', U'-', U'\u2212', U'\u00B1', U'\u221A'};
 
-TEST(LabelFont, GlyphsAreFivePixelsTallWithOnePixelStrokes)
-{
+TEST(LabelFont, GlyphsAreFivePixelsTallWithOnePixelStrokes) {
     for (char32_t c : LabelCharacters) {
         SCOPED_TRACE(std::to_string(std::uint32_t(c)));
         const PixelGlyph* g = FindLabelGlyph(c);
@@ -115,7 +112,8 @@ TEST(LabelFont, GlyphsAreFivePixelsTallWithOnePixelStrokes)
         // A stroke two pixels thick would show as a square of ink somewhere.
         for (int r = 0; r + 1 < g->rowCount; ++r)
             for (int col = 0; col + 1 < w; ++col)
-                EXPECT_FALSE(ink(r, col) && ink(r, col + 1) && ink(r + 1, col) && ink(r + 1, col + 1))
+                EXPECT_FALSE(ink(r, col) && ink(r, col + 1) && ink(r + 1, col) &&
+                             ink(r + 1, col + 1))
                     << "thick stroke at row " << r << ", column " << col;
         // Letters and the two tall signs stand the full height.
         bool tall = (c >= U'A' && c <= U'Z') || c == U'/' || c == U'\u00B1' || c == U'\u221A';
@@ -131,8 +129,7 @@ TEST(LabelFont, GlyphsAreFivePixelsTallWithOnePixelStrokes)
     EXPECT_EQ(FindLabelGlyph(U'q'), nullptr);
 }
 
-TEST(LabelFont, TextIsMeasuredWithOneClearColumnBetweenGlyphs)
-{
+TEST(LabelFont, TextIsMeasuredWithOneClearColumnBetweenGlyphs) {
     EXPECT_EQ(MeasureLabel("MRC").width, 5 + 1 + 3 + 1 + 3);
     EXPECT_EQ(MeasureLabel("TAX\u2212").width, 4 * 3 + 3);
     EXPECT_EQ(MeasureLabel("\u221A").width, 5);
@@ -147,8 +144,7 @@ TEST(LabelFont, TextIsMeasuredWithOneClearColumnBetweenGlyphs)
             ASSERT_EQ(c.Pixel(x, y), 0x000000u);
 }
 
-TEST(SmallFaceTitle, IsSetInLabelGlyphsInItsColour)
-{
+TEST(SmallFaceTitle, IsSetInLabelGlyphsInItsColour) {
     const SkinDefinition& skin = SmallSkinDefinition;
     Canvas face(skin.faceWidth, skin.faceHeight, false);
     PaintFace(face, skin, false, false);
@@ -159,7 +155,7 @@ TEST(SmallFaceTitle, IsSetInLabelGlyphsInItsColour)
     // in one colour, nothing blended around them.
     const int left = icon.x + icon.w + 3;
     const int top = int(std::lround(icon.y + icon.h / 2.0 - box.height / 2.0));
-    std::uint32_t ink = face.Pixel(left, top + 1);  // V's left stroke
+    std::uint32_t ink = face.Pixel(left, top + 1); // V's left stroke
     int inked = 0;
     std::vector<std::uint32_t> others;
     int x = left;

@@ -10,8 +10,7 @@
 
 namespace rates_testing {
 
-LocalHttpServer::LocalHttpServer(Answering answering) : answering_(std::move(answering))
-{
+LocalHttpServer::LocalHttpServer(Answering answering) : answering_(std::move(answering)) {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -27,8 +26,7 @@ LocalHttpServer::LocalHttpServer(Answering answering) : answering_(std::move(ans
     thread_ = std::thread([this] { Serve(); });
 }
 
-LocalHttpServer::~LocalHttpServer()
-{
+LocalHttpServer::~LocalHttpServer() {
     if (stop_[1] >= 0) {
         char byte = 1;
         (void)!::write(stop_[1], &byte, 1);
@@ -40,21 +38,18 @@ LocalHttpServer::~LocalHttpServer()
             ::close(fd);
 }
 
-std::string LocalHttpServer::Url(const std::string& path) const
-{
+std::string LocalHttpServer::Url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
 }
 
-std::vector<std::string> LocalHttpServer::Requests()
-{
+std::vector<std::string> LocalHttpServer::Requests() {
     std::lock_guard lock(mutex_);
     return requests_;
 }
 
 std::string LocalHttpServer::Response(int status, const std::string& reason,
                                       const std::string& body,
-                                      const std::vector<std::string>& headers)
-{
+                                      const std::vector<std::string>& headers) {
     std::string r = "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\n";
     for (const std::string& h : headers)
         r += h + "\r\n";
@@ -66,8 +61,7 @@ std::string LocalHttpServer::Response(int status, const std::string& reason,
     return r + "Connection: close\r\n\r\n" + body;
 }
 
-void LocalHttpServer::Serve()
-{
+void LocalHttpServer::Serve() {
     for (;;) {
         pollfd p[2] = {{listener_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
         if (::poll(p, 2, -1) < 0) {

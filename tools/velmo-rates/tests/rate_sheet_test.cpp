@@ -24,8 +24,7 @@ constexpr std::string_view DailyXml = R"(<?xml version="1.0" encoding="UTF-8"?>
 </gesmes:Envelope>
 )";
 
-TEST(RateSheet, TheDailyXmlGivesTheDayAndEachRate)
-{
+TEST(RateSheet, TheDailyXmlGivesTheDayAndEachRate) {
     ReadResult r = ReadRateSheet(DailyXml);
     ASSERT_TRUE(r.sheet) << r.problem;
     EXPECT_EQ(r.sheet->day, "2026-12-21");
@@ -37,11 +36,11 @@ TEST(RateSheet, TheDailyXmlGivesTheDayAndEachRate)
     EXPECT_EQ(r.sheet->Find("EUR"), nullptr);
 }
 
-TEST(RateSheet, OfSeveralDaysTheFirstAndNewestCounts)
-{
+TEST(RateSheet, OfSeveralDaysTheFirstAndNewestCounts) {
     ReadResult r = ReadRateSheet(
         "<Envelope><Cube><Cube time='2026-12-21'><Cube currency='USD' rate='1.10'/></Cube>"
-        "<Cube time='2026-12-18'><Cube currency='USD' rate='1.05'/><Cube currency='GBP' rate='0.8'/></Cube>"
+        "<Cube time='2026-12-18'><Cube currency='USD' rate='1.05'/><Cube currency='GBP' "
+        "rate='0.8'/></Cube>"
         "</Cube></Envelope>");
     ASSERT_TRUE(r.sheet) << r.problem;
     EXPECT_EQ(r.sheet->day, "2026-12-21");
@@ -49,9 +48,9 @@ TEST(RateSheet, OfSeveralDaysTheFirstAndNewestCounts)
     EXPECT_DOUBLE_EQ(r.sheet->rates[0].perEuro, 1.10);
 }
 
-TEST(RateSheet, TheCsvFormGivesTheSame)
-{
-    ReadResult r = ReadRateSheet("Date, USD, JPY, GBP, \r\n21 December 2026, 1.0876, 161.05, 0.8561, \r\n");
+TEST(RateSheet, TheCsvFormGivesTheSame) {
+    ReadResult r =
+        ReadRateSheet("Date, USD, JPY, GBP, \r\n21 December 2026, 1.0876, 161.05, 0.8561, \r\n");
     ASSERT_TRUE(r.sheet) << r.problem;
     EXPECT_EQ(r.sheet->day, "21 December 2026");
     ASSERT_EQ(r.sheet->rates.size(), 3u);
@@ -59,8 +58,7 @@ TEST(RateSheet, TheCsvFormGivesTheSame)
     EXPECT_DOUBLE_EQ(r.sheet->Find("GBP")->perEuro, 0.8561);
 }
 
-TEST(RateSheet, ACsvCurrencyWithoutARateIsLeftOut)
-{
+TEST(RateSheet, ACsvCurrencyWithoutARateIsLeftOut) {
     ReadResult r = ReadRateSheet("Date, USD, CYP, GBP\n21 December 2026, 1.10, N/A, 0.88\n");
     ASSERT_TRUE(r.sheet) << r.problem;
     EXPECT_EQ(r.sheet->Find("CYP"), nullptr);
@@ -73,30 +71,44 @@ struct Refusal {
     std::string_view problemHas;
 };
 
-TEST(RateSheet, JunkMissingAndForeignTextsAreRefusedWithTheReason)
-{
+TEST(RateSheet, JunkMissingAndForeignTextsAreRefusedWithTheReason) {
     const Refusal cases[] = {
         {"empty", "", "not a rate file"},
         {"plain text", "hello world\n", "not a rate file"},
         {"other XML", "<html><body>rates</body></html>", "not a rate file"},
-        {"broken XML", "<Cube><Cube time='x'><Cube currency='USD' rate='1.1'></Cube>", "not well-formed"},
+        {"broken XML", "<Cube><Cube time='x'><Cube currency='USD' rate='1.1'></Cube>",
+         "not well-formed"},
         {"no day", "<Cube><Cube currency='USD' rate='1.1'/></Cube>", "not a rate file"},
         {"a day without rates", "<Cube><Cube time='2026-12-21'></Cube></Cube>", "no rates"},
-        {"junk rate", "<Cube><Cube time='d'><Cube currency='USD' rate='1.1'/><Cube currency='GBP' rate='abc'/></Cube></Cube>",
+        {"junk rate",
+         "<Cube><Cube time='d'><Cube currency='USD' rate='1.1'/><Cube currency='GBP' "
+         "rate='abc'/></Cube></Cube>",
          "GBP's rate 'abc' is not a positive number"},
-        {"missing rate", "<Cube><Cube time='d'><Cube currency='USD' rate='1.1'/><Cube currency='GBP'/></Cube></Cube>",
+        {"missing rate",
+         "<Cube><Cube time='d'><Cube currency='USD' rate='1.1'/><Cube "
+         "currency='GBP'/></Cube></Cube>",
          "GBP has no rate"},
         {"negative rate", "<Cube><Cube time='d'><Cube currency='USD' rate='-1.1'/></Cube></Cube>",
          "not a positive number"},
-        {"zero rate", "<Cube><Cube time='d'><Cube currency='USD' rate='0'/></Cube></Cube>", "not a positive number"},
-        {"exponent", "<Cube><Cube time='d'><Cube currency='USD' rate='1e3'/></Cube></Cube>", "not a positive number"},
-        {"trailing junk", "<Cube><Cube time='d'><Cube currency='USD' rate='1.1x'/></Cube></Cube>", "not a positive number"},
-        {"infinite", "<Cube><Cube time='d'><Cube currency='USD' rate='inf'/></Cube></Cube>", "not a positive number"},
-        {"no currency", "<Cube><Cube time='d'><Cube rate='1.1'/></Cube></Cube>", "names no currency"},
-        {"bad code", "<Cube><Cube time='d'><Cube currency='us dollar' rate='1.1'/></Cube></Cube>", "not a currency code"},
-        {"twice", "<Cube><Cube time='d'><Cube currency='USD' rate='1.1'/><Cube currency='USD' rate='1.2'/></Cube></Cube>",
+        {"zero rate", "<Cube><Cube time='d'><Cube currency='USD' rate='0'/></Cube></Cube>",
+         "not a positive number"},
+        {"exponent", "<Cube><Cube time='d'><Cube currency='USD' rate='1e3'/></Cube></Cube>",
+         "not a positive number"},
+        {"trailing junk", "<Cube><Cube time='d'><Cube currency='USD' rate='1.1x'/></Cube></Cube>",
+         "not a positive number"},
+        {"infinite", "<Cube><Cube time='d'><Cube currency='USD' rate='inf'/></Cube></Cube>",
+         "not a positive number"},
+        {"no currency", "<Cube><Cube time='d'><Cube rate='1.1'/></Cube></Cube>",
+         "names no currency"},
+        {"bad code", "<Cube><Cube time='d'><Cube currency='us dollar' rate='1.1'/></Cube></Cube>",
+         "not a currency code"},
+        {"twice",
+         "<Cube><Cube time='d'><Cube currency='USD' rate='1.1'/><Cube currency='USD' "
+         "rate='1.2'/></Cube></Cube>",
          "USD is given twice"},
-        {"entities", "<!DOCTYPE x [<!ENTITY a 'aaaa'>]><Cube><Cube time='&a;'><Cube currency='USD' rate='1.1'/></Cube></Cube>",
+        {"entities",
+         "<!DOCTYPE x [<!ENTITY a 'aaaa'>]><Cube><Cube time='&a;'><Cube currency='USD' "
+         "rate='1.1'/></Cube></Cube>",
          "document type"},
         {"CSV header only", "Date, USD, GBP\n", "no row of rates"},
         {"CSV short row", "Date, USD, GBP\n21 December 2026, 1.1\n", "1 rates for 2 currencies"},

@@ -17,9 +17,9 @@
 #include "common/testing/wait.h"
 #include "common/window_ids.h"
 #include "device/automation/automation.h"
+#include "platform/kernel/host_path.h"
 #include "platform/link/device_link.h"
 #include "platform/link/device_socket.h"
-#include "platform/kernel/host_path.h"
 #include "storage/settings_file.h"
 
 #include <gtest/gtest.h>
@@ -34,8 +34,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <spawn.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -62,8 +62,7 @@ constexpr const char* Daily = R"(<?xml version="1.0" encoding="UTF-8"?>
 </gesmes:Envelope>
 )";
 
-std::string ReadBytes(const fs::path& p)
-{
+std::string ReadBytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
@@ -71,8 +70,7 @@ std::string ReadBytes(const fs::path& p)
 }
 
 // What a stream written by the program says.
-std::string Text(std::FILE* f)
-{
+std::string Text(std::FILE* f) {
     std::rewind(f);
     std::string s;
     char b[4096];
@@ -81,22 +79,20 @@ std::string Text(std::FILE* f)
     return s;
 }
 
-void Clear(std::FILE* f)
-{
+void Clear(std::FILE* f) {
     std::fflush(f);
     std::rewind(f);
     EXPECT_EQ(::ftruncate(::fileno(f), 0), 0);
 }
 
 // Every file under a folder with what it holds (a link: where it points).
-std::map<std::string, std::string> Snapshot(const fs::path& folder)
-{
+std::map<std::string, std::string> Snapshot(const fs::path& folder) {
     std::map<std::string, std::string> files;
     std::error_code ec;
     if (!fs::exists(folder, ec))
         return files;
-    for (auto it = fs::recursive_directory_iterator(folder, ec); it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(folder, ec);
+         it != fs::recursive_directory_iterator(); it.increment(ec)) {
         const fs::path& p = it->path();
         if (fs::is_symlink(it->symlink_status()))
             files[p.string()] = "-> " + fs::read_symlink(p).string();
@@ -110,8 +106,7 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder)
 
 class VelmoRatesTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(scratch_.made());
         dir = scratch_.path();
         // The cache and the scratch folder are the test's; no device is started for the layer.
@@ -136,21 +131,18 @@ protected:
         out = std::tmpfile();
         err = std::tmpfile();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         std::fclose(out);
         std::fclose(err);
     }
 
-    fs::path RateFile(std::string_view text, const char* name = "rates.xml")
-    {
+    fs::path RateFile(std::string_view text, const char* name = "rates.xml") {
         fs::path p = dir / name;
         std::ofstream(p, std::ios::binary) << text;
         return p;
     }
 
-    int Run(const fs::path& rates, std::vector<std::string> extra = {})
-    {
+    int Run(const fs::path& rates, std::vector<std::string> extra = {}) {
         std::vector<std::string> args{"--settings", settingsFile.string(), "--socket", socket};
         args.insert(args.end(), extra.begin(), extra.end());
         args.push_back(rates.string());
@@ -159,18 +151,16 @@ protected:
         return RunVelmoRates(args, out, err);
     }
 
-    int Fetch(const std::string& url, std::vector<std::string> extra = {})
-    {
-        std::vector<std::string> args{"--settings", settingsFile.string(), "--socket", socket, "--fetch",
-                                      url};
+    int Fetch(const std::string& url, std::vector<std::string> extra = {}) {
+        std::vector<std::string> args{
+            "--settings", settingsFile.string(), "--socket", socket, "--fetch", url};
         args.insert(args.end(), extra.begin(), extra.end());
         Clear(out);
         Clear(err);
         return RunVelmoRates(args, out, err);
     }
 
-    AppSettings After()
-    {
+    AppSettings After() {
         AppSettings s;
         CalculatorEngine e(s.TaxRate);
         Exchanger x(s);
@@ -180,8 +170,7 @@ protected:
     }
 
     // The rate of the row with this symbol, as the file now holds it.
-    static double RateOf(const AppSettings& s, std::u16string_view symbol)
-    {
+    static double RateOf(const AppSettings& s, std::u16string_view symbol) {
         for (int i = 0; i < s.Currencies.Count; ++i)
             if (FieldText(s.Currencies.Rows[i].Symbol) == symbol)
                 return s.Currencies.Rows[i].Rate;
@@ -190,8 +179,7 @@ protected:
     }
 
     // The file's lines (UTF-16 as bytes, split at CR LF).
-    static std::vector<std::string> Lines(const std::string& bytes)
-    {
+    static std::vector<std::string> Lines(const std::string& bytes) {
         std::vector<std::string> lines;
         std::string line;
         for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
@@ -219,8 +207,7 @@ private:
     velmo_testing::ScratchFolder scratch_{"velmo-rates-test"};
 };
 
-TEST_F(VelmoRatesTest, OrdinaryRowsGetTheirDollarRateAndTheEuroRowTheEurosRate)
-{
+TEST_F(VelmoRatesTest, OrdinaryRowsGetTheirDollarRateAndTheEuroRowTheEurosRate) {
     ASSERT_EQ(Run(RateFile(Daily)), 0) << Text(err);
     AppSettings s = After();
     EXPECT_DOUBLE_EQ(RateOf(s, u"GBP"), 0.8);
@@ -235,7 +222,7 @@ TEST_F(VelmoRatesTest, OrdinaryRowsGetTheirDollarRateAndTheEuroRowTheEurosRate)
 
     std::string said = Text(out);
     EXPECT_NE(said.find("GBP"), std::string::npos);
-    EXPECT_NE(said.find("0.7005"), std::string::npos);  // the old GBP rate
+    EXPECT_NE(said.find("0.7005"), std::string::npos); // the old GBP rate
     EXPECT_NE(said.find("0.8000"), std::string::npos);
     EXPECT_NE(said.find("0.9091"), std::string::npos);
     std::size_t kept = said.find("Not in the rate file");
@@ -254,9 +241,10 @@ TEST_F(VelmoRatesTest, OrdinaryRowsGetTheirDollarRateAndTheEuroRowTheEurosRate)
     EXPECT_FALSE(fs::exists(settingsFile.string() + ".new"));
 }
 
-TEST_F(VelmoRatesTest, TheCsvFormDoesTheSame)
-{
-    ASSERT_EQ(Run(RateFile("Date, USD, JPY, GBP, \n21 December 2026, 1.10, 160.00, 0.88, \n", "rates.csv")), 0)
+TEST_F(VelmoRatesTest, TheCsvFormDoesTheSame) {
+    ASSERT_EQ(Run(RateFile("Date, USD, JPY, GBP, \n21 December 2026, 1.10, 160.00, 0.88, \n",
+                           "rates.csv")),
+              0)
         << Text(err);
     AppSettings s = After();
     EXPECT_DOUBLE_EQ(RateOf(s, u"GBP"), 0.8);
@@ -264,8 +252,7 @@ TEST_F(VelmoRatesTest, TheCsvFormDoesTheSame)
     EXPECT_DOUBLE_EQ(RateOf(s, u"DEM"), 1.95583);
 }
 
-TEST_F(VelmoRatesTest, ADryRunShowsTheRatesAndWritesNothing)
-{
+TEST_F(VelmoRatesTest, ADryRunShowsTheRatesAndWritesNothing) {
     ASSERT_EQ(Run(RateFile(Daily), {"--dry-run"}), 0) << Text(err);
     EXPECT_EQ(ReadBytes(settingsFile), before);
     std::string said = Text(out);
@@ -279,16 +266,21 @@ struct Refusal {
     std::string_view reason;
 };
 
-TEST_F(VelmoRatesTest, MissingOrJunkRatesChangeNothingAndSayWhy)
-{
+TEST_F(VelmoRatesTest, MissingOrJunkRatesChangeNothingAndSayWhy) {
     const Refusal cases[] = {
-        {"junk rate", "<Cube><Cube time='d'><Cube currency='USD' rate='1.10'/><Cube currency='GBP' rate='n/a'/></Cube></Cube>",
+        {"junk rate",
+         "<Cube><Cube time='d'><Cube currency='USD' rate='1.10'/><Cube currency='GBP' "
+         "rate='n/a'/></Cube></Cube>",
          "GBP's rate 'n/a' is not a positive number"},
-        {"missing rate", "<Cube><Cube time='d'><Cube currency='USD' rate='1.10'/><Cube currency='GBP'/></Cube></Cube>",
+        {"missing rate",
+         "<Cube><Cube time='d'><Cube currency='USD' rate='1.10'/><Cube "
+         "currency='GBP'/></Cube></Cube>",
          "GBP has no rate"},
-        {"no dollar", "<Cube><Cube time='d'><Cube currency='GBP' rate='0.88'/></Cube></Cube>", "no USD rate"},
+        {"no dollar", "<Cube><Cube time='d'><Cube currency='GBP' rate='0.88'/></Cube></Cube>",
+         "no USD rate"},
         {"not a rate file", "[CURRENCYLIST]\nEuro Union@Euro@EUR@1.1334@0@2@\n", "not a rate file"},
-        {"a rate too small to keep", "<Cube><Cube time='d'><Cube currency='USD' rate='1000000000'/></Cube></Cube>",
+        {"a rate too small to keep",
+         "<Cube><Cube time='d'><Cube currency='USD' rate='1000000000'/></Cube></Cube>",
          "cannot keep"},
     };
     for (const Refusal& c : cases) {
@@ -301,8 +293,7 @@ TEST_F(VelmoRatesTest, MissingOrJunkRatesChangeNothingAndSayWhy)
     }
 }
 
-TEST_F(VelmoRatesTest, ASettingsFileTheCalculatorWouldNotWriteIsLeftAlone)
-{
+TEST_F(VelmoRatesTest, ASettingsFileTheCalculatorWouldNotWriteIsLeftAlone) {
     // Cut in the middle of the view section: the reader would keep defaults
     // for the rest, and a rewrite would change them.
     std::string cut = before.substr(0, before.size() / 2);
@@ -316,29 +307,26 @@ TEST_F(VelmoRatesTest, ASettingsFileTheCalculatorWouldNotWriteIsLeftAlone)
     EXPECT_FALSE(fs::exists(settingsFile));
 }
 
-TEST_F(VelmoRatesTest, WrongArgumentsAreUsageErrors)
-{
+TEST_F(VelmoRatesTest, WrongArgumentsAreUsageErrors) {
     EXPECT_EQ(RunVelmoRates({}, out, err), 2);
     EXPECT_EQ(RunVelmoRates({"--frobnicate", "x.xml"}, out, err), 2);
     EXPECT_EQ(RunVelmoRates({"a.xml", "b.xml"}, out, err), 2);
     EXPECT_EQ(ReadBytes(settingsFile), before);
 }
 
-
 // The day's file as the bank's server gives it, with validators; unchanged
 // (304) when asked with them.
-Answer DailyServer(const std::string& request)
-{
+Answer DailyServer(const std::string& request) {
     if (request.find("If-None-Match: \"day-1\"") != std::string::npos)
         return {LocalHttpServer::Response(304, "Not Modified", "", {"ETag: \"day-1\""}), false};
     return {LocalHttpServer::Response(200, "OK", Daily,
-                                      {"ETag: \"day-1\"", "Last-Modified: Mon, 21 Dec 2026 15:00:00 GMT",
+                                      {"ETag: \"day-1\"",
+                                       "Last-Modified: Mon, 21 Dec 2026 15:00:00 GMT",
                                        "Content-Type: text/xml"}),
             false};
 }
 
-TEST_F(VelmoRatesTest, AFetchedFileIsPutInPlaceAndKeptAndAnUnchangedOneIsNotTakenTwice)
-{
+TEST_F(VelmoRatesTest, AFetchedFileIsPutInPlaceAndKeptAndAnUnchangedOneIsNotTakenTwice) {
     LocalHttpServer server(DailyServer);
     const std::string url = server.Url("/stats/eurofxref-daily.xml");
     ASSERT_EQ(Fetch(url), 0) << Text(err);
@@ -385,12 +373,13 @@ struct FailedFetch {
     const char* reason;
 };
 
-TEST_F(VelmoRatesTest, EveryFailedFetchChangesNothingKeepsTheCacheAndSaysWhyInOneLine)
-{
+TEST_F(VelmoRatesTest, EveryFailedFetchChangesNothingKeepsTheCacheAndSaysWhyInOneLine) {
     std::string huge(LocalHttpServer::Response(200, "OK", std::string(1100 * 1024, ' ')));
     int port = 0;
     LocalHttpServer server([&](const std::string& request) -> Answer {
-        auto asked = [&](const char* path) { return request.find(std::string("GET ") + path + " ") == 0; };
+        auto asked = [&](const char* path) {
+            return request.find(std::string("GET ") + path + " ") == 0;
+        };
         if (asked("/good"))
             return {LocalHttpServer::Response(200, "OK", Daily), false};
         if (asked("/hang"))
@@ -402,13 +391,14 @@ TEST_F(VelmoRatesTest, EveryFailedFetchChangesNothingKeepsTheCacheAndSaysWhyInOn
         if (asked("/huge"))
             return {huge, false};
         if (asked("/damaged"))
-            return {LocalHttpServer::Response(200, "OK", "<Envelope><Cube><Cube time='2026-12-21'>"
-                                                         "<Cube currency='USD' rate='1.1'"),
+            return {LocalHttpServer::Response(200, "OK",
+                                              "<Envelope><Cube><Cube time='2026-12-21'>"
+                                              "<Cube currency='USD' rate='1.1'"),
                     false};
         if (asked("/to-http"))
-            return {LocalHttpServer::Response(302, "Found", "",
-                                              {"Location: http://127.0.0.1:" + std::to_string(port) +
-                                               "/good"}),
+            return {LocalHttpServer::Response(
+                        302, "Found", "",
+                        {"Location: http://127.0.0.1:" + std::to_string(port) + "/good"}),
                     false};
         return {LocalHttpServer::Response(404, "Not Found", "no such file"), false};
     });
@@ -437,8 +427,9 @@ TEST_F(VelmoRatesTest, EveryFailedFetchChangesNothingKeepsTheCacheAndSaysWhyInOn
     };
     for (const FailedFetch& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string url = c.path != nullptr ? server.Url(c.path)
-                                                  : "http://127.0.0.1:" + std::to_string(closedPort) + "/x";
+        const std::string url = c.path != nullptr
+                                    ? server.Url(c.path)
+                                    : "http://127.0.0.1:" + std::to_string(closedPort) + "/x";
         EXPECT_EQ(Fetch(url, {"--timeout", "0.5"}), 1);
         const std::string said = Text(err);
         EXPECT_NE(said.find(c.reason), std::string::npos) << said;
@@ -453,14 +444,14 @@ TEST_F(VelmoRatesTest, EveryFailedFetchChangesNothingKeepsTheCacheAndSaysWhyInOn
 // certificate made for 127.0.0.1 that no system trusts.
 class TlsServer {
 public:
-    explicit TlsServer(const fs::path& folder) : folder_(folder)
-    {
-        const std::string make = std::string(OPENSSL_PROGRAM) +
-                                 " req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes"
-                                 " -keyout '" + (folder / "key.pem").string() + "' -out '" +
-                                 (folder / "cert.pem").string() +
-                                 "' -days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1"
-                                 " >/dev/null 2>&1";
+    explicit TlsServer(const fs::path& folder) : folder_(folder) {
+        const std::string make =
+            std::string(OPENSSL_PROGRAM) +
+            " req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes"
+            " -keyout '" +
+            (folder / "key.pem").string() + "' -out '" + (folder / "cert.pem").string() +
+            "' -days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1"
+            " >/dev/null 2>&1";
         if (std::system(make.c_str()) != 0)
             return;
         int pipeFds[2];
@@ -474,8 +465,8 @@ public:
             ::dup2(quiet, 2);
             if (::chdir(folder.c_str()) != 0)
                 ::_exit(127);
-            ::execlp(OPENSSL_PROGRAM, OPENSSL_PROGRAM, "s_server", "-accept", "127.0.0.1:0", "-cert",
-                     "cert.pem", "-key", "key.pem", "-WWW", static_cast<char*>(nullptr));
+            ::execlp(OPENSSL_PROGRAM, OPENSSL_PROGRAM, "s_server", "-accept", "127.0.0.1:0",
+                     "-cert", "cert.pem", "-key", "key.pem", "-WWW", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(pipeFds[1]);
@@ -491,8 +482,7 @@ public:
         if (said.rfind("ACCEPT", 0) == 0 && colon != std::string::npos)
             port_ = std::atoi(said.c_str() + colon + 1);
     }
-    ~TlsServer()
-    {
+    ~TlsServer() {
         if (pid_ > 0) {
             ::kill(pid_, SIGTERM);
             ::waitpid(pid_, nullptr, 0);
@@ -510,8 +500,7 @@ private:
     int port_ = 0;
 };
 
-TEST_F(VelmoRatesTest, TlsIsVerifiedAndOnlyATestsOwnAuthorityIsAddedForItsOwnServer)
-{
+TEST_F(VelmoRatesTest, TlsIsVerifiedAndOnlyATestsOwnAuthorityIsAddedForItsOwnServer) {
     fs::path site = dir / "site";
     fs::create_directories(site);
     std::ofstream(site / "daily.xml", std::ios::binary) << Daily;
@@ -537,8 +526,7 @@ TEST_F(VelmoRatesTest, TlsIsVerifiedAndOnlyATestsOwnAuthorityIsAddedForItsOwnSer
     EXPECT_EQ(ReadBytes(settingsFile), fetched);
 }
 
-TEST_F(VelmoRatesTest, StatusTellsTheDayWhereTheRatesCameFromAndWarnsWhenTheyAreOld)
-{
+TEST_F(VelmoRatesTest, StatusTellsTheDayWhereTheRatesCameFromAndWarnsWhenTheyAreOld) {
     EXPECT_EQ(RunVelmoRates({"--status"}, out, err), 0);
     EXPECT_NE(Text(out).find("has not put rates"), std::string::npos) << Text(out);
 
@@ -568,12 +556,12 @@ TEST_F(VelmoRatesTest, StatusTellsTheDayWhereTheRatesCameFromAndWarnsWhenTheyAre
     EXPECT_EQ(Text(err), "");
 }
 
-TEST_F(VelmoRatesTest, NoLinkPlantedInTheScratchFolderIsFollowedAndADryRunWritesNothingAnywhere)
-{
+TEST_F(VelmoRatesTest, NoLinkPlantedInTheScratchFolderIsFollowedAndADryRunWritesNothingAnywhere) {
     fs::path victim = dir / "victim";
     std::ofstream(victim) << "someone else's file";
     for (const char* name : {".dat", ".dat.new"})
-        fs::create_symlink(victim, dir / "tmp" / ("velmo-rates-" + std::to_string(getpid()) + name));
+        fs::create_symlink(victim,
+                           dir / "tmp" / ("velmo-rates-" + std::to_string(getpid()) + name));
     fs::path rates = RateFile(Daily);
 
     const auto everything = Snapshot(dir);
@@ -584,11 +572,13 @@ TEST_F(VelmoRatesTest, NoLinkPlantedInTheScratchFolderIsFollowedAndADryRunWrites
     EXPECT_EQ(ReadBytes(victim), "someone else's file");
     EXPECT_DOUBLE_EQ(RateOf(After(), u"GBP"), 0.8);
     // Nothing in the scratch folder, nothing left beside the settings file.
-    EXPECT_EQ(Snapshot(dir / "tmp"), (std::map<std::string, std::string>{
-                                         {(dir / "tmp" / ("velmo-rates-" + std::to_string(getpid()) + ".dat")).string(),
-                                          "-> " + victim.string()},
-                                         {(dir / "tmp" / ("velmo-rates-" + std::to_string(getpid()) + ".dat.new")).string(),
-                                          "-> " + victim.string()}}));
+    EXPECT_EQ(
+        Snapshot(dir / "tmp"),
+        (std::map<std::string, std::string>{
+            {(dir / "tmp" / ("velmo-rates-" + std::to_string(getpid()) + ".dat")).string(),
+             "-> " + victim.string()},
+            {(dir / "tmp" / ("velmo-rates-" + std::to_string(getpid()) + ".dat.new")).string(),
+             "-> " + victim.string()}}));
     std::vector<std::string> beside;
     for (const auto& e : fs::directory_iterator(dir))
         if (e.is_regular_file() && !fs::is_symlink(e.symlink_status()))
@@ -597,10 +587,8 @@ TEST_F(VelmoRatesTest, NoLinkPlantedInTheScratchFolderIsFollowedAndADryRunWrites
     EXPECT_EQ(beside, (std::vector<std::string>{"calcSettings.dat", "rates.xml", "victim"}));
 }
 
-
 // Waits for a file whose name starts with prefix in a folder; its path.
-std::optional<fs::path> WaitForFile(const fs::path& folder, const std::string& prefix)
-{
+std::optional<fs::path> WaitForFile(const fs::path& folder, const std::string& prefix) {
     std::optional<fs::path> found;
     velmo_testing::WaitUntil(
         [&] {
@@ -613,16 +601,14 @@ std::optional<fs::path> WaitForFile(const fs::path& folder, const std::string& p
     return found;
 }
 
-bool AnyFileStartingWith(const fs::path& folder, const std::string& prefix)
-{
+bool AnyFileStartingWith(const fs::path& folder, const std::string& prefix) {
     for (const auto& e : fs::directory_iterator(folder))
         if (e.path().filename().string().rfind(prefix, 0) == 0)
             return true;
     return false;
 }
 
-TEST_F(VelmoRatesTest, ADeviceThatDoesNotAnswerIsRefusedNotTakenForOneWithoutACalculator)
-{
+TEST_F(VelmoRatesTest, ADeviceThatDoesNotAnswerIsRefusedNotTakenForOneWithoutACalculator) {
     std::string error;
     auto device = automation::TestDevice::Start({}, &error);
     ASSERT_TRUE(device) << error;
@@ -643,8 +629,7 @@ TEST_F(VelmoRatesTest, ADeviceThatDoesNotAnswerIsRefusedNotTakenForOneWithoutACa
     device->Stop();
 }
 
-TEST_F(VelmoRatesTest, ACalculatorThatEndsBeforeItTakesTheRatesLeavesThemInTheFile)
-{
+TEST_F(VelmoRatesTest, ACalculatorThatEndsBeforeItTakesTheRatesLeavesThemInTheFile) {
     std::string error;
     auto device = automation::TestDevice::Start({}, &error);
     ASSERT_TRUE(device) << error;
@@ -671,8 +656,7 @@ TEST_F(VelmoRatesTest, ACalculatorThatEndsBeforeItTakesTheRatesLeavesThemInTheFi
     device->Stop();
 }
 
-TEST_F(VelmoRatesTest, TheFileIsWrittenWhileHoldingTheClaimNoCalculatorCanStartWithout)
-{
+TEST_F(VelmoRatesTest, TheFileIsWrittenWhileHoldingTheClaimNoCalculatorCanStartWithout) {
     std::string error;
     auto device = automation::TestDevice::Start({}, &error);
     ASSERT_TRUE(device) << error;
@@ -681,12 +665,13 @@ TEST_F(VelmoRatesTest, TheFileIsWrittenWhileHoldingTheClaimNoCalculatorCanStartW
     ASSERT_TRUE(starting) << error;
     std::optional<bool> freeDuringWrite;
     DeliveryPlace place{device->socketPath(), dir.string() + "/"};
-    Delivery done = DeliverRates(place, RateSheet{"d", {{"USD", 1.1}}}, [&]() -> std::optional<std::string> {
-        // A calculator starting now asks for its claim as this does.
-        freeDuringWrite = starting->OpenNamedObject(CalculatorClaim);
-        starting->CloseNamedObject(CalculatorClaim);
-        return std::nullopt;
-    });
+    Delivery done =
+        DeliverRates(place, RateSheet{"d", {{"USD", 1.1}}}, [&]() -> std::optional<std::string> {
+            // A calculator starting now asks for its claim as this does.
+            freeDuringWrite = starting->OpenNamedObject(CalculatorClaim);
+            starting->CloseNamedObject(CalculatorClaim);
+            return std::nullopt;
+        });
     EXPECT_EQ(done.way, DeliveryWay::Written) << done.problem;
     EXPECT_EQ(freeDuringWrite, std::optional<bool>(false));
     // And given up afterwards (the device hears of that on the other
@@ -704,8 +689,7 @@ TEST_F(VelmoRatesTest, TheFileIsWrittenWhileHoldingTheClaimNoCalculatorCanStartW
     device->Stop();
 }
 
-TEST_F(VelmoRatesTest, ACalculatorThatDoesNotTakeTheRatesInTimeHasThemTakenBackAndNothingWritten)
-{
+TEST_F(VelmoRatesTest, ACalculatorThatDoesNotTakeTheRatesInTimeHasThemTakenBackAndNothingWritten) {
     std::string error;
     auto device = automation::TestDevice::Start({}, &error);
     ASSERT_TRUE(device) << error;
@@ -716,10 +700,11 @@ TEST_F(VelmoRatesTest, ACalculatorThatDoesNotTakeTheRatesInTimeHasThemTakenBackA
     ASSERT_EQ(calculator->OpenNamedObject(CalculatorClaim), std::optional<bool>(true));
     bool wrote = false;
     DeliveryPlace place{device->socketPath(), dir.string() + "/", std::chrono::milliseconds(300)};
-    Delivery done = DeliverRates(place, RateSheet{"d", {{"USD", 1.1}}}, [&]() -> std::optional<std::string> {
-        wrote = true;
-        return std::nullopt;
-    });
+    Delivery done =
+        DeliverRates(place, RateSheet{"d", {{"USD", 1.1}}}, [&]() -> std::optional<std::string> {
+            wrote = true;
+            return std::nullopt;
+        });
     EXPECT_EQ(done.way, DeliveryWay::Refused);
     EXPECT_NE(done.problem.find("did not take the rates"), std::string::npos) << done.problem;
     EXPECT_FALSE(wrote);
@@ -735,8 +720,7 @@ class RunningCalculator : public VelmoRatesTest {
 protected:
     // A calculator whose exchanger converts US dollars (line 0) into pounds
     // (line 1), with a rate of its own the person set for the Australian dollar.
-    void Prepare(velmo_e2e::VelmoSession& session)
-    {
+    void Prepare(velmo_e2e::VelmoSession& session) {
         std::string error;
         ASSERT_TRUE(session.Open(&error)) << error;
         velmo_e2e::SavedState state;
@@ -751,8 +735,7 @@ protected:
         socket = session.testDevice().socketPath();
     }
 
-    static pid_t SpawnVelmoRates(const std::vector<std::string>& args)
-    {
+    static pid_t SpawnVelmoRates(const std::vector<std::string>& args) {
         std::vector<char*> argv{const_cast<char*>(VELMO_RATES_EXECUTABLE)};
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
@@ -763,8 +746,7 @@ protected:
         return pid;
     }
 
-    static void Close(velmo_e2e::VelmoSession& session, pid_t pid)
-    {
+    static void Close(velmo_e2e::VelmoSession& session, pid_t pid) {
         std::optional<automation::WindowEntry> window = session.Calculator();
         ASSERT_TRUE(window);
         ASSERT_TRUE(session.device().Post(window->hwnd, WM_CLOSE, 0, 0));
@@ -772,8 +754,7 @@ protected:
     }
 };
 
-TEST_F(RunningCalculator, ShowsTheFetchedRateAtOnceAndItsCloseSavesIt)
-{
+TEST_F(RunningCalculator, ShowsTheFetchedRateAtOnceAndItsCloseSavesIt) {
     velmo_e2e::VelmoSession session;
     ASSERT_NO_FATAL_FAILURE(Prepare(session));
     ASSERT_TRUE(session.Start());
@@ -816,17 +797,18 @@ TEST_F(RunningCalculator, ShowsTheFetchedRateAtOnceAndItsCloseSavesIt)
     EXPECT_EQ(source.SignedText(), u"100");
 }
 
-TEST_F(RunningCalculator, OneStartedDuringTheUpdateEndsWithTheNewRatesToo)
-{
+TEST_F(RunningCalculator, OneStartedDuringTheUpdateEndsWithTheNewRatesToo) {
     LocalHttpServer server(DailyServer);
     for (bool calculatorFirst : {true, false}) {
-        SCOPED_TRACE(calculatorFirst ? "the calculator started first" : "velmo-rates started first");
+        SCOPED_TRACE(calculatorFirst ? "the calculator started first"
+                                     : "velmo-rates started first");
         velmo_e2e::VelmoSession session;
         ASSERT_NO_FATAL_FAILURE(Prepare(session));
         // Each round downloads anew, with no copy kept from the round before.
         fs::remove_all(dir / "cache");
-        const std::vector<std::string> args{"--fetch", server.Url("/daily.xml"), "--settings",
-                                            settingsFile.string(), "--socket", socket};
+        const std::vector<std::string> args{"--fetch",    server.Url("/daily.xml"),
+                                            "--settings", settingsFile.string(),
+                                            "--socket",   socket};
         pid_t calculator = -1, update = -1;
         if (calculatorFirst) {
             calculator = session.Spawn();

@@ -45,7 +45,8 @@ Bytes Headers(int width, int height, int bits, int paletteSize, std::size_t pixe
 
 bool Write(const std::string& path, const Bytes& bytes) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
+    if (!f)
+        return false;
     const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return std::fclose(f) == 0 && ok;
 }
@@ -71,12 +72,15 @@ Bytes Strip8() {
     const int w = 32, h = 16;
     Bytes b = Headers(w, h, 8, 3, std::size_t(w) * h);
     const unsigned char palette[3][4] = {{255, 0, 255, 0}, {0, 0, 0, 0}, {0, 0, 255, 0}}; // BGRX
-    for (const auto& entry : palette) b.insert(b.end(), entry, entry + 4);
+    for (const auto& entry : palette)
+        b.insert(b.end(), entry, entry + 4);
     for (int y = h - 1; y >= 0; --y) {
         for (int x = 0; x < w; ++x) {
             unsigned char index = 0;
-            if (x < 16 && x >= 2 && x < 6 && y >= 2 && y < 6) index = 1;
-            if (x == 16 + 8) index = 2;
+            if (x < 16 && x >= 2 && x < 6 && y >= 2 && y < 6)
+                index = 1;
+            if (x == 16 + 8)
+                index = 2;
             b.push_back(index);
         }
     }
@@ -88,7 +92,8 @@ Bytes Strip8() {
 Bytes Icon32() {
     const int w = 4, h = 2;
     Bytes b = Headers(w, -h, 32, 0, std::size_t(w) * h * 4);
-    for (int x = 0; x < w; ++x) b.insert(b.end(), {0, 200, 0, 255});
+    for (int x = 0; x < w; ++x)
+        b.insert(b.end(), {0, 200, 0, 255});
     for (int x = 0; x < w; ++x) {
         if (x % 2 == 0)
             b.insert(b.end(), {9, 9, 9, 0});
@@ -108,6 +113,7 @@ int main(int argc, char** argv) {
     const std::string dir = argv[1];
     const bool ok = Write(dir + "/grid24.bmp", Grid24()) && Write(dir + "/strip8.bmp", Strip8()) &&
                     Write(dir + "/icon32.bmp", Icon32());
-    if (!ok) std::fprintf(stderr, "cannot write the test bitmaps into %s\n", dir.c_str());
+    if (!ok)
+        std::fprintf(stderr, "cannot write the test bitmaps into %s\n", dir.c_str());
     return ok ? 0 : 1;
 }
