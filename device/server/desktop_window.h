@@ -1,8 +1,10 @@
 #pragma once
 // The device's screen in a desktop window. The window's code and the desktop
-// libraries it needs (SDL2 and what that pulls in) live in a module of their
-// own beside ce-device, loaded only when a window is wanted: a headless
-// device never maps them.
+// libraries it needs live in modules of their own beside ce-device, loaded
+// only when a window is wanted, so a headless device never maps them: on an X
+// server libce-device-x11 (Xlib, its shared memory and RENDER), elsewhere, or
+// when an SDL video driver is asked for, libce-device-window (SDL2 and what
+// that pulls in).
 
 #include "device/server/server.h"
 
