@@ -5,6 +5,7 @@
 
 #include "platform/controls/button.h"
 #include "platform/controls/common_controls.h"
+#include "platform/controls/control_states.h"
 #include "platform/controls/system_classes.h"
 
 #include "platform/dialogs/dialog.h"
@@ -14,7 +15,6 @@
 
 #include <algorithm>
 #include <string>
-#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -32,13 +32,13 @@ struct ButtonState {
     HANDLE image = nullptr;
 };
 
-std::unordered_map<HWND, ButtonState>& States() {
-    static std::unordered_map<HWND, ButtonState> states;
+ce::detail::ControlStates<ButtonState>& States() {
+    static ce::detail::ControlStates<ButtonState> states;
     return states;
 }
 
 ButtonState& StateOf(HWND hwnd) {
-    return States()[hwnd];
+    return States().Of(hwnd);
 }
 
 DWORD StyleOf(HWND hwnd) {
@@ -384,7 +384,7 @@ LRESULT ce::detail::ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_GETDLGCODE:
         return DialogCode(hwnd);
     case WM_NCDESTROY:
-        States().erase(hwnd);
+        States().Drop(hwnd);
         return DefWindowProc(hwnd, msg, wParam, lParam);
     default:
         return DefWindowProc(hwnd, msg, wParam, lParam);

@@ -18,8 +18,8 @@ namespace {
 
 constexpr LRESULT WantsArrows = 0x0001; // WM_GETDLGCODE: the arrow keys are the list's
 
-ControlRecords<ListView>& Records() {
-    static ControlRecords<ListView> records;
+ControlStates<ListView>& Records() {
+    static ControlStates<ListView> records;
     return records;
 }
 

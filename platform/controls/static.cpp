@@ -3,6 +3,7 @@
 // the brush and colours with WM_CTLCOLORSTATIC.
 
 #include "platform/controls/static.h"
+#include "platform/controls/control_states.h"
 #include "platform/controls/system_classes.h"
 
 #include "platform/dialogs/dialog.h"
@@ -13,7 +14,6 @@
 #include "platform/windowing/ui_style.h"
 
 #include <string>
-#include <unordered_map>
 
 namespace {
 
@@ -23,13 +23,13 @@ struct StaticState {
     HBITMAP bitmap = nullptr;
 };
 
-std::unordered_map<HWND, StaticState>& States() {
-    static std::unordered_map<HWND, StaticState> states;
+ce::detail::ControlStates<StaticState>& States() {
+    static ce::detail::ControlStates<StaticState> states;
     return states;
 }
 
 StaticState& StateOf(HWND hwnd) {
-    return States()[hwnd];
+    return States().Of(hwnd);
 }
 
 DWORD StyleOf(HWND hwnd) {
@@ -210,7 +210,7 @@ LRESULT ce::detail::StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_GETDLGCODE:
         return DLGC_STATIC;
     case WM_NCDESTROY:
-        States().erase(hwnd);
+        States().Drop(hwnd);
         return DefWindowProc(hwnd, msg, wParam, lParam);
     default:
         return DefWindowProc(hwnd, msg, wParam, lParam);

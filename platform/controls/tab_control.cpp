@@ -16,7 +16,7 @@
 
 namespace {
 
-using ce::detail::ControlRecords;
+using ce::detail::ControlStates;
 
 constexpr int TabPadding = 6;   // pixels each side of a label
 constexpr int StripPadding = 6; // pixels added to the font's cell for the strip
@@ -37,8 +37,8 @@ struct TabControl {
     HFONT font = nullptr;
 };
 
-ControlRecords<TabControl>& Records() {
-    static ControlRecords<TabControl> records;
+ControlStates<TabControl>& Records() {
+    static ControlStates<TabControl> records;
     return records;
 }
 
