@@ -805,7 +805,10 @@ TEST_F(RunningCalculator, OneStartedDuringTheUpdateEndsWithTheNewRatesToo) {
         velmo_e2e::VelmoSession session;
         ASSERT_NO_FATAL_FAILURE(Prepare(session));
         // Each round downloads anew, with no copy kept from the round before.
-        fs::remove_all(dir / "cache");
+        // (Only velmo-rates' own files go: the device the session started may
+        // be writing the faces' cache into the same folder.)
+        for (const char* kept : {"eurofxref.xml", "eurofxref.info", "rates-in-table.info"})
+            fs::remove(dir / "cache" / "velmo" / kept);
         const std::vector<std::string> args{"--fetch",    server.Url("/daily.xml"),
                                             "--settings", settingsFile.string(),
                                             "--socket",   socket};
