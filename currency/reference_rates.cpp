@@ -83,7 +83,9 @@ std::u16string HexName(const char16_t* prefix, std::uint32_t number, const char1
     return name + suffix;
 }
 
-bool IsCode(std::string_view s) {
+} // namespace
+
+bool IsCurrencyCode(std::string_view s) {
     if (s.size() != 3)
         return false;
     for (char c : s)
@@ -91,8 +93,6 @@ bool IsCode(std::string_view s) {
             return false;
     return true;
 }
-
-} // namespace
 
 std::u16string HandOverFileName(std::uint32_t number) {
     return HexName(u"velmoRates-", number, u".new");
@@ -139,7 +139,8 @@ std::optional<RateSheet> ReadHandOver(std::string_view text) {
             double v = 0;
             const char* first = line.data() + 4;
             const char* last = line.data() + line.size();
-            if (line.size() < 5 || !IsCode(code) || line[3] != ' ' || sheet.Find(code) != nullptr)
+            if (line.size() < 5 || !IsCurrencyCode(code) || line[3] != ' ' ||
+                sheet.Find(code) != nullptr)
                 return std::nullopt;
             auto [stop, error] = std::from_chars(first, last, v);
             if (error != std::errc() || stop != last || !std::isfinite(v) || v <= 0)

@@ -69,4 +69,7 @@ std::u16string RefusedHandOverFileName(std::uint32_t number);
 std::string HandOverText(const RateSheet& sheet);
 std::optional<RateSheet> ReadHandOver(std::string_view text);
 
+// Three capital letters, as the bank names a currency ("GBP").
+bool IsCurrencyCode(std::string_view s);
+
 } // namespace rates

@@ -23,15 +23,6 @@ std::string_view Trimmed(std::string_view s) {
     return s;
 }
 
-bool IsCurrencyCode(std::string_view s) {
-    if (s.size() != 3)
-        return false;
-    for (char c : s)
-        if (c < 'A' || c > 'Z')
-            return false;
-    return true;
-}
-
 // A rate is a plain positive decimal number ("1.0876"), read the same in
 // every locale; anything else in its place is not a rate.
 std::optional<double> RateValue(std::string_view s) {
