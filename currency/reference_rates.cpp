@@ -69,8 +69,6 @@ const EuroRate* RateSheet::Find(std::string_view currency) const {
 
 namespace {
 
-constexpr std::string_view HandOverHeading = "velmo-rates hand-over 1";
-
 std::u16string HexName(const char16_t* prefix, std::uint32_t number, const char16_t* suffix) {
     char digits[9] = {0};
     auto [end, error] = std::to_chars(digits, digits + 8, number, 16);
@@ -100,18 +98,6 @@ std::u16string HandOverFileName(std::uint32_t number) {
 
 std::u16string RefusedHandOverFileName(std::uint32_t number) {
     return HexName(u"velmoRates-", number, u".refused");
-}
-
-std::string HandOverText(const RateSheet& sheet) {
-    std::string text(HandOverHeading);
-    text += "\nday " + sheet.day + "\n";
-    for (const EuroRate& r : sheet.rates) {
-        char number[64];
-        auto [end, error] = std::to_chars(number, number + sizeof number, r.perEuro);
-        (void)error;
-        text += r.currency + " " + std::string(number, end) + "\n";
-    }
-    return text;
 }
 
 std::optional<RateSheet> ReadHandOver(std::string_view text) {

@@ -62,6 +62,8 @@ void ApplyUpdate(const UpdatePlan& plan, AppSettings& settings);
 // sheet exactly (each rate in the shortest form that reads back the same
 // double), so the calculator plans from the same numbers velmo-rates read.
 constexpr std::size_t LargestHandOver = 64 * 1024;
+// The first line of a hand-over, naming its form.
+constexpr std::string_view HandOverHeading = "velmo-rates hand-over 1";
 std::u16string HandOverFileName(std::uint32_t number);
 // The name a calculator gives a hand-over it cannot put into its table, so
 // that velmo-rates learns it was refused rather than taken.
