@@ -680,13 +680,6 @@ int FontFace::Width(std::u16string_view text) const {
 
 } // namespace ce
 
-#if defined(__SANITIZE_ADDRESS__)
-#define CE_LEAK_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define CE_LEAK_CHECKED 1
-#endif
-#endif
 #ifdef CE_LEAK_CHECKED
 // Fontconfig loses a little memory of its own while it reads a font file we
 // add; it is not ours to free, and a sanitized build must not fail on it.

@@ -6,14 +6,6 @@
 #include <cstdio>
 #include <type_traits>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define CE_LEAK_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define CE_LEAK_CHECKED 1
-#endif
-#endif
-
 namespace ce::text_libraries {
 namespace {
 

@@ -11,6 +11,16 @@
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
+// Under the leak checker (AddressSanitizer) fontconfig stays loaded and its
+// own losses are let be, so that the checker still knows where they came from.
+#if defined(__SANITIZE_ADDRESS__)
+#define CE_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CE_LEAK_CHECKED 1
+#endif
+#endif
+
 namespace ce::text_libraries {
 
 // Each function the font code calls, by its own name.

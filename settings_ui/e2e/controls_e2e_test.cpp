@@ -127,6 +127,20 @@ int CountColour(const automation::Picture& screen, RECT r, std::uint32_t colour)
 
 class Controls : public SettingsE2eTest {
 protected:
+    // The currency editor once it is in front: the corner its template's
+    // units count from (it stands on the menu bar, 137 units tall).
+    std::optional<POINT> EditorOrigin() {
+        if (!WaitUntil([&] {
+                auto e = WindowTitled(u"Add / Edit Currency");
+                return e && e->foreground;
+            }))
+            return std::nullopt;
+        auto editor = WindowTitled(u"Add / Edit Currency");
+        if (!editor)
+            return std::nullopt;
+        return POINT{editor->rect.left + 1,
+                     editor->rect.bottom - 1 - ce::DialogUnitsToPixelsY(137, base)};
+    }
     // Opens the settings window with a key of the calculator's face and waits
     // for its page.
     bool OpenWith(int key) {
@@ -232,14 +246,9 @@ TEST_F(Controls, TheEditorsDecimalsListShowsItsFiveItemsAtOnce) {
     TapTab(1);
     ASSERT_TRUE(ShowsAll([&] { return PageRect(0, 0, 154, 146); }, {u"Country", u"Rate"}));
     TapPage(30 + 14, 137); // Add
-    ASSERT_TRUE(WaitUntil([&] {
-        auto e = WindowTitled(u"Add / Edit Currency");
-        return e && e->foreground;
-    }));
-    auto editor = WindowTitled(u"Add / Edit Currency");
-    ASSERT_TRUE(editor);
-    const int left = editor->rect.left + 1;
-    const int top = editor->rect.bottom - 1 - ce::DialogUnitsToPixelsY(137, base);
+    const std::optional<POINT> origin = EditorOrigin();
+    ASSERT_TRUE(origin);
+    const int left = origin->x, top = origin->y;
     session.device().Tap(left + ce::DialogUnitsToPixelsX(67 + 8, base),
                          top + ce::DialogUnitsToPixelsY(63 + 5, base));
     ASSERT_TRUE(WaitUntil([&] { return WindowOfClass(u"ce_ComboList").has_value(); }));
@@ -401,14 +410,9 @@ TEST_F(Controls, TheEditorsRateOfAEuroZoneRowShowsTheGreyFace) {
     ASSERT_TRUE(ShowsAll([&] { return PageRect(0, 0, 154, 146); }, {u"Country", u"Rate"}));
     TapPage(20, 40);       // Austria, a euro-zone row
     TapPage(92 + 15, 137); // Edit
-    ASSERT_TRUE(WaitUntil([&] {
-        auto e = WindowTitled(u"Add / Edit Currency");
-        return e && e->foreground;
-    }));
-    auto editor = WindowTitled(u"Add / Edit Currency");
-    ASSERT_TRUE(editor);
-    const int left = editor->rect.left + 1;
-    const int top = editor->rect.bottom - 1 - ce::DialogUnitsToPixelsY(137, base);
+    const std::optional<POINT> origin = EditorOrigin();
+    ASSERT_TRUE(origin);
+    const int left = origin->x, top = origin->y;
     auto field = [&](int y) {
         return RECT{left + ce::DialogUnitsToPixelsX(47, base) + 2,
                     top + ce::DialogUnitsToPixelsY(y, base) + 2,

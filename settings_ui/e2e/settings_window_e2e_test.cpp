@@ -764,6 +764,25 @@ protected:
     std::string session_root() const {
         return fs::path(session.programDir()).parent_path().string() + "/root";
     }
+    // A device started on the session's root runs its Startup shortcut: the
+    // calculator shows there (and is closed again).
+    void ASecondDeviceOnTheRootStartsTheCalculator() {
+        automation::DeviceStartOptions options;
+        options.extraArgs = {"--root", session_root()};
+        std::string error;
+        auto second = automation::TestDevice::Start(options, &error);
+        ASSERT_TRUE(second) << error;
+        std::optional<automation::WindowEntry> started;
+        EXPECT_TRUE(second->session().WaitWindow(u"VELMO_CALCULATOR", u"Velmo",
+                                                 automation::WindowState::Visible,
+                                                 milliseconds(5000), &started));
+        if (started) {
+            second->session().Post(started->hwnd, WM_CLOSE, 0, 0);
+            EXPECT_TRUE(second->session().WaitWindow(
+                u"VELMO_CALCULATOR", u"Velmo", automation::WindowState::Gone, milliseconds(5000)));
+        }
+        second->Stop();
+    }
 };
 
 TEST_F(Properties, RegisterToStartupWritesTheShortcutAndTheDeviceRunsIt) {
@@ -779,21 +798,7 @@ TEST_F(Properties, RegisterToStartupWritesTheShortcutAndTheDeviceRunsIt) {
     EXPECT_TRUE(fs::exists(ShortcutPath()));
 
     // A device started on the same root starts the calculator by itself.
-    automation::DeviceStartOptions options;
-    options.extraArgs = {"--root", session_root()};
-    std::string error;
-    auto second = automation::TestDevice::Start(options, &error);
-    ASSERT_TRUE(second) << error;
-    std::optional<automation::WindowEntry> started;
-    EXPECT_TRUE(second->session().WaitWindow(u"VELMO_CALCULATOR", u"Velmo",
-                                             automation::WindowState::Visible, milliseconds(5000),
-                                             &started));
-    if (started) {
-        second->session().Post(started->hwnd, WM_CLOSE, 0, 0);
-        EXPECT_TRUE(second->session().WaitWindow(
-            u"VELMO_CALCULATOR", u"Velmo", automation::WindowState::Gone, milliseconds(5000)));
-    }
-    second->Stop();
+    ASSERT_NO_FATAL_FAILURE(ASecondDeviceOnTheRootStartsTheCalculator());
 
     OpenProperties();
     TapBox(22);
@@ -822,21 +827,7 @@ TEST_F(Properties, AShortcutToAFolderBeyondLatin1IsReadBackAndRunByTheDevice) {
     EXPECT_EQ(FileBytes(ShortcutPath()), "17#\"" + folder.string() + "/Velmo.exe\"");
 
     // A device started on the same root starts this calculator by itself.
-    automation::DeviceStartOptions options;
-    options.extraArgs = {"--root", session_root()};
-    std::string error;
-    auto second = automation::TestDevice::Start(options, &error);
-    ASSERT_TRUE(second) << error;
-    std::optional<automation::WindowEntry> started;
-    EXPECT_TRUE(second->session().WaitWindow(u"VELMO_CALCULATOR", u"Velmo",
-                                             automation::WindowState::Visible, milliseconds(5000),
-                                             &started));
-    if (started) {
-        second->session().Post(started->hwnd, WM_CLOSE, 0, 0);
-        EXPECT_TRUE(second->session().WaitWindow(
-            u"VELMO_CALCULATOR", u"Velmo", automation::WindowState::Gone, milliseconds(5000)));
-    }
-    second->Stop();
+    ASSERT_NO_FATAL_FAILURE(ASecondDeviceOnTheRootStartsTheCalculator());
 
     // Shown ticked, so a tap clears the box and ok removes the shortcut.
     OpenProperties();

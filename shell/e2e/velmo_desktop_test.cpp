@@ -29,10 +29,7 @@ protected:
         x = xtest::XServer::Start(&why, 1280, 1024, serverOptions);
         if (!x)
             GTEST_SKIP() << why;
-        automation::DeviceStartOptions o;
-        o.headless = false;
-        o.extraArgs = {"--scale", "2"};
-        o.environment = {{"DISPLAY", x->name()}};
+        const automation::DeviceStartOptions o = x->WindowedDevice();
         std::string error;
         ASSERT_TRUE(session.Open(&error, o)) << error;
     }
@@ -98,6 +95,16 @@ protected:
 
     // The window resized as a person would: the screen at the largest whole
     // scale that fits, centred, black around it.
+    // Pastes the desktop's text, adds 1 and copies the result back: what the
+    // desktop's clipboard then holds, once it is `expected` or the wait ends.
+    void PasteAddOneAndCopy(const std::string& expected, std::optional<std::string>& copied) {
+        ASSERT_TRUE(session.LongPressMenu(100, 40, 1));
+        for (int key : {KeyPlus, Key1, KeyEquals})
+            session.TapKey(key);
+        ASSERT_TRUE(session.LongPressMenu(100, 40, 0));
+        velmo_testing::WaitUntil([&] { return (copied = x->Clipboard()) == expected; }, 5s, 1ms);
+    }
+
     void KeepsTheScreenAtAWholeScaleWhateverItsSize() {
         StartCalculator();
         auto w = DeviceWindow();
@@ -151,12 +158,8 @@ TEST_F(VelmoDesktop, PasteTakesTheDesktopsTextAndCopyGivesTheDisplayBack) {
     ASSERT_TRUE(DeviceWindow());
     // Set on the desktop after the device started: the desktop tells nobody.
     ASSERT_TRUE(x->SetClipboard("250"));
-    ASSERT_TRUE(session.LongPressMenu(100, 40, 1));
-    for (int key : {KeyPlus, Key1, KeyEquals})
-        session.TapKey(key);
-    ASSERT_TRUE(session.LongPressMenu(100, 40, 0));
     std::optional<std::string> copied;
-    velmo_testing::WaitUntil([&] { return (copied = x->Clipboard()) == "251"; }, 5s, 1ms);
+    ASSERT_NO_FATAL_FAILURE(PasteAddOneAndCopy("251", copied));
     EXPECT_EQ(copied, "251") << "250 pasted from the desktop, plus 1, copied back to it";
 }
 
@@ -175,12 +178,8 @@ TEST_F(VelmoDesktop, AMegabyteOnTheDesktopPastesItsBeginningNotTheTextBefore) {
     std::optional<std::string> offered;
     velmo_testing::WaitUntil([&] { return (offered = x->Clipboard()) == longText; }, 5s, 1ms);
     ASSERT_TRUE(offered == longText) << "the desktop does not offer the long text";
-    ASSERT_TRUE(session.LongPressMenu(100, 40, 1));
-    for (int key : {KeyPlus, Key1, KeyEquals})
-        session.TapKey(key);
-    ASSERT_TRUE(session.LongPressMenu(100, 40, 0));
     std::optional<std::string> copied;
-    velmo_testing::WaitUntil([&] { return (copied = x->Clipboard()) == "8"; }, 5s, 1ms);
+    ASSERT_NO_FATAL_FAILURE(PasteAddOneAndCopy("8", copied));
     EXPECT_EQ(copied, "8") << "7 pasted from the long text, plus 1, copied back";
 }
 
@@ -258,10 +257,7 @@ TEST(VelmoDesktopFaults, TheWindowOrItsServerGoingKeepsWhatWasTypedChosenAndMove
         auto x = xtest::XServer::Start(&why);
         if (!x)
             GTEST_SKIP() << why;
-        automation::DeviceStartOptions o;
-        o.headless = false;
-        o.extraArgs = {"--scale", "2"};
-        o.environment = {{"DISPLAY", x->name()}};
+        const automation::DeviceStartOptions o = x->WindowedDevice();
         VelmoSession session;
         ASSERT_TRUE(session.Open(&why, o)) << why;
         SavedState state;

@@ -24,10 +24,7 @@ TEST(X11Window, KeysTypedIntoTheWindowReachTheForegroundProgram) {
     auto x = xtest::XServer::Start(&why);
     if (!x)
         GTEST_SKIP() << why;
-    automation::DeviceStartOptions o;
-    o.headless = false;
-    o.extraArgs = {"--scale", "2"};
-    o.environment = {{"DISPLAY", x->name()}};
+    const automation::DeviceStartOptions o = x->WindowedDevice();
     auto device = automation::TestDevice::Start(o, &why);
     ASSERT_TRUE(device) << why;
     const std::string peer = ce::wire::ExecutableDirectory() + "/ce-test-peer";

@@ -4,6 +4,8 @@
 // (through xclip). Nothing here is shared between tests: each starts its own
 // server on a display number the server picks.
 
+#include "device/automation/automation.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -37,6 +39,14 @@ public:
 
     // ":N", for DISPLAY.
     const std::string& name() const { return name_; }
+    // A device that shows its screen in a window on this server, at a scale.
+    automation::DeviceStartOptions WindowedDevice(int scale = 2) const {
+        automation::DeviceStartOptions o;
+        o.headless = false;
+        o.extraArgs = {"--scale", std::to_string(scale)};
+        o.environment = {{"DISPLAY", name_}};
+        return o;
+    }
 
     // The first top-level window whose name is `title`.
     std::optional<Place> FindWindow(const std::string& title);

@@ -31,6 +31,19 @@ struct TempDir {
     const std::filesystem::path& path = folder.path();
 };
 
+// A device without its shell that refuses automation, on a socket of its own.
+struct WithoutAutomation {
+    static ServerConfig Config() {
+        ServerConfig config;
+        config.shell = false;
+        config.automation = false;
+        return config;
+    }
+    TempDir tmp;
+    std::string path = (tmp.path / "s").string();
+    Server server{Config()};
+};
+
 std::vector<std::string> Words(std::initializer_list<const char*> w) {
     return {w.begin(), w.end()};
 }
@@ -57,13 +70,10 @@ TEST(ServerArgs, HelpSaysWhoMayAutomateAndWhatSwitchingOffDoes) {
 
 TEST(ServerSocket, WithAutomationOffOnlyProgramsAreGreeted) {
     using namespace ce::wire;
-    TempDir tmp;
-    const std::string path = (tmp.path / "s").string();
-    ServerConfig config;
-    config.shell = false;
-    config.automation = false;
-    Server server(config);
-    ASSERT_EQ(server.Listen(path), std::nullopt);
+    WithoutAutomation device;
+    ASSERT_EQ(device.server.Listen(device.path), std::nullopt);
+    Server& server = device.server;
+    const std::string& path = device.path;
     struct Case {
         Role role;
         bool greeted;
@@ -429,13 +439,10 @@ private:
 
 TEST(ServerSocket, ARefusedConnectionIsClosedWithItsReasonSaidOnce) {
     using namespace ce::wire;
-    TempDir tmp;
-    const std::string path = (tmp.path / "s").string();
-    ServerConfig config;
-    config.shell = false;
-    config.automation = false;
-    Server server(config);
-    ASSERT_EQ(server.Listen(path), std::nullopt);
+    WithoutAutomation device;
+    ASSERT_EQ(device.server.Listen(device.path), std::nullopt);
+    Server& server = device.server;
+    const std::string& path = device.path;
     HelloFields automation;
     automation.role = Role::Automation;
     struct Case {
